@@ -1,17 +1,26 @@
 #include "filebytes.h"
 
-#include <QFile>
-
 #include <stdexcept>
+
+void openForReading(QFile &file, const QString &path)
+{
+    file.setFileName(path);
+    // QFile refuses folders itself, so a folder fails here like a missing file.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error(QString(QStringLiteral("Cannot open file ") + path).toStdString());
+}
+
+void failedToLoadStream()
+{
+    throw std::runtime_error("Failed to Load Stream");
+}
 
 QByteArray readFileBytes(const QString &path)
 {
-    QFile file(path);
-    // QFile refuses folders itself, so a folder fails here like a missing file.
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QString(QStringLiteral("Cannot open file ") + path).toStdString());
+    QFile file;
+    openForReading(file, path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("Failed to Load Stream");
+        failedToLoadStream();
     return bytes;
 }

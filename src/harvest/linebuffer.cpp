@@ -3,8 +3,87 @@
 #include "filebytes.h"
 #include "linebreakfinder.h"
 
+#include <QFile>
+
 #include <cstring>
 #include <stdexcept>
+
+// Gathers the lines of a text that may arrive in pieces, counting its size
+// with CR LF breaks against the capacity as it goes.
+class LineCollector
+{
+public:
+    explicit LineCollector(qsizetype capacity)
+        : m_capacity(capacity)
+    {
+    }
+
+    // Takes the complete lines at the start of data[0, size) and returns how
+    // many bytes they used; the rest is an unfinished line to be offered again
+    // with more bytes after it. No break lies before `searchFrom`. With
+    // `final`, the text ends at `size` and everything is taken.
+    qsizetype take(const char *data, qsizetype size, qsizetype searchFrom, bool final)
+    {
+        const LineBreakFinder breaks(data, size);
+        qsizetype pos = 0;
+        qsizetype from = searchFrom;
+        while (pos < size) {
+            qsizetype length = 0;
+            const qsizetype at = breaks.next(from, length);
+            if (length == 0) {
+                if (!final)
+                    return pos;
+                add(data + pos, size - pos, false);
+                return size;
+            }
+            // A CR at the end of a piece may be the first half of a CR LF.
+            if (!final && at + 1 == size && data[at] == '\r')
+                return pos;
+            add(data + pos, at - pos, true);
+            pos = at + length;
+            from = pos;
+        }
+        return pos;
+    }
+
+    void moveInto(LineBuffer &buffer)
+    {
+        buffer.m_lines = std::move(m_lines);
+        buffer.m_textSize = m_textSize;
+        buffer.m_endsWithBreak = m_endsWithBreak;
+        buffer.m_hasLongLines = m_hasLongLines;
+    }
+
+private:
+    void add(const char *line, qsizetype length, bool withBreak)
+    {
+        m_textSize += length + (withBreak ? 2 : 0);
+        if (m_textSize > m_capacity)
+            throw std::runtime_error("Text exceeds memo capacity");
+        m_lines.append(QByteArray(line, length));
+        m_hasLongLines = m_hasLongLines || length > LineBuffer::MaxLineLength;
+        m_endsWithBreak = withBreak;
+    }
+
+    qsizetype m_capacity;
+    QList<QByteArray> m_lines;
+    qsizetype m_textSize = 0;
+    bool m_endsWithBreak = false;
+    bool m_hasLongLines = false;
+};
+
+namespace {
+
+// Read in pieces so that a large file never sits in memory twice.
+constexpr qsizetype ReadPiece = 256 * 1024;
+
+qsizetype lengthBeforeNul(const char *data, qsizetype size)
+{
+    const void *nul = std::memchr(data, 0, size_t(size));
+    return nul ? static_cast<const char *>(nul) - data : size;
+}
+
+} // namespace
 
 LineBuffer::LineBuffer(QObject *parent)
     : LineBuffer(DefaultCapacity, parent)
@@ -18,64 +97,71 @@ LineBuffer::LineBuffer(qsizetype capacity, QObject *parent)
 
 void LineBuffer::clear()
 {
-    m_bytes.clear();
     m_lines.clear();
     m_textSize = 0;
     m_endsWithBreak = false;
+    m_hasLongLines = false;
 }
 
-void LineBuffer::load(const QByteArray &bytes)
+void LineBuffer::load(QByteArrayView bytes)
 {
-    const char *data = bytes.constData();
-    qsizetype size = bytes.size();
-    if (const void *nul = std::memchr(data, 0, size_t(size)))
-        size = static_cast<const char *>(nul) - data;
-
-    std::vector<Span> lines;
-    qsizetype textSize = 0;
-    LineBreakFinder breaks(data, size);
-    qsizetype pos = 0;
-    while (pos < size) {
-        qsizetype breakLength = 0;
-        const qsizetype at = breaks.next(pos, breakLength);
-        lines.push_back({pos, at - pos});
-        // Every break counts as CR LF, whatever the file used.
-        textSize += at - pos + (breakLength ? 2 : 0);
-        if (textSize > m_capacity)
-            throw std::runtime_error("Text exceeds memo capacity");
-        pos = at + breakLength;
-    }
-
-    m_bytes = bytes;
-    m_lines = std::move(lines);
-    m_textSize = textSize;
-    m_endsWithBreak = size > 0 && (data[size - 1] == '\r' || data[size - 1] == '\n');
+    LineCollector collector(m_capacity);
+    collector.take(bytes.data(), lengthBeforeNul(bytes.data(), bytes.size()), 0, true);
+    collector.moveInto(*this);
 }
 
 void LineBuffer::loadFile(const QString &path)
 {
-    load(readFileBytes(path));
+    QFile file;
+    openForReading(file, path);
+
+    LineCollector collector(m_capacity);
+    QByteArray piece(ReadPiece, Qt::Uninitialized);
+    qsizetype filled = 0; // bytes of an unfinished line kept from the last read
+    for (;;) {
+        // Keep every read at least half a buffer long, however long the line.
+        if (filled > piece.size() / 2)
+            piece.resize(piece.size() * 2);
+        const qint64 got = file.read(piece.data() + filled, piece.size() - filled);
+        if (got < 0)
+            failedToLoadStream();
+        const qsizetype kept = lengthBeforeNul(piece.constData() + filled, got);
+        const bool final = got == 0 || kept < got;
+        // Only the last kept byte can be the CR of a CR LF split by the read.
+        const qsizetype searchFrom = qMax<qsizetype>(0, filled - 1);
+        filled += kept;
+        const qsizetype used = collector.take(piece.constData(), filled, searchFrom, final);
+        if (final)
+            break;
+        std::memmove(piece.data(), piece.constData() + used, size_t(filled - used));
+        filled -= used;
+    }
+    collector.moveInto(*this);
 }
 
 QByteArrayView LineBuffer::lineView(qsizetype i) const
 {
     if (i < 0 || i >= lineCount())
         return QByteArrayView();
-    const Span &span = m_lines[size_t(i)];
-    return QByteArrayView(m_bytes.constData() + span.start, qMin(span.length, MaxLineLength));
+    return QByteArrayView(m_lines[i]).first(qMin(m_lines[i].size(), MaxLineLength));
 }
 
 QByteArray LineBuffer::line(qsizetype i) const
 {
-    return lineView(i).toByteArray();
+    if (i < 0 || i >= lineCount())
+        return QByteArray();
+    const QByteArray &whole = m_lines[i];
+    return whole.size() > MaxLineLength ? whole.first(MaxLineLength) : whole;
 }
 
 QList<QByteArray> LineBuffer::lines() const
 {
+    if (!m_hasLongLines)
+        return m_lines;
     QList<QByteArray> result;
     result.reserve(lineCount());
     for (qsizetype i = 0; i < lineCount(); ++i)
-        result.append(lineView(i).toByteArray());
+        result.append(line(i));
     return result;
 }
 
@@ -83,10 +169,10 @@ QByteArray LineBuffer::text() const
 {
     QByteArray result;
     result.reserve(m_textSize);
-    for (size_t i = 0; i < m_lines.size(); ++i) {
+    for (qsizetype i = 0; i < lineCount(); ++i) {
         if (i > 0)
             result.append("\r\n", 2);
-        result.append(m_bytes.constData() + m_lines[i].start, m_lines[i].length);
+        result.append(m_lines[i]);
     }
     if (m_endsWithBreak)
         result.append("\r\n", 2);

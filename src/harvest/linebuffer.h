@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QString>
 
-#include <vector>
-
 // A hidden multi-line text buffer that splits 8-bit text into lines. The text
 // ends at its first NUL; CR LF, a lone CR and a lone LF each end a line; a
 // final line break adds no line, other empty lines count. Lines are handed
@@ -31,16 +29,15 @@ public:
     // Empties the buffer.
     void clear();
 
-    // Replaces the text with `bytes` (shared, not copied). On failure the
-    // buffer keeps what it held.
-    void load(const QByteArray &bytes);
+    // Replaces the text with `bytes`. On failure the buffer keeps what it held.
+    void load(QByteArrayView bytes);
 
-    // Replaces the text with the file's bytes; "Cannot open file <path>" (the
-    // path as given) when it cannot be opened. On failure the buffer keeps
-    // what it held.
+    // Replaces the text with the file's bytes. Throws "Cannot open file <path>"
+    // (the path as given) when it cannot be opened, "Failed to Load Stream"
+    // when reading fails. On failure the buffer keeps what it held.
     void loadFile(const QString &path);
 
-    qsizetype lineCount() const { return qsizetype(m_lines.size()); }
+    qsizetype lineCount() const { return m_lines.size(); }
 
     // Line i (0-based) cut to MaxLineLength bytes; empty when out of range.
     QByteArray line(qsizetype i) const;
@@ -49,24 +46,21 @@ public:
     // clear.
     QByteArrayView lineView(qsizetype i) const;
 
-    // Every line, as line(i) gives it.
+    // Every line, as line(i) gives it. Lines within MaxLineLength are shared
+    // with the buffer, not copied.
     QList<QByteArray> lines() const;
 
     // The whole text, every break as CR LF, a final break kept.
     QByteArray text() const;
 
 private:
-    struct Span
-    {
-        qsizetype start;
-        qsizetype length;
-    };
-
-    // The loaded bytes are kept as they came; lines are spans into them, so a
-    // file whose breaks are already uniform is never copied.
-    QByteArray m_bytes;
-    std::vector<Span> m_lines;
+    // Each line is its own byte array, kept whole: it is handed out shared
+    // (cut only when longer than MaxLineLength), and text() needs it whole.
+    QList<QByteArray> m_lines;
     qsizetype m_textSize = 0; // the text's size with CR LF breaks
     bool m_endsWithBreak = false;
+    bool m_hasLongLines = false;
     qsizetype m_capacity;
+
+    friend class LineCollector;
 };

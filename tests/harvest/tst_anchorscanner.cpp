@@ -80,6 +80,15 @@ void TestAnchorScanner::scans_data()
     QTest::newRow("ends inside the pattern") << QByteArray("<a href=\"one\"><a hre") << L{"one"};
     QTest::newRow("ends right after the F") << QByteArray("<a href=\"one\"><a href") << L{"one"};
 
+    // Anchors at every offset of the sixteen positions tested in one step.
+    QByteArray shifted;
+    QByteArrayList shiftedLinks;
+    for (int k = 0; k < 40; ++k) {
+        shifted += QByteArray(k, k % 2 ? 'x' : '<') + "<a href=\"" + QByteArray::number(k) + "\">";
+        shiftedLinks += QByteArray::number(k);
+    }
+    QTest::newRow("anchors at every offset") << shifted << shiftedLinks;
+
     QTest::newRow("16-bit page") << utf16("<a href=\"x.html\">X</a>") << L{};
 }
 

@@ -15,6 +15,8 @@ private slots:
     void splitsLines_data();
     void splitsLines();
     void loadsFile();
+    void loadsFileInPieces_data();
+    void loadsFileInPieces();
     void failsOnUnopenableFile_data();
     void failsOnUnopenableFile();
     void enforcesCapacity_data();
@@ -45,6 +47,19 @@ void TestLineBuffer::splitsLines_data()
     QTest::newRow("NUL ends the text") << QByteArray("a\nb\0c\nd", 7) << L{"a", "b"} << QByteArray("a\r\nb");
     QTest::newRow("NUL after a break") << QByteArray("a\n\0b", 4) << L{"a"} << QByteArray("a\r\n");
     QTest::newRow("NUL first") << QByteArray("\0a\n", 3) << L{} << QByteArray();
+
+    // Lines of every length around the sixteen bytes looked at in one step.
+    QByteArray mixed;
+    QByteArray mixedText;
+    QByteArrayList mixedLines;
+    const char *const breaks[] = {"\r\n", "\n", "\r"};
+    for (int k = 1; k <= 40; ++k) {
+        const QByteArray line(k, char('a' + k % 26));
+        mixed += line + breaks[k % 3];
+        mixedText += line + "\r\n";
+        mixedLines += line;
+    }
+    QTest::newRow("lines of 1 to 40 bytes") << mixed << mixedLines << mixedText;
 
     const QByteArray exact(LineBuffer::MaxLineLength, 'x');
     QTest::newRow("line of 4096 whole") << QByteArray(exact + "\nb") << L{exact, "b"} << QByteArray(exact + "\r\nb");
@@ -83,6 +98,50 @@ void TestLineBuffer::loadsFile()
     buffer.load("old\n");
     buffer.loadFile(path);
     QCOMPARE(buffer.lines(), (QByteArrayList{"http://a/", "", "http://b/", "http://c/"}));
+}
+
+void TestLineBuffer::loadsFileInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("lineCount");
+
+    // A file is read in pieces of a quarter megabyte; lines and breaks that
+    // straddle a piece's end must come out as from the whole text.
+    const qsizetype piece = 256 * 1024;
+    const QByteArray a(piece - 1, 'a');
+    QTest::newRow("CR LF split by a piece") << QByteArray(a + "\r\nb") << qsizetype(2);
+    QTest::newRow("lone CR at a piece's end") << QByteArray(a + "\rb") << qsizetype(2);
+    QTest::newRow("CR at a piece's end, then CR LF") << QByteArray(a + "\r\r\nb") << qsizetype(3);
+    QTest::newRow("file ends in CR at a piece's end") << QByteArray(a + "\r") << qsizetype(1);
+    QTest::newRow("line over several pieces") << QByteArray(QByteArray(5 * piece + 3, 'l') + "\nend\n") << qsizetype(2);
+    QTest::newRow("NUL in a later piece") << QByteArray(a + "\n" + QByteArray(piece, 'b') + '\0' + "\nlost") << qsizetype(2);
+
+    QByteArray many;
+    for (int i = 0; i < 100000; ++i)
+        many += "http://host/" + QByteArray::number(i) + (i % 2 ? "\r\n" : "\n");
+    QTest::newRow("many short lines") << many << qsizetype(100000);
+}
+
+void TestLineBuffer::loadsFileInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, lineCount);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("big.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    LineBuffer fromFile;
+    fromFile.loadFile(path);
+    LineBuffer fromBytes;
+    fromBytes.load(bytes);
+    QCOMPARE(fromFile.lineCount(), lineCount);
+    QCOMPARE(fromFile.lines(), fromBytes.lines());
+    QCOMPARE(fromFile.text(), fromBytes.text());
 }
 
 void TestLineBuffer::failsOnUnopenableFile_data()

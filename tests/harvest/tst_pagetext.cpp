@@ -33,6 +33,15 @@ void TestPageText::turnsBreaksIntoCrLf_data()
     QTest::newRow("mixed") << QByteArray("\na\r\n\rb\n\r") << QByteArray("\r\na\r\n\r\nb\r\n\r\n");
     QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb");
     QTest::newRow("NUL kept") << QByteArray("a\0b\nc\0", 6) << QByteArray("a\0b\r\nc\0", 7);
+    // Breaks at every offset of the sixteen bytes looked at in one step,
+    // expected from an independent formulation: first every break to LF,
+    // then every LF to CR LF.
+    QByteArray varied;
+    for (int k = 0; k < 40; ++k)
+        varied += QByteArray(k % 19, 'x') + (k % 3 == 0 ? "\r\n" : k % 3 == 1 ? "\n" : "\r");
+    QByteArray expected = varied;
+    expected.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
+    QTest::newRow("breaks at every offset") << varied << expected;
     QTest::newRow("8-bit kept") << QByteArray("caf\xe9\n\xff") << QByteArray("caf\xe9\r\n\xff");
 }
 
