@@ -1,0 +1,169 @@
+// The "Check links" page: loading a URL file, the check run, and the tools
+// that select, save and prune its results.
+
+#include "tform1.h"
+
+#include "hiddenbuffers.h"
+#include "httpcomponent.h"
+#include "linebuffer.h"
+#include "linkfile.h"
+#include "responsecategory.h"
+#include "responsecode.h"
+#include "responsetext.h"
+#include "urllistmodel.h"
+
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <algorithm>
+
+namespace {
+
+// The working file the component writes every answer's header to.
+const QString HeaderFile = QStringLiteral("Head.txt");
+
+// The rows selected in `view`, top to bottom.
+std::vector<int> selectedRows(const QTreeView &view)
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange &range : view.selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+} // namespace
+
+void TForm1::Button3Click()
+{
+    if (!m_services.executeFileDialog(OpenDialog1))
+        return;
+    Memo2->clear();
+    m_urlList->clear();
+    Memo2->loadFile(OpenDialog1.fileName);
+    const qsizetype lines = Memo2->lineCount();
+    QByteArrayList captions;
+    captions.reserve(lines);
+    for (qsizetype i = 0; i < lines; ++i) {
+        QByteArray line = Memo2->line(i);
+        if (!line.isEmpty())
+            captions.append(std::move(line));
+    }
+    m_urlList->appendRows(captions);
+}
+
+void TForm1::Button2Click()
+{
+    if (m_urlList->rowCount() == 0) {
+        m_services.showMessage(QStringLiteral("The list is empty!"));
+        return;
+    }
+    // Rows are addressed by position with the count taken once. Other handlers
+    // run while a request waits and may remove rows or refill the list: the
+    // run then never touches a row that is gone, and ends when its next row is.
+    const int rows = m_urlList->rowCount();
+    for (int row = 0; row < rows && row < m_urlList->rowCount(); ++row) {
+        Memo3->clear();
+        ListView1->scrollTo(m_urlList->index(row, UrlListModel::UrlColumn));
+        HTTP->head(m_urlList->caption(row));
+        Memo3->loadFile(HeaderFile);
+        ProcesirajOdziv();
+        if (row >= m_urlList->rowCount())
+            return;
+        NarisiOdziv(row);
+        QByteArray text;
+        DekodirajOdziv(ResponseCode, text);
+        m_urlList->appendResponse(row, text);
+    }
+}
+
+void TForm1::Button8Click()
+{
+    try {
+        HTTP->abort();
+    } catch (...) {
+        // Abort is best effort; the disconnect below still runs.
+    }
+    HTTP->disconnect();
+}
+
+void TForm1::ProcesirajOdziv()
+{
+    ResponseCode = readResponseCode(Memo3->text());
+}
+
+void TForm1::NarisiOdziv(int row)
+{
+    m_urlList->setImageIndex(row, responseCategory(ResponseCode));
+}
+
+void TForm1::DekodirajOdziv(QByteArray code, QByteArray &text)
+{
+    text = responseText(code);
+}
+
+void TForm1::selectCategory(int category)
+{
+    QItemSelection selection;
+    const int rows = m_urlList->rowCount();
+    for (int row = 0; row < rows;) {
+        if (m_urlList->imageIndex(row) != category) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < rows && m_urlList->imageIndex(row) == category)
+            ++row;
+        selection.select(m_urlList->index(first, 0),
+                         m_urlList->index(row - 1, UrlListModel::ColumnCount - 1));
+    }
+    // Select only adds: a selection made before stays.
+    ListView1->selectionModel()->select(selection, QItemSelectionModel::Select);
+    ListView1->setFocus();
+}
+
+void TForm1::Button4Click()
+{
+    selectCategory(ResponseCategory::Ok);
+}
+
+void TForm1::Button5Click()
+{
+    selectCategory(ResponseCategory::Other);
+}
+
+void TForm1::Button6Click()
+{
+    selectCategory(ResponseCategory::NotFound);
+}
+
+void TForm1::Button7Click()
+{
+    selectCategory(ResponseCategory::Exclamation);
+}
+
+void TForm1::Button18Click()
+{
+    if (!m_services.executeFileDialog(SaveDialog2))
+        return;
+    RichEdit1->clear();
+    for (int row : selectedRows(*ListView1))
+        RichEdit1->appendLine(m_urlList->caption(row));
+    writeLinkFile(SaveDialog2.fileName, RichEdit1->lines());
+}
+
+void TForm1::Button16Click()
+{
+    m_urlList->clear();
+}
+
+void TForm1::ListView1KeyUp(int key)
+{
+    if (key != Qt::Key_Delete)
+        return;
+    const std::vector<int> rows = selectedRows(*ListView1);
+    if (!rows.empty())
+        m_urlList->removeRow(rows.front());
+}

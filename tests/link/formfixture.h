@@ -1,0 +1,65 @@
+#pragma once
+
+#include "linkcheckerapplication.h"
+#include "scriptedmodalservices.h"
+#include "tform1.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// A real main window, shown headless, with a scripted user at every dialog
+// and a fresh temporary folder as the working directory (where the window's
+// working files go).
+struct FormFixture
+{
+    explicit FormFixture(std::unique_ptr<HttpComponent> http = nullptr)
+        : previousDir(QDir::currentPath())
+    {
+        QDir::setCurrent(workDir.path());
+        app()->setModalServices(&services);
+        form = std::make_unique<TForm1>(services, std::move(http));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    ~FormFixture()
+    {
+        form.reset();
+        app()->setModalServices(nullptr);
+        QDir::setCurrent(previousDir);
+    }
+
+    static LinkCheckerApplication *app()
+    {
+        return static_cast<LinkCheckerApplication *>(QCoreApplication::instance());
+    }
+
+    template <typename W = QWidget>
+    W *control(const char *name) const
+    {
+        W *w = form->findChild<W *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control named %s", name);
+        return w;
+    }
+
+    QString path(const QString &name) const { return workDir.filePath(name); }
+
+    QString previousDir;
+    QTemporaryDir workDir;
+    ScriptedModalServices services;
+    std::unique_ptr<TForm1> form;
+};
+
+// Test programs run the real application object, so failures that handlers
+// let through reach the error box as in the program.
+#define KORVEL_WINDOW_TEST_MAIN(TestClass)                                                         \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");                                                 \
+        LinkCheckerApplication app(argc, argv);                                                    \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
