@@ -2,10 +2,11 @@
 
 #include "linkcheckerapplication.h"
 #include "scriptedmodalservices.h"
+#include "temporaryworkdir.h"
 #include "tform1.h"
+#include "urllistmodel.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -15,9 +16,7 @@
 struct FormFixture
 {
     explicit FormFixture(std::unique_ptr<HttpComponent> http = nullptr)
-        : previousDir(QDir::currentPath())
     {
-        QDir::setCurrent(workDir.path());
         app()->setModalServices(&services);
         form = std::make_unique<TForm1>(services, std::move(http));
         form->show();
@@ -28,7 +27,6 @@ struct FormFixture
     {
         form.reset();
         app()->setModalServices(nullptr);
-        QDir::setCurrent(previousDir);
     }
 
     static LinkCheckerApplication *app()
@@ -47,8 +45,29 @@ struct FormFixture
 
     QString path(const QString &name) const { return workDir.filePath(name); }
 
-    QString previousDir;
-    QTemporaryDir workDir;
+    // Brings the control's page to the front and clicks it, as a user would;
+    // a failure the handler lets through reaches the error box.
+    void click(const char *name)
+    {
+        QWidget *target = control(name);
+        auto *pages = control<QTabWidget>("PageControl1");
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->widget(i)->isAncestorOf(target))
+                pages->setCurrentIndex(i);
+        }
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+
+    // Rows of the URL list: captions, first response texts, image indexes.
+    QByteArrayList captions() const
+    {
+        QByteArrayList rows;
+        for (int i = 0; i < form->urlList().rowCount(); ++i)
+            rows.append(form->urlList().caption(i));
+        return rows;
+    }
+
+    TemporaryWorkDir workDir;
     ScriptedModalServices services;
     std::unique_ptr<TForm1> form;
 };
