@@ -79,6 +79,8 @@ constexpr qsizetype ReadPiece = 256 * 1024;
 
 qsizetype lengthBeforeNul(const char *data, qsizetype size)
 {
+    if (size == 0)
+        return 0; // an empty view may have no data pointer at all
     const void *nul = std::memchr(data, 0, size_t(size));
     return nul ? static_cast<const char *>(nul) - data : size;
 }

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <cstring>
+#include <memory>
+
 class TestAnchorScanner : public QObject
 {
     Q_OBJECT
@@ -116,6 +119,12 @@ void TestAnchorScanner::readsNothingBeyondTheEnd()
     QFETCH(QByteArray, page);
     const QByteArray memory = page + QByteArray("<a href=\"x\">").mid(page.size()) + "\"";
     QCOMPARE(ScanAnchorLinks(QByteArrayView(memory.constData(), page.size())), QByteArrayList{});
+
+    // An allocation of exactly the page's size, so that a sanitizer build
+    // reports any read past it.
+    const std::unique_ptr<char[]> exact(new char[size_t(page.size())]);
+    std::memcpy(exact.get(), page.constData(), size_t(page.size()));
+    QCOMPARE(ScanAnchorLinks(QByteArrayView(exact.get(), page.size())), QByteArrayList{});
 }
 
 QTEST_APPLESS_MAIN(TestAnchorScanner)

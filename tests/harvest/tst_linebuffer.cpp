@@ -19,6 +19,7 @@ private slots:
     void loadsFileInPieces();
     void failsOnUnopenableFile_data();
     void failsOnUnopenableFile();
+    void failsOnUnreadableFile();
     void enforcesCapacity_data();
     void enforcesCapacity();
     void clears();
@@ -166,6 +167,24 @@ void TestLineBuffer::failsOnUnopenableFile()
         QFAIL("no failure");
     } catch (const std::runtime_error &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot open file ") + path);
+    }
+    QCOMPARE(buffer.lines(), QByteArrayList{"kept"});
+}
+
+void TestLineBuffer::failsOnUnreadableFile()
+{
+    // A file that opens but whose first read fails: the process's own memory
+    // at address 0 is never mapped.
+    const QString path = QStringLiteral("/proc/self/mem");
+    if (!QFile::exists(path))
+        QSKIP("needs /proc/self/mem, a file that opens but cannot be read");
+    LineBuffer buffer;
+    buffer.load("kept\n");
+    try {
+        buffer.loadFile(path);
+        QFAIL("no failure");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(e.what(), "Failed to Load Stream");
     }
     QCOMPARE(buffer.lines(), QByteArrayList{"kept"});
 }
