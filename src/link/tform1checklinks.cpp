@@ -60,22 +60,26 @@ void TForm1::Button2Click()
         m_services.showMessage(QStringLiteral("The list is empty!"));
         return;
     }
-    // Rows are addressed by position with the count taken once. Other handlers
-    // run while a request waits and may remove rows or refill the list: the
-    // run then never touches a row that is gone, and ends when its next row is.
+    // The count is taken once. Other handlers run while a request waits and
+    // may remove rows or refill the list: the row being checked is followed
+    // by identity, its result is dropped and the run ends quietly if it is
+    // gone, and the run goes on with the row below it while there is one.
     const int rows = m_urlList->rowCount();
-    for (int row = 0; row < rows && row < m_urlList->rowCount(); ++row) {
+    int next = 0;
+    for (int checked = 0; checked < rows && next < m_urlList->rowCount(); ++checked) {
+        const QPersistentModelIndex row = m_urlList->index(next, UrlListModel::UrlColumn);
         Memo3->clear();
-        ListView1->scrollTo(m_urlList->index(row, UrlListModel::UrlColumn));
-        HTTP->head(m_urlList->caption(row));
+        ListView1->scrollTo(row);
+        HTTP->head(m_urlList->caption(row.row()));
         Memo3->loadFile(HeaderFile);
         ProcesirajOdziv();
-        if (row >= m_urlList->rowCount())
+        if (!row.isValid())
             return;
-        NarisiOdziv(row);
+        NarisiOdziv(row.row());
         QByteArray text;
         DekodirajOdziv(ResponseCode, text);
-        m_urlList->appendResponse(row, text);
+        m_urlList->appendResponse(row.row(), text);
+        next = row.row() + 1;
     }
 }
 
