@@ -42,8 +42,12 @@ QByteArrayList entries(const QListWidget &list)
 
 void removeSelectedEntries(QListWidget &list)
 {
+    // Taking the current entry out moves the current mark, and with it the
+    // single selection, to a neighbour: which entries go is settled before
+    // any goes, or deleting the last entry would empty the whole list.
+    const QList<QListWidgetItem *> selected = list.selectedItems();
     for (int i = list.count() - 1; i >= 0; --i) {
-        if (list.item(i)->isSelected())
+        if (selected.contains(list.item(i)))
             delete list.takeItem(i);
     }
 }
