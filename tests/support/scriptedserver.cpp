@@ -46,9 +46,9 @@ ScriptedServer::~ScriptedServer()
     }
 }
 
-bool ScriptedServer::start()
+bool ScriptedServer::start(quint16 port)
 {
-    return listen(QHostAddress(QHostAddress::LocalHost), 0);
+    return listen(QHostAddress(QHostAddress::LocalHost), port);
 }
 
 bool ScriptedServer::startTls(const QSslCertificate &certificate, const QSslKey &key)

@@ -53,8 +53,9 @@ public:
     explicit ScriptedServer(QObject *parent = nullptr);
     ~ScriptedServer() override;
 
-    // Starts listening on 127.0.0.1 at a free port, plain or with TLS.
-    bool start();
+    // Starts listening on 127.0.0.1 at a free port (or the given one), plain
+    // or with TLS.
+    bool start(quint16 port = 0);
     bool startTls(const QSslCertificate &certificate, const QSslKey &key);
     quint16 port() const;
 
