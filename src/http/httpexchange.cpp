@@ -160,7 +160,7 @@ void HttpExchange::onConnected()
     m_timeOut.stop();
     m_stage = ExchangeStage::Sending;
     const QByteArray &host = m_session.target.host;
-    m_socket->write(requestBytes(m_method, m_path, host, m_session.cookieFor(host)));
+    m_socket->write(requestBytes(m_method, m_path, host, m_session.cookieFor(host), m_options.extraHeaderLines));
     // Hand the request to the system now rather than on the next pass of the
     // event loop; checkSent() runs from the bytesWritten this emits.
     m_socket->flush();

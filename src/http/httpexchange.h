@@ -46,6 +46,9 @@ public:
         int timeOutMs = 0; // > 0 limits the look-up and the connection attempt
         int maxRedirects = 20;
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        // Further request lines, each ended by CR LF, sent before the empty
+        // line (a User-Agent, say). Empty by default: the window sends none.
+        QByteArray extraHeaderLines;
     };
 
     explicit HttpExchange(ExchangeSink *sink, QObject *parent = nullptr);

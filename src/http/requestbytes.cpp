@@ -16,7 +16,7 @@ QByteArray wirePath(QByteArrayView path)
 }
 
 QByteArray requestBytes(QByteArrayView method, QByteArrayView path, QByteArrayView host,
-                        const std::optional<QByteArray> &cookie)
+                        const std::optional<QByteArray> &cookie, QByteArrayView extraLines)
 {
     QByteArray request;
     request.reserve(path.size() + 320);
@@ -38,7 +38,8 @@ QByteArray requestBytes(QByteArrayView method, QByteArrayView path, QByteArrayVi
     }
     // Part of the fixed request: sent with every method, although no
     // content ever follows.
-    request += "Content-type: application/x-www-form-urlencoded\r\n"
-               "\r\n";
+    request += "Content-type: application/x-www-form-urlencoded\r\n";
+    request += extraLines;
+    request += "\r\n";
     return request;
 }
