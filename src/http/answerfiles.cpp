@@ -38,8 +38,14 @@ void AnswerFiles::close()
 bool AnswerFiles::create(QFile &file, const QString &name, QString *error)
 {
     file.close();
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return true;
+    // Emptied and closed before it is written: ext4 flushes a file to the
+    // disk when it is closed after being emptied and written in one opening,
+    // which would cost a disk write for every request.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.close();
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return true;
+    }
     *error = QStringLiteral("Cannot create file %1").arg(name);
     return false;
 }
