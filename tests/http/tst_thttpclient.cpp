@@ -42,6 +42,8 @@ private slots:
     void aborts();
     void abortWhenIdle();
     void secondRequestRefused();
+    void quitWhileWaiting_data();
+    void quitWhileWaiting();
     void largeBodyStreams();
     void connectionTimeOut();
     void tls_data();
@@ -640,6 +642,43 @@ void TstTHttpClient::secondRequestRefused()
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(m_dir->read("Head.txt"), QByteArray("HTTP/1.0 200 OK\r\nX: slow\r\n\r\n"));
     QCOMPARE(m_dir->read("Body.htm"), QByteArray("slow body"));
+}
+
+// The window's case: a request made from a handler of the running event
+// loop, while a nested handler tells the application to quit (which ends
+// QEventLoop::exec at once). The request still waits for its end or abort.
+void TstTHttpClient::quitWhileWaiting_data()
+{
+    QTest::addColumn<bool>("abort");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("answer completes") << false << "none" << QByteArray("rest");
+    QTest::newRow("then aborted") << true << "abort" << QByteArray("");
+}
+
+void TstTHttpClient::quitWhileWaiting()
+{
+    QFETCH(bool, abort);
+    ScriptedServer server;
+    QVERIFY(server.start());
+    server.stall(ScriptedServer::AnyPath, "HTTP/1.0 200 OK\r\n", "\r\nrest");
+    THttpClient client;
+    server.when(ScriptedServer::Moment::Stalled, [&] {
+        QCoreApplication::quit();
+        if (abort)
+            client.abort();
+        else
+            server.release();
+    });
+    Outcome outcome{QStringLiteral("not returned"), QString()};
+    QTimer::singleShot(0, [&] { outcome = attempt([&] { client.get(server.url("/")); }); });
+
+    QCoreApplication::exec();
+
+    QTEST(outcome.kind, "kind");
+    if (!abort)
+        QTEST(m_dir->read("Body.htm"), "body");
 }
 
 // The body goes to disk as it arrives; memory does not grow with it.
