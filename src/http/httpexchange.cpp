@@ -5,6 +5,7 @@
 #include "requestbytes.h"
 #include "urlsplit.h"
 
+#include <QCoreApplication>
 #include <QHostInfo>
 #include <QSslSocket>
 #include <QStringList>
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr qsizetype ReadChunk = 64 * 1024;
+// What the socket may hold before we read it; the system buffers the rest,
+// so a body that arrives faster than the disk takes it does not pile up here.
+constexpr qint64 MaxBuffered = 1024 * 1024;
 
 // Connection failures that the user sees as "Connection Failed"; any other
 // error of a connection attempt is shown with its number and text.
@@ -137,6 +141,7 @@ void HttpExchange::connectNext()
         m_socket = std::make_unique<QTcpSocket>();
         connect(m_socket.get(), &QTcpSocket::connected, this, &HttpExchange::onConnected);
     }
+    m_socket->setReadBufferSize(MaxBuffered);
     connect(m_socket.get(), &QTcpSocket::bytesWritten, this, &HttpExchange::checkSent);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &HttpExchange::readAvailable);
     connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &HttpExchange::onSocketError);
@@ -350,7 +355,9 @@ void HttpExchange::retireSocket()
     m_sslErrors.clear();
     // We may be inside one of the socket's own signals, so it cannot be
     // deleted here; deleteLater() would wait for the outermost event loop,
-    // which a long run of nested requests never returns to.
+    // which a long run of nested requests never returns to. The application
+    // takes it meanwhile, in case no event is handled before it ends.
+    socket->setParent(QCoreApplication::instance());
     QTimer::singleShot(0, [socket] { delete socket; });
 }
 

@@ -699,6 +699,9 @@ void TstTHttpClient::largeBodyStreams()
 
     sampler.stop();
     QCOMPARE(QFileInfo(m_dir->filePath("Body.htm")).size(), Size);
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer keeps freed memory in quarantine");
+#endif
     QVERIFY2(peak - before < (16 << 20), qPrintable(QString::number(peak - before)));
 }
 
