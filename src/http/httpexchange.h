@@ -61,8 +61,8 @@ public:
     const HttpSession &session() const { return m_session; }
 
     // Starts the exchange. It may end before this returns (a URL that cannot
-    // be split, a host that cannot be looked up); finished() is emitted then
-    // too. An exchange runs once.
+    // be split or names no usable host); finished() is emitted then too. An
+    // exchange runs once.
     void start(QByteArrayView method, QByteArrayView url);
 
     // Ends a running exchange at once, failing it with the abort message of

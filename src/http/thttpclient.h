@@ -18,7 +18,8 @@ class HttpExchange;
 // body to the file named by Body, both in the current directory as it is when
 // the request starts. Failures are thrown: ESocketError (EAbortError for an
 // abort) for the connection, EConvertError for a bad port, std::runtime_error
-// for the rest; what() is the user's message.
+// for the rest; what() is the user's message. It needs a QCoreApplication,
+// and must not be destroyed by a handler nested in its own wait.
 class THttpClient : public HttpComponent
 {
 public:
