@@ -1,0 +1,298 @@
+#include "checkoptions.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// How an option's value is read and stored.
+enum class Value { None, Count, Seconds, Text };
+
+struct OptionSpec
+{
+    const char *longName;
+    char shortName; // 0 for none
+    Value value;
+};
+
+constexpr OptionSpec Specs[] = {
+    {"file", 'f', Value::Text},
+    {"page", 'p', Value::Text},
+    {"jobs", 'j', Value::Count},
+    {"per-host", 0, Value::Count},
+    {"method", 'm', Value::Text},
+    {"timeout", 't', Value::Seconds},
+    {"retries", 'r', Value::Count},
+    {"retry-wait", 0, Value::Seconds},
+    {"max-redirects", 0, Value::Count},
+    {"user-agent", 0, Value::Text},
+    {"ca-file", 0, Value::Text},
+    {"format", 'o', Value::Text},
+    {"broken-only", 0, Value::None},
+    {"no-progress", 0, Value::None},
+    {"help", 'h', Value::None},
+    {"version", 'V', Value::None},
+};
+
+const OptionSpec *findLong(QStringView name)
+{
+    for (const OptionSpec &spec : Specs) {
+        if (name == QLatin1StringView(spec.longName))
+            return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec *findShort(QChar name)
+{
+    for (const OptionSpec &spec : Specs) {
+        if (spec.shortName != 0 && name == QLatin1Char(spec.shortName))
+            return &spec;
+    }
+    return nullptr;
+}
+
+std::optional<int> countValue(const QString &text, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+// Seconds with an optional fraction ("20", "0.5"), as whole milliseconds.
+std::optional<int> millisecondsValue(const QString &text, bool zeroAllowed)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 86400)
+        return std::nullopt;
+    const int ms = int(std::lround(seconds * 1000));
+    if (ms == 0 && !zeroAllowed)
+        return std::nullopt;
+    return ms;
+}
+
+// Stores one option's value; returns the error text, empty when it is fine.
+QString apply(CheckOptions &options, const OptionSpec &spec, const QString &value)
+{
+    const QString name = QLatin1StringView(spec.longName);
+    const auto badValue = [&](const QString &expected) {
+        return QStringLiteral("invalid value '%1' for --%2: %3").arg(value, name, expected);
+    };
+    if (name == u"file") {
+        options.inputs.append({CheckOptions::Input::Kind::UrlFile, value});
+    } else if (name == u"page") {
+        options.inputs.append({CheckOptions::Input::Kind::Page, value});
+    } else if (name == u"jobs" || name == u"per-host") {
+        const auto count = countValue(value, 1, 1000);
+        if (!count)
+            return badValue(QStringLiteral("a whole number from 1 to 1000"));
+        (name == u"jobs" ? options.jobs : options.perHost) = *count;
+    } else if (name == u"method") {
+        if (value == u"head")
+            options.methods = CheckOptions::Methods::Head;
+        else if (value == u"get")
+            options.methods = CheckOptions::Methods::Get;
+        else if (value == u"head,get")
+            options.methods = CheckOptions::Methods::HeadThenGet;
+        else
+            return badValue(QStringLiteral("head, get or head,get"));
+    } else if (name == u"timeout") {
+        const auto ms = millisecondsValue(value, false);
+        if (!ms)
+            return badValue(QStringLiteral("seconds, more than 0"));
+        options.timeoutMs = *ms;
+    } else if (name == u"retries") {
+        const auto count = countValue(value, 0, 10);
+        if (!count)
+            return badValue(QStringLiteral("a whole number from 0 to 10"));
+        options.retries = *count;
+    } else if (name == u"retry-wait") {
+        const auto ms = millisecondsValue(value, true);
+        if (!ms)
+            return badValue(QStringLiteral("seconds, 0 or more"));
+        options.retryWaitMs = *ms;
+    } else if (name == u"max-redirects") {
+        const auto count = countValue(value, 0, 100);
+        if (!count)
+            return badValue(QStringLiteral("a whole number from 0 to 100"));
+        options.maxRedirects = *count;
+    } else if (name == u"user-agent") {
+        // A line break would let the value add request lines of its own.
+        if (value.isEmpty() || value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(0)))
+            return badValue(QStringLiteral("a non-empty text on one line"));
+        options.userAgent = value.toUtf8();
+    } else if (name == u"ca-file") {
+        options.caFiles.append(value);
+    } else if (name == u"format") {
+        if (value == u"text")
+            options.format = CheckOptions::Format::Text;
+        else if (value == u"json")
+            options.format = CheckOptions::Format::Json;
+        else if (value == u"csv")
+            options.format = CheckOptions::Format::Csv;
+        else if (value == u"junit")
+            options.format = CheckOptions::Format::Junit;
+        else
+            return badValue(QStringLiteral("text, json, csv or junit"));
+    } else if (name == u"broken-only") {
+        options.brokenOnly = true;
+    } else if (name == u"no-progress") {
+        options.progress = false;
+    } else if (name == u"help") {
+        options.help = true;
+    } else if (name == u"version") {
+        options.version = true;
+    }
+    return QString();
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList &arguments)
+{
+    ParsedCommandLine parsed;
+    CheckOptions &options = parsed.options;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
+            options.inputs.append({CheckOptions::Input::Kind::Url, argument});
+            continue;
+        }
+        if (argument == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+
+        const OptionSpec *spec = nullptr;
+        std::optional<QString> value;
+        QString shown;
+        if (argument.startsWith(u"--")) {
+            const qsizetype equals = argument.indexOf(u'=');
+            const QStringView name = QStringView(argument).sliced(2, (equals < 0 ? argument.size() : equals) - 2);
+            spec = findLong(name);
+            shown = QStringLiteral("--") + name.toString();
+            if (equals >= 0)
+                value = argument.sliced(equals + 1);
+        } else {
+            spec = findShort(argument.at(1));
+            shown = argument.left(2);
+            if (argument.size() > 2)
+                value = argument.sliced(2);
+        }
+        if (!spec) {
+            parsed.error = QStringLiteral("unknown option '%1'").arg(shown);
+            return parsed;
+        }
+        if (spec->value == Value::None) {
+            if (value) {
+                parsed.error = QStringLiteral("option '%1' takes no value").arg(shown);
+                return parsed;
+            }
+        } else if (!value) {
+            if (i + 1 >= arguments.size()) {
+                parsed.error = QStringLiteral("option '%1' needs a value").arg(shown);
+                return parsed;
+            }
+            value = arguments.at(++i);
+        }
+        const QString error = apply(options, *spec, value.value_or(QString()));
+        if (!error.isEmpty()) {
+            parsed.error = error;
+            return parsed;
+        }
+    }
+    if (options.inputs.isEmpty() && !options.help && !options.version)
+        parsed.error = QStringLiteral("no URL, URL file or page given");
+    return parsed;
+}
+
+QString helpText()
+{
+    static const char Text[] = R"help(Usage: korvel-check [OPTION]... [URL|-]...
+Checks every link it is given and reports which work, for scripts and CI.
+
+Inputs (any number, in any mix; the report keeps their order):
+  URL                    a URL to check; one without a scheme is taken as
+                         http:// (example.com/x, localhost:8080/)
+  -                      URLs from standard input, one per line
+  -f, --file FILE        URLs from FILE, one per line ("-": standard input).
+                         CR LF, CR and LF all end a line; the text ends at a
+                         NUL byte; lines are cut to 4096 bytes; leading and
+                         trailing blanks are dropped and blank lines skipped
+  -p, --page FILE|URL    the links of a page: a local HTML file, or a web page
+                         (http:// or https://) fetched with GET, whose own
+                         address is checked too. Links are the double-quoted
+                         targets of <a href=...> tags, "&amp;" read as "&".
+                         Relative links resolve against the page's address
+                         (the final one, after redirects) or, for a local
+                         file, against the file's folder; links to local
+                         files are checked for existence. Links that are only
+                         a #fragment, empty, or of another scheme (mailto:,
+                         javascript:, tel:, data:, ftp: ...) are skipped
+
+Checking:
+  -j, --jobs N           requests in flight at once (default 32)
+      --per-host N       requests in flight to one host name (default 4)
+  -m, --method M         head, get or head,get (default head,get: HEAD, and
+                         GET again where a server answers HEAD with 405 or 501)
+  -t, --timeout S        seconds allowed for each request, from look-up and
+                         connection to the end of the answer's header
+                         (default 20; fractions allowed)
+  -r, --retries N        retries of a URL answered 429 or 503 (default 2).
+                         The wait is the answer's Retry-After (seconds or a
+                         date, at most 60 s), else the backoff below; the host
+                         gets no new request while it waits
+      --retry-wait S     the first backoff; each further one doubles
+                         (default 1)
+      --max-redirects N  redirects followed per URL (default 20); a redirect
+                         back to an address already visited is a loop
+      --user-agent TEXT  send "User-Agent: TEXT" (by default none is sent)
+      --ca-file FILE     also trust the certificate authorities in FILE (PEM);
+                         HTTPS certificates are always verified
+Each URL is checked once per run, however often it appears; the report lists
+it once, where it first appeared. A URL that fails (no such host, refused,
+timeout, TLS) is reported broken and the run goes on.
+
+Output:
+  -o, --format F         text (default), json, csv or junit
+      --broken-only      list only broken URLs (the summary counts all)
+      --no-progress      no progress bar (one is drawn on standard error only
+                         when it is a terminal)
+  -h, --help             this text
+  -V, --version          the program's version
+
+Every format lists the URLs in input order (first appearance), with fields:
+  url        the URL as checked (absolute, without its #fragment)
+  verdict    ok (2xx, after redirects; a local file that exists),
+             broken (any other answer, or no answer), skipped (not checked)
+  status     the final HTTP status code; 0 when there was no answer
+  category   the window program's category of that answer: "OK" (200),
+             "not found" (404), "405", "other"; empty for skipped links
+  final_url  the address after redirects (the url itself when none)
+  time_ms    milliseconds from the first request to the verdict
+  detail     why a URL is broken without an answer or why it was skipped
+  source     where it was found: "argument", "stdin:LINE", "FILE:LINE" or
+             the page's file name or address
+text   one line per URL: verdict, status, category, time, url, then
+       "-> final_url" when redirected and "(detail)"; then a summary line
+       "N URLs: A ok, B broken, C skipped in S s"
+json   {"summary": {"total", "ok", "broken", "skipped", "seconds"},
+        "results": [ {the fields above} ]}
+csv    a header line with the field names, then one record per URL
+       (RFC 4180: fields with a comma, quote or line break are quoted)
+junit  one <testsuite name="korvel-check"> with a <testcase> per URL
+       (name = url, classname = source); broken ones hold a <failure>,
+       skipped ones <skipped>
+
+Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage or an
+input that cannot be read (the reason goes to standard error).
+
+Example, in a CI job:
+  korvel-check --format junit --page public/index.html > links.xml
+)help";
+    return QString::fromUtf8(Text);
+}

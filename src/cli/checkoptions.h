@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Everything a run of korvel-check is told on its command line.
+struct CheckOptions
+{
+    enum class Format { Text, Json, Csv, Junit };
+    enum class Methods { Head, Get, HeadThenGet };
+
+    // One source of URLs, in the order given on the command line; the report
+    // keeps that order.
+    struct Input
+    {
+        enum class Kind {
+            Url,     // a URL argument
+            UrlFile, // one URL per line; "-" is standard input
+            Page,    // a local HTML file or a web page whose links are checked
+        };
+        Kind kind;
+        QString text;
+        friend bool operator==(const Input &, const Input &) = default;
+    };
+
+    QList<Input> inputs;
+    int jobs = 32;
+    int perHost = 4;
+    Methods methods = Methods::HeadThenGet;
+    int timeoutMs = 20000;
+    int retries = 2;
+    int retryWaitMs = 1000; // the first backoff; each further one doubles
+    int maxRedirects = 20;
+    QByteArray userAgent;   // empty: no User-Agent line is sent
+    QStringList caFiles;    // extra certificate authorities to trust
+    Format format = Format::Text;
+    bool brokenOnly = false;
+    bool progress = true;   // drawn only when standard error is a terminal
+    bool help = false;
+    bool version = false;
+};
+
+// The command line read, or the reason it cannot be (error non-empty).
+struct ParsedCommandLine
+{
+    CheckOptions options;
+    QString error;
+};
+
+// Reads the arguments (without the program name). Long options take their
+// value as "--name value" or "--name=value"; short ones as "-j 8" or "-j8".
+// A lone "-" is standard input; "--" ends the options.
+ParsedCommandLine parseCommandLine(const QStringList &arguments);
+
+// The text of --help.
+QString helpText();

@@ -1,0 +1,21 @@
+#include "checkresult.h"
+
+QString verdictName(CheckResult::Verdict verdict)
+{
+    switch (verdict) {
+    case CheckResult::Verdict::Ok: return QStringLiteral("ok");
+    case CheckResult::Verdict::Broken: return QStringLiteral("broken");
+    case CheckResult::Verdict::Skipped: return QStringLiteral("skipped");
+    }
+    return QString();
+}
+
+void RunSummary::count(const CheckResult &result)
+{
+    ++total;
+    switch (result.verdict) {
+    case CheckResult::Verdict::Ok: ++ok; break;
+    case CheckResult::Verdict::Broken: ++broken; break;
+    case CheckResult::Verdict::Skipped: ++skipped; break;
+    }
+}

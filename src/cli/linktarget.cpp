@@ -1,0 +1,123 @@
+#include "linktarget.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isWebScheme(const QString &scheme)
+{
+    return scheme == u"http" || scheme == u"https";
+}
+
+// A URL that can be asked: an absolute http(s) URL with a host; the fragment
+// and any user name and password are dropped (neither is sent), an empty path
+// becomes "/", so that "http://a" and "http://a/#top" are one URL.
+LinkTarget webTarget(QUrl url, const QString &given)
+{
+    LinkTarget target;
+    url = url.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    if (!url.isValid() || url.host().isEmpty()) {
+        target.kind = LinkTarget::Kind::Invalid;
+        target.text = given;
+        target.detail = QStringLiteral("invalid URL");
+        return target;
+    }
+    target.kind = LinkTarget::Kind::Http;
+    target.url = url;
+    target.text = QString::fromLatin1(url.toEncoded());
+    return target;
+}
+
+LinkTarget fileTarget(QUrl url)
+{
+    LinkTarget target;
+    url = url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery);
+    target.kind = LinkTarget::Kind::File;
+    target.url = url;
+    target.text = QString::fromLatin1(url.toEncoded());
+    return target;
+}
+
+LinkTarget skipped(const QString &text, const QString &detail)
+{
+    LinkTarget target;
+    target.kind = LinkTarget::Kind::Skipped;
+    target.text = text;
+    target.detail = detail;
+    return target;
+}
+
+LinkTarget otherScheme(const QString &text, const QString &scheme)
+{
+    return skipped(text, QStringLiteral("not a web link: %1:").arg(scheme));
+}
+
+} // namespace
+
+QString LinkTarget::key() const
+{
+    switch (kind) {
+    case Kind::Http:
+    case Kind::File:
+        return QString::fromLatin1(url.toEncoded());
+    case Kind::Skipped:
+    case Kind::Invalid:
+        break;
+    }
+    return QStringLiteral("\n") + text; // never equal to a URL's key
+}
+
+LinkTarget targetFromArgument(const QString &given)
+{
+    const QString text = given.trimmed();
+    if (text.isEmpty())
+        return skipped(text, QStringLiteral("empty"));
+    // A scheme is letters (then letters, digits, + - .) before a ':' that is
+    // not followed by a digit: "localhost:8080" names a port, not a scheme.
+    static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?![0-9])"));
+    const QRegularExpressionMatch match = schemePrefix.match(text);
+    if (!match.hasMatch())
+        return webTarget(QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode), text);
+    const QString scheme = match.captured(1).toLower();
+    const QUrl url(text, QUrl::TolerantMode);
+    if (isWebScheme(scheme))
+        return webTarget(url, text);
+    if (scheme == u"file")
+        return fileTarget(url);
+    return otherScheme(text, scheme);
+}
+
+LinkTarget targetFromLink(QByteArrayView link, const QUrl &page)
+{
+    QString text = QString::fromUtf8(link);
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    text.remove(u'\r');
+    text.remove(u'\n');
+    text.remove(u'\t');
+    text = text.trimmed();
+    if (text.isEmpty())
+        return skipped(text, QStringLiteral("empty link"));
+    if (text.startsWith(u'#'))
+        return skipped(text, QStringLiteral("fragment only"));
+
+    const QUrl relative(text, QUrl::TolerantMode);
+    if (!relative.isValid())
+        return webTarget(relative, text); // reported invalid
+    QUrl resolved;
+    if (page.isLocalFile() && text.startsWith(QStringLiteral("//")))
+        resolved = QUrl(QStringLiteral("http:") + text, QUrl::TolerantMode); // no scheme to inherit
+    else
+        resolved = page.resolved(relative);
+
+    const QString scheme = resolved.scheme().toLower();
+    if (isWebScheme(scheme))
+        return webTarget(resolved, text);
+    if (scheme == u"file") {
+        if (page.isLocalFile())
+            return fileTarget(resolved);
+        return skipped(text, QStringLiteral("local file link on a web page"));
+    }
+    return otherScheme(text, scheme);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QUrl>
+
+// What one URL of the input turns into: a web address to ask, a local file to
+// look for, a link that is not checked, or text that is no usable URL.
+struct LinkTarget
+{
+    enum class Kind {
+        Http,    // http or https, with a host
+        File,    // a local file (from a local page, or a file: URL given)
+        Skipped, // fragment only, empty, or another scheme: never "broken"
+        Invalid, // no usable URL: reported broken, nothing is asked
+    };
+
+    Kind kind = Kind::Invalid;
+    QUrl url;       // absolute, without fragment; empty for Skipped/Invalid
+    QString text;   // how the report shows it: the URL, or the text as given
+    QString detail; // why it is skipped or invalid
+
+    // Two targets with the same key are one URL: it is checked once.
+    QString key() const;
+};
+
+// A URL as given on the command line or in a URL file: blanks around it are
+// dropped, and text with no scheme is taken as http:// ("example.com/x",
+// "localhost:8080/" and "127.0.0.1/" included).
+LinkTarget targetFromArgument(const QString &text);
+
+// A link harvested from a page, resolved against the page's address (a web
+// page's final URL, or a local page's file: URL). The bytes are read as UTF-8;
+// "&amp;" is read as "&"; blanks around the link and line breaks and tabs
+// inside it are dropped, as browsers do. A web page's links to file: URLs are
+// skipped.
+LinkTarget targetFromLink(QByteArrayView link, const QUrl &page);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "checkresult.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The report's formats as bytes (UTF-8). Fields and their order are the same
+// in every format and documented in --help; keep them stable, scripts read
+// them.
+
+// text: "verdict status category time url [-> final] [(detail)]" and a
+// line break; status "-" without an answer, time in ms.
+QByteArray textLine(const CheckResult &result);
+// text: "N URLs: A ok, B broken, C skipped in S s" and a line break.
+QByteArray textSummary(const RunSummary &summary);
+
+// csv: the header record, and one record per result (RFC 4180, CR LF).
+QByteArray csvHeader();
+QByteArray csvRecord(const CheckResult &result);
+
+// json: {"summary": {...}, "results": [...]}, indented.
+QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summary);
+
+// junit: one testsuite, a testcase per result.
+QByteArray junitReport(const QList<CheckResult> &results, const RunSummary &summary);
