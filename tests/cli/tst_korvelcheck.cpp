@@ -1,0 +1,524 @@
+// The real korvel-check run as a process against servers on loopback
+// addresses: exit codes and messages, every report format read back by a real
+// parser, duplicates, pages and their relative links, standard input, the
+// User-Agent line and the order of the report.
+#include "loopbackserver.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+using Reply = LoopbackServer::Reply;
+using Request = LoopbackServer::Request;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program while this thread's event loop keeps the test servers
+// answering.
+Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {})
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(KORVEL_CHECK_PROGRAM));
+    process.setArguments(arguments);
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    process.start();
+    if (!process.waitForStarted(5000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+// RFC 4180 records: fields split at commas, quoted fields may hold commas,
+// doubled quotes and line breaks; records end with CR LF.
+QList<QStringList> readCsv(const QByteArray &bytes)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QByteArray field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < bytes.size() && bytes.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            record += QString::fromUtf8(field);
+            field.clear();
+        } else if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n') {
+            record += QString::fromUtf8(field);
+            field.clear();
+            records += record;
+            record.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+// The fields every format carries, in the order of --help.
+struct Row
+{
+    QString url;
+    QString verdict;
+    QString status;
+    QString category;
+    QString finalUrl;
+    QString detail;
+    QString source;
+    friend bool operator==(const Row &, const Row &) = default;
+};
+
+QList<Row> rowsOfJson(const QByteArray &bytes, QJsonObject *summary)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return {};
+    *summary = document.object().value(u"summary").toObject();
+    QList<Row> rows;
+    for (const QJsonValue &value : document.object().value(u"results").toArray()) {
+        const QJsonObject o = value.toObject();
+        rows += Row{o.value(u"url").toString(),      o.value(u"verdict").toString(),
+                    QString::number(o.value(u"status").toInt()), o.value(u"category").toString(),
+                    o.value(u"final_url").toString(), o.value(u"detail").toString(),
+                    o.value(u"source").toString()};
+    }
+    return rows;
+}
+
+QList<Row> rowsOfCsv(const QByteArray &bytes, QStringList *header)
+{
+    QList<QStringList> records = readCsv(bytes);
+    if (records.isEmpty())
+        return {};
+    *header = records.takeFirst();
+    QList<Row> rows;
+    for (const QStringList &r : records) {
+        if (r.size() != 8)
+            return {};
+        rows += Row{r[0], r[1], r[2], r[3], r[4], r[6], r[7]};
+    }
+    return rows;
+}
+
+// JUnit carries url, source and the verdict (failure / skipped / neither);
+// the status and category stand in the failure's message.
+QList<Row> rowsOfJunit(const QByteArray &bytes, QXmlStreamAttributes *suite)
+{
+    QList<Row> rows;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"testsuite") {
+            *suite = xml.attributes();
+        } else if (xml.name() == u"testcase") {
+            rows += Row{xml.attributes().value(QLatin1StringView("name")).toString(), QStringLiteral("ok"), {}, {}, {}, {},
+                        xml.attributes().value(QLatin1StringView("classname")).toString()};
+        } else if (xml.name() == u"failure") {
+            rows.last().verdict = QStringLiteral("broken");
+            rows.last().detail = xml.attributes().value(QLatin1StringView("message")).toString();
+        } else if (xml.name() == u"skipped") {
+            rows.last().verdict = QStringLiteral("skipped");
+            rows.last().detail = xml.attributes().value(QLatin1StringView("message")).toString();
+        }
+    }
+    if (xml.hasError())
+        return {};
+    return rows;
+}
+
+QByteArray closedPortUrl()
+{
+    LoopbackServer gone;
+    gone.start(QHostAddress(QStringLiteral("127.0.0.3")));
+    return gone.url("/");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TstKorvelCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void exitCodes_data();
+    void exitCodes();
+    void formats_data();
+    void formats();
+    void duplicatesCheckedOnce();
+    void webPageLinksResolved();
+    void localPageLinks();
+    void standardInputAndUrlFile();
+    void userAgent_data();
+    void userAgent();
+    void reportKeepsInputOrder();
+    void helpDocumentsFields();
+
+private:
+    std::unique_ptr<LoopbackServer> m_server;
+};
+
+void TstKorvelCheck::init()
+{
+    m_server = std::make_unique<LoopbackServer>();
+    QVERIFY(m_server->start(QHostAddress(QStringLiteral("127.0.0.2"))));
+    m_server->setHandler([](const Request &request) {
+        if (request.path.startsWith("/missing"))
+            return Reply{LoopbackServer::answer(404)};
+        if (request.path == "/moved")
+            return Reply{LoopbackServer::answer(301, "Location: /ok\r\n")};
+        if (request.path == "/slow")
+            return Reply{LoopbackServer::answer(200), 300};
+        return Reply{LoopbackServer::answer(200)};
+    });
+}
+
+void TstKorvelCheck::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // the first line on standard error
+
+    // {server} stands for the test server's address, {closed} for one where
+    // nothing listens: both exist only once the test runs.
+    const QString ok = QStringLiteral("{server}/ok");
+    QTest::newRow("every link fine") << QStringList{ok, QStringLiteral("{server}/other")} << 0 << QString();
+    QTest::newRow("one not found") << QStringList{ok, QStringLiteral("{server}/missing")} << 1 << QString();
+    QTest::newRow("connection refused") << QStringList{QStringLiteral("{closed}")} << 1 << QString();
+    QTest::newRow("only skipped links") << QStringList{QStringLiteral("mailto:a@b.test"), QStringLiteral("javascript:void(0)")}
+                                        << 0 << QString();
+    QTest::newRow("empty URL file") << QStringList{QStringLiteral("--file"), QStringLiteral("/dev/null")} << 0
+                                    << QString();
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus"), ok} << 2
+                                    << QStringLiteral("korvel-check: unknown option '--bogus'");
+    QTest::newRow("bad number of jobs") << QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), ok} << 2
+                                        << QStringLiteral("korvel-check: invalid value '0' for --jobs: a whole "
+                                                          "number from 1 to 1000");
+    QTest::newRow("bad format") << QStringList{QStringLiteral("--format=xml"), ok} << 2
+                                << QStringLiteral("korvel-check: invalid value 'xml' for --format: text, json, csv "
+                                                  "or junit");
+    QTest::newRow("option without its value") << QStringList{ok, QStringLiteral("--timeout")} << 2
+                                              << QStringLiteral("korvel-check: option '--timeout' needs a value");
+    QTest::newRow("nothing to check") << QStringList{QStringLiteral("--jobs=4")} << 2
+                                      << QStringLiteral("korvel-check: no URL, URL file or page given");
+    QTest::newRow("URL file that cannot be opened") << QStringList{ok, QStringLiteral("-f"), QStringLiteral("/nonexistent/urls.txt")}
+                                                    << 2
+                                                    << QStringLiteral("korvel-check: Cannot open file /nonexistent/urls.txt");
+    QTest::newRow("page that cannot be opened") << QStringList{QStringLiteral("--page"), QStringLiteral("/nonexistent/a.html")}
+                                                << 2
+                                                << QStringLiteral("korvel-check: Cannot open file /nonexistent/a.html");
+    QTest::newRow("CA file that cannot be opened") << QStringList{QStringLiteral("--ca-file"), QStringLiteral("/nonexistent/ca.pem"), ok}
+                                                   << 2
+                                                   << QStringLiteral("korvel-check: Cannot open file /nonexistent/ca.pem");
+}
+
+void TstKorvelCheck::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    const QString closed = QString::fromLatin1(closedPortUrl());
+    for (QString &argument : arguments) {
+        argument.replace(QStringLiteral("{server}"), QString::fromLatin1(m_server->url("")));
+        argument.replace(QStringLiteral("{closed}"), closed);
+    }
+    const Run run = runProgram(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 2) {
+        QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
+        QVERIFY(run.out.isEmpty());
+        // Usage mistakes point at --help; unreadable inputs need no hint.
+        QCOMPARE(run.err.contains("Try 'korvel-check --help'"), message.contains(u"option") || message.contains(u"value")
+                                                                    || message.contains(u"given"));
+    } else {
+        QCOMPARE(run.err, QByteArray()); // quiet when standard error is no terminal
+        QVERIFY(run.out.contains(" URLs: "));
+    }
+}
+
+void TstKorvelCheck::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("json") << QStringLiteral("json");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("junit") << QStringLiteral("junit");
+}
+
+void TstKorvelCheck::formats()
+{
+    QFETCH(QString, format);
+
+    const QString ok = QString::fromLatin1(m_server->url("/ok"));
+    const QString comma = QString::fromLatin1(m_server->url("/missing,1"));
+    const QString moved = QString::fromLatin1(m_server->url("/moved"));
+    const QString refused = QString::fromLatin1(closedPortUrl());
+    const QString mail = QStringLiteral("mailto:\"a,b\"@x.test");
+    const Run run = runProgram({QStringLiteral("--format"), format, ok, comma, moved, mail, ok + "#again", refused});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
+
+    QList<Row> expected{
+        {ok, "ok", "200", "OK", ok, "", "argument"},
+        {comma, "broken", "404", "not found", comma, "", "argument"},
+        {moved, "ok", "200", "OK", ok, "", "argument"},
+        {mail, "skipped", "0", "", "", "not a web link: mailto:", "argument"},
+        {refused, "broken", "0", "other", refused, "Connection Failed", "argument"},
+    };
+    QList<Row> rows;
+    if (format == u"json") {
+        QJsonObject summary;
+        rows = rowsOfJson(run.out, &summary);
+        QCOMPARE(summary.value(u"total").toInt(), 5);
+        QCOMPARE(summary.value(u"ok").toInt(), 2);
+        QCOMPARE(summary.value(u"broken").toInt(), 2);
+        QCOMPARE(summary.value(QLatin1StringView("skipped")).toInt(), 1);
+        QVERIFY(summary.value(u"seconds").isDouble());
+    } else if (format == u"csv") {
+        QStringList header;
+        rows = rowsOfCsv(run.out, &header);
+        QCOMPARE(header, (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source"}));
+    } else {
+        QXmlStreamAttributes suite;
+        rows = rowsOfJunit(run.out, &suite);
+        QCOMPARE(suite.value(QLatin1StringView("name")).toString(), QStringLiteral("korvel-check"));
+        QCOMPARE(suite.value(QLatin1StringView("tests")).toString(), QStringLiteral("5"));
+        QCOMPARE(suite.value(QLatin1StringView("failures")).toString(), QStringLiteral("2"));
+        QCOMPARE(suite.value(QLatin1StringView("skipped")).toString(), QStringLiteral("1"));
+        // JUnit has no place of its own for these; the message names them.
+        for (Row &row : expected) {
+            row.status.clear();
+            row.category.clear();
+            row.finalUrl.clear();
+            if (row.verdict == u"broken")
+                row.detail = row.status.isEmpty() && row.url == refused ? QStringLiteral("Connection Failed")
+                                                                         : QStringLiteral("404 not found");
+            else if (row.verdict == u"ok")
+                row.detail.clear();
+        }
+    }
+    QCOMPARE(rows.size(), expected.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].url, expected[i].url);
+        QCOMPARE(rows[i].verdict, expected[i].verdict);
+        QCOMPARE(rows[i].status, expected[i].status);
+        QCOMPARE(rows[i].category, expected[i].category);
+        QCOMPARE(rows[i].finalUrl, expected[i].finalUrl);
+        QCOMPARE(rows[i].detail, expected[i].detail);
+        QCOMPARE(rows[i].source, expected[i].source);
+    }
+}
+
+void TstKorvelCheck::duplicatesCheckedOnce()
+{
+    QTemporaryDir dir;
+    const QByteArray url = m_server->url("/twice");
+    // The same URL as given, with a fragment, without the scheme, with a
+    // capitalised host, on a later line and on the command line again.
+    const QByteArray noScheme = url.mid(7);
+    const QByteArray file = url + "\n" + url + "#part\r\n" + noScheme + "\n\n" + m_server->url("/missing") + "\n" + url + "\n";
+    QVERIFY(writeFile(dir.filePath("urls.txt"), file));
+    const Run run = runProgram({QStringLiteral("-f"), dir.filePath("urls.txt"), QString::fromLatin1(url),
+                                QStringLiteral("--format=csv")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(m_server->requestCount("/twice"), 1);
+    QCOMPARE(m_server->requestCount("/missing"), 1);
+    const QList<QStringList> records = readCsv(run.out);
+    QCOMPARE(records.size(), 3); // header and two URLs
+    QCOMPARE(records[1][0], QString::fromLatin1(url));
+    QCOMPARE(records[1][7], dir.filePath("urls.txt") + ":1");
+    QCOMPARE(records[2][7], dir.filePath("urls.txt") + ":5");
+}
+
+void TstKorvelCheck::webPageLinksResolved()
+{
+    LoopbackServer other;
+    QVERIFY(other.start(QHostAddress(QStringLiteral("127.0.0.4"))));
+    const QByteArray page = "<html><a href=\"a.html\">a</a> <A HREF=\"../up.html\">up</A>\n"
+                            "<a href=\"/root.html\">r</a> <a href=\"sub/x.html?q=1&amp;r=2#frag\">x</a>\n"
+                            "<a href=\"//"
+                          + other.url("/far").mid(7) + "\">far</a> <a href=\"#top\">top</a>\n"
+                            "<a href=\"mailto:a@b.test\">m</a> <a href=\"javascript:go()\">j</a> <a href=\"\">e</a>\n"
+                            "<a href=\"missing.html\">gone</a> <a href=\"a.html\">again</a></html>\n";
+    m_server->setHandler([&](const Request &request) {
+        if (request.path == "/start")
+            return Reply{LoopbackServer::answer(302, "Location: /dir/page.html\r\n")};
+        if (request.path == "/dir/page.html")
+            return Reply{LoopbackServer::answer(200, "Content-Type: text/html\r\n", page)};
+        if (request.path == "/dir/missing.html")
+            return Reply{LoopbackServer::answer(404)};
+        return Reply{LoopbackServer::answer(200)};
+    });
+
+    const Run run = runProgram({QStringLiteral("--page"), QString::fromLatin1(m_server->url("/start")),
+                                QStringLiteral("--format=json")});
+    QCOMPARE(run.exitCode, 1);
+    QJsonObject summary;
+    const QList<Row> rows = rowsOfJson(run.out, &summary);
+    const QString base = QString::fromLatin1(m_server->url(""));
+    const QString page1 = base + "/dir/page.html";
+    QStringList urls;
+    for (const Row &row : rows)
+        urls += row.url;
+    // Relative links resolve against the page's final address, after its
+    // redirect; the page itself is reported first.
+    QCOMPARE(urls, (QStringList{base + "/start", base + "/dir/a.html", base + "/up.html", base + "/root.html",
+                                base + "/dir/sub/x.html?q=1&r=2", QString::fromLatin1(other.url("/far")), "#top",
+                                "mailto:a@b.test", "javascript:go()", "", base + "/dir/missing.html"}));
+    QCOMPARE(rows[0].finalUrl, page1);
+    QCOMPARE(rows[1].source, base + "/start");
+    QCOMPARE(summary.value(QLatin1StringView("skipped")).toInt(), 4);
+    QCOMPARE(summary.value(u"broken").toInt(), 1);
+    QCOMPARE(rows.last().verdict, QStringLiteral("broken"));
+    QCOMPARE(other.requestCount("/far"), 1);
+    QCOMPARE(m_server->requestCount("/dir/a.html"), 1);
+    QCOMPARE(m_server->requestCount("/dir/sub/x.html?q=1&r=2"), 1);
+    // The page was fetched with GET, its links asked with HEAD.
+    for (const Request &request : m_server->requests())
+        QCOMPARE(request.method, request.path == "/start" || request.path == "/dir/page.html" ? "GET" : "HEAD");
+}
+
+void TstKorvelCheck::localPageLinks()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("site/docs/there.html"), "x"));
+    QVERIFY(writeFile(dir.filePath("site/top.html"), "x"));
+    const QByteArray page = "<a href=\"there.html#part\">1</a> <a href=\"../top.html\">2</a>"
+                            "<a href=\"nothere.html\">3</a> <a href=\""
+                          + m_server->url("/ok") + "\">4</a> <a href=\"#frag\">5</a>";
+    QVERIFY(writeFile(dir.filePath("site/docs/page.html"), page));
+
+    // A relative page name, from the folder the program runs in.
+    const Run run = runProgram({QStringLiteral("-p"), QStringLiteral("site/docs/page.html"), QStringLiteral("--format=csv")},
+                               {}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    const QList<QStringList> records = readCsv(run.out);
+    QCOMPARE(records.size(), 6);
+    const QString docs = QUrl::fromLocalFile(QDir(dir.path()).canonicalPath() + "/site/docs/").toString();
+    const QString site = QUrl::fromLocalFile(QDir(dir.path()).canonicalPath() + "/site/").toString();
+    QCOMPARE(records[1].mid(0, 4), (QStringList{docs + "there.html", "ok", "0", "OK"}));
+    QCOMPARE(records[2].mid(0, 4), (QStringList{site + "top.html", "ok", "0", "OK"}));
+    QCOMPARE(records[3].mid(0, 4), (QStringList{docs + "nothere.html", "broken", "0", "not found"}));
+    QCOMPARE(records[3][6], QStringLiteral("no such file"));
+    QCOMPARE(records[4].mid(0, 4), (QStringList{QString::fromLatin1(m_server->url("/ok")), "ok", "200", "OK"}));
+    QCOMPARE(records[5].mid(0, 2), (QStringList{"#frag", "skipped"}));
+    QCOMPARE(records[5][7], QStringLiteral("site/docs/page.html"));
+}
+
+void TstKorvelCheck::standardInputAndUrlFile()
+{
+    const QByteArray input = m_server->url("/one") + "\r\n  " + m_server->url("/missing") + "  \r\n\r\n"
+                           + m_server->url("/two").mid(7) + "\r\n";
+    const Run run = runProgram({QStringLiteral("-"), QStringLiteral("--format=csv")}, input);
+    QCOMPARE(run.exitCode, 1);
+    const QList<QStringList> records = readCsv(run.out);
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(records[1][0], QString::fromLatin1(m_server->url("/one")));
+    QCOMPARE(records[1][7], QStringLiteral("stdin:1"));
+    QCOMPARE(records[2][1], QStringLiteral("broken"));
+    QCOMPARE(records[2][7], QStringLiteral("stdin:2"));
+    // No scheme: taken as http://.
+    QCOMPARE(records[3][0], QString::fromLatin1(m_server->url("/two")));
+    QCOMPARE(records[3][7], QStringLiteral("stdin:4"));
+}
+
+void TstKorvelCheck::userAgent_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("none unless asked") << QStringList() << QByteArray();
+    QTest::newRow("when asked") << QStringList{QStringLiteral("--user-agent"), QStringLiteral("ci-bot/1.0 (test)")}
+                                << QByteArray("User-Agent: ci-bot/1.0 (test)\r\n");
+}
+
+void TstKorvelCheck::userAgent()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QByteArray, line);
+    const Run run = runProgram(extra + QStringList{QString::fromLatin1(m_server->url("/ua"))});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(m_server->requests().size(), 1);
+    const QByteArray request = m_server->requests().first().bytes;
+    if (line.isEmpty()) {
+        QVERIFY(!request.toLower().contains("user-agent"));
+    } else {
+        QVERIFY(request.endsWith(line + "\r\n"));
+        QCOMPARE(request.count("User-Agent"), 1);
+    }
+}
+
+void TstKorvelCheck::reportKeepsInputOrder()
+{
+    // The first URL answers last; the report still lists it first.
+    const QStringList urls{QString::fromLatin1(m_server->url("/slow")), QString::fromLatin1(m_server->url("/a")),
+                           QString::fromLatin1(m_server->url("/b"))};
+    const Run run = runProgram(urls);
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 5); // three results, the summary, the final break
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(lines[i].startsWith("ok      200 OK"), lines[i].constData());
+        QVERIFY2(lines[i].endsWith(urls[i].toLatin1()), lines[i].constData());
+    }
+    QVERIFY(lines[3].startsWith("3 URLs: 3 ok, 0 broken, 0 skipped in "));
+}
+
+void TstKorvelCheck::helpDocumentsFields()
+{
+    const Run run = runProgram({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    for (const char *word : {"--jobs", "--per-host", "--method", "--timeout", "--retries", "--user-agent", "--format",
+                             "final_url", "time_ms", "Exit status"})
+        QVERIFY2(run.out.contains(word), word);
+}
+
+QTEST_GUILESS_MAIN(TstKorvelCheck)
+#include "tst_korvelcheck.moc"
