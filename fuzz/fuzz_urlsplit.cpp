@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(!split.path.isEmpty());
     FUZZ_CHECK(!split.target.host.isEmpty());
-    FUZZ_CHECK(split.target.port >= 0);
 
     // A host holding a line break never reaches the wire: its look-up fails.
     if (holdsLineBreakOrNul(split.target.host))

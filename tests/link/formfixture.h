@@ -27,6 +27,8 @@ struct FormFixture
     {
         form.reset();
         app()->setModalServices(nullptr);
+        // Sockets of finished requests are deleted from the event loop.
+        QCoreApplication::processEvents();
     }
 
     static LinkCheckerApplication *app()
