@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# korvel-check beside other link checkers, side by side in one run, on the
+# same URL sets, all on loopback addresses:
+#  (a) a page of 2,100 links to one fast loopback server (nginx);
+#  (b) a page of 2,000 links spread over 20 loopback hosts (127.0.0.11 to
+#      127.0.0.30) whose server waits 50 ms before each answer, as a real
+#      network would.
+# Peers: curl in one process (sequential, and with --parallel), linkinator
+# from the npm registry, LinkChecker from Debian's packages (its per-host
+# throttle lifted). Every checker gets the same number of requests in flight,
+# 32 on (a) and 100 on (b); korvel-check runs with its defaults as well.
+# Prints URLs/s for each and korvel-check's ratio to the fastest peer. A peer
+# that cannot be installed or run is shown as "unavailable (reason)".
+# Run by bench/run, which builds Release into $KORVEL_BENCH_BUILD.
+set -euo pipefail
+check="$KORVEL_BENCH_BUILD/src/cli/korvel-check"
+server="$KORVEL_BENCH_BUILD/bench/cli/korvel_bench_cli_server"
+# LinkChecker drops root to "nobody", and nginx's workers run as nobody: what
+# they read must be world-readable, so no private temporary folder.
+out="$KORVEL_BENCH_OUT/cli"
+rm -rf "$out/run"
+mkdir -p "$out/run"
+chmod 755 "$out" "$out/run"
+run="$out/run"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -f "$run/nginx/nginx.pid" ] && kill "$(cat "$run/nginx/nginx.pid")" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+now() { date +%s.%N; }
+# Seconds of the faster of two runs of a command (output discarded), in $best_s;
+# the command's exit status does not matter (a checker exits 1 on a broken
+# link), only that it ran.
+best_of_two() {
+  local start end took
+  best_s=""
+  for _ in 1 2; do
+    start=$(now); "$@" >/dev/null 2>&1 || true; end=$(now)
+    took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
+    if [ -z "$best_s" ] || awk -v t="$took" -v b="$best_s" 'BEGIN { exit !(t < b) }'; then best_s=$took; fi
+  done
+}
+free_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 30000))
+    ss -ltn | awk '{print $4}' | grep -q ":$port\$" || { echo "$port"; return; }
+  done
+}
+
+# --- peers ------------------------------------------------------------------
+declare -A unavailable=()
+apt_missing=()
+for p in curl nginx-light linkchecker; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || apt_missing+=("$p")
+done
+if [ ${#apt_missing[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${apt_missing[@]}"; } >/dev/null 2>&1 || true
+fi
+command -v curl >/dev/null || unavailable[curl]="Debian package curl could not be installed"
+command -v nginx >/dev/null || unavailable[nginx]="Debian package nginx-light could not be installed"
+command -v linkchecker >/dev/null || unavailable[linkchecker]="Debian package linkchecker could not be installed"
+# linkinator 6: later majors need a newer Node.js than Debian 12 has.
+linkinator="$out/linkinator/node_modules/.bin/linkinator"
+if [ ! -x "$linkinator" ]; then
+  if command -v npm >/dev/null; then
+    mkdir -p "$out/linkinator"
+    npm install --no-audit --no-fund --prefix "$out/linkinator" linkinator@6 >/dev/null 2>&1 || true
+  fi
+fi
+if [ ! -x "$linkinator" ]; then
+  unavailable[linkinator]="npm install linkinator@6 failed"
+elif ! "$linkinator" --help >/dev/null 2>&1; then
+  unavailable[linkinator]="linkinator does not start on this Node.js"
+fi
+linkinator_version=$(node -p "require('$out/linkinator/node_modules/linkinator/package.json').version" 2>/dev/null || echo "?")
+linkchecker_version=$(dpkg-query -W -f='${Version}' linkchecker 2>/dev/null | sed 's/-.*//' || echo "?")
+
+cat >"$run/linkcheckerrc" <<CFG
+[checking]
+maxrequestspersecond=100000
+[filtering]
+checkextern=1
+CFG
+chmod 644 "$run/linkcheckerrc"
+
+# --- the two URL sets -------------------------------------------------------
+n_a=2100
+n_b=2000
+mkdir -p "$run/www"
+{
+  echo "<html><body>"
+  for i in $(seq $n_a); do echo "<a href=\"/p/$i\">$i</a>"; done
+  echo "</body></html>"
+} >"$run/www/page.html"
+echo ok >"$run/www/ok.txt"
+printf 'User-agent: *\nAllow: /\n' >"$run/www/robots.txt"
+{
+  echo "<html><body>"
+  for i in $(seq 0 $((n_b - 1))); do echo "<a href=\"http://127.0.0.$((11 + i % 20)):{port}/l/$i\">$i</a>"; done
+  echo "</body></html>"
+} >"$run/slow-page.html"
+chmod -R a+rX "$run"
+
+# (a): nginx on 127.0.0.1, every path an "ok" page.
+port_a=""
+if [ -z "${unavailable[nginx]:-}" ]; then
+  port_a=$(free_port)
+  mkdir -p "$run/nginx"
+  cat >"$run/nginx/nginx.conf" <<CONF
+worker_processes 1;
+error_log $run/nginx/error.log;
+pid $run/nginx/nginx.pid;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $run/nginx; proxy_temp_path $run/nginx; fastcgi_temp_path $run/nginx;
+  uwsgi_temp_path $run/nginx; scgi_temp_path $run/nginx;
+  server {
+    listen 127.0.0.1:$port_a;
+    root $run/www;
+    location / { try_files \$uri /ok.txt; add_header LinkChecker 1; }
+  }
+}
+CONF
+  if ! nginx -c "$run/nginx/nginx.conf" 2>"$run/nginx/start.err"; then
+    unavailable[nginx]="nginx did not start: $(head -1 "$run/nginx/start.err")"
+    port_a=""
+  fi
+fi
+
+# (b): our delaying server on 20 addresses.
+"$server" "$run/port-b" 127.0.0.11 20 50 "$run/slow-page.html" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$run/port-b" ] && break; sleep 0.05; done
+port_b=$(cat "$run/port-b")
+
+# curl's configuration: HEAD for every URL of a set, answers discarded.
+curl_config() { sed -n 's/.*href="\([^"]*\)".*/\1/p' | sed "s|^/|$1/|" | awk '{ printf "url = \"%s\"\noutput = \"/dev/null\"\n", $0 }'; }
+
+# --- measuring --------------------------------------------------------------
+# row LABEL N SECONDS: one line, URLs/s; remembers the fastest peer.
+row() {
+  local rate
+  rate=$(awk -v n="$2" -v s="$3" 'BEGIN { printf "%.0f", n / s }')
+  printf "  %-58s %7s URLs/s\n" "$1" "$rate"
+  if [ "$4" = peer ] && [ "$rate" -gt "${fastest_rate:-0}" ]; then fastest_rate=$rate; fastest_name=$1; fi
+  if [ "$4" = ours ]; then ours_rate=$rate; fi
+}
+unavailable_row() { printf "  %-58s unavailable (%s)\n" "$1" "$2"; }
+# korvel-check's own count of its verdicts, as a check that it did the work.
+korvel_counts() {
+  "$check" --no-progress --format csv "$@" | awk -F, 'NR > 1 { c[$2]++ } END { printf "%d ok, %d broken", c["ok"], c["broken"] }'
+}
+
+bench_set() { # NAME URL N INFLIGHT PERHOST BASE
+  local name=$1 url=$2 n=$3 inflight=$4 perhost=$5 base=$6
+  fastest_rate=0; fastest_name=""; ours_rate=0
+  echo "$name"
+  echo "  (korvel-check's verdicts: $(korvel_counts --jobs "$inflight" --per-host "$perhost" --page "$url"))"
+  best_of_two "$check" --no-progress --jobs "$inflight" --per-host "$perhost" --page "$url"
+  row "korvel-check --jobs $inflight --per-host $perhost" "$n" "$best_s" ours
+  best_of_two "$check" --no-progress --page "$url"
+  row "korvel-check, defaults (--jobs 32 --per-host 4)" "$n" "$best_s" info
+  if [ -n "${unavailable[curl]:-}" ]; then
+    unavailable_row "curl" "${unavailable[curl]}"
+  else
+    curl_config "$base" <"$7" >"$run/curl.cfg"
+    if [ "$n" -gt 1000 ] && [ "$8" = slow ]; then
+      # 50 ms a request one after the other would take minutes: 200 of them
+      # give the same rate.
+      head -400 "$run/curl.cfg" >"$run/curl-part.cfg"
+      best_of_two curl -s -I -K "$run/curl-part.cfg"
+      row "curl, one process, sequential (200 of the URLs)" 200 "$best_s" peer
+    else
+      best_of_two curl -s -I -K "$run/curl.cfg"
+      row "curl, one process, sequential" "$n" "$best_s" peer
+    fi
+    best_of_two curl -s -I -Z --parallel-max "$inflight" -K "$run/curl.cfg"
+    row "curl, one process, --parallel --parallel-max $inflight" "$n" "$best_s" peer
+  fi
+  if [ -n "${unavailable[linkinator]:-}" ]; then
+    unavailable_row "linkinator" "${unavailable[linkinator]}"
+  else
+    best_of_two "$linkinator" "$url" --concurrency "$inflight" --format csv
+    row "linkinator $linkinator_version --concurrency $inflight" "$n" "$best_s" peer
+  fi
+  if [ -n "${unavailable[linkchecker]:-}" ]; then
+    unavailable_row "LinkChecker" "${unavailable[linkchecker]}"
+  else
+    best_of_two linkchecker -f "$run/linkcheckerrc" --no-status --no-warnings --no-robots -o none -r 1 -t "$inflight" "$url"
+    row "LinkChecker $linkchecker_version, $inflight threads, throttle lifted" "$n" "$best_s" peer
+  fi
+  if [ "$fastest_rate" -gt 0 ]; then
+    awk -v o="$ours_rate" -v f="$fastest_rate" -v name="$fastest_name" \
+      'BEGIN { printf "  korvel-check / fastest peer (%s): %.2f\n", name, o / f }'
+  fi
+}
+
+if [ -n "$port_a" ]; then
+  bench_set "(a) $n_a URLs, one fast loopback server (nginx), 32 requests in flight" \
+    "http://127.0.0.1:$port_a/page.html" $n_a 32 32 "http://127.0.0.1:$port_a" "$run/www/page.html" fast
+else
+  echo "(a) $n_a URLs, one fast loopback server: unavailable (${unavailable[nginx]})"
+fi
+sed "s/{port}/$port_b/g" "$run/slow-page.html" >"$run/slow-page-links.html"
+bench_set "(b) $n_b URLs over 20 loopback hosts answering after 50 ms, 100 requests in flight" \
+  "http://127.0.0.11:$port_b/page.html" $n_b 100 5 "" "$run/slow-page-links.html" slow
