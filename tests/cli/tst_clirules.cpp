@@ -1,0 +1,305 @@
+// The rules of korvel-check that need no network: the command line, what a
+// URL or a harvested link turns into, reading answer header fields, and the
+// bytes of the text and CSV report lines.
+#include "answerheader.h"
+#include "checkoptions.h"
+#include "linktarget.h"
+#include "reportformat.h"
+
+#include <QTest>
+
+using Kind = LinkTarget::Kind;
+using Input = CheckOptions::Input;
+
+Q_DECLARE_METATYPE(LinkTarget::Kind)
+
+class TstCliRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void commandLineErrors_data();
+    void commandLineErrors();
+    void argumentTargets_data();
+    void argumentTargets();
+    void linkTargets_data();
+    void linkTargets();
+    void headerFields_data();
+    void headerFields();
+    void retryAfter_data();
+    void retryAfter();
+    void reportLines_data();
+    void reportLines();
+};
+
+void TstCliRules::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<Input>>("inputs");
+    QTest::addColumn<QString>("setting"); // name=value of the one setting that differs from the default
+
+    const Input url{Input::Kind::Url, QStringLiteral("a.test")};
+    QTest::newRow("defaults") << QStringList{"a.test"} << QList<Input>{url} << QString();
+    QTest::newRow("inputs keep their order")
+        << QStringList{"-f", "u.txt", "a.test", "--page=p.html", "-", "--file", "-"}
+        << QList<Input>{{Input::Kind::UrlFile, "u.txt"}, url, {Input::Kind::Page, "p.html"}, {Input::Kind::Url, "-"},
+                        {Input::Kind::UrlFile, "-"}}
+        << QString();
+    QTest::newRow("-- ends the options") << QStringList{"--", "--jobs"} << QList<Input>{{Input::Kind::Url, "--jobs"}}
+                                         << QString();
+    QTest::newRow("jobs, short and joined") << QStringList{"-j8", "a.test"} << QList<Input>{url} << "jobs=8";
+    QTest::newRow("per-host") << QStringList{"--per-host", "2", "a.test"} << QList<Input>{url} << "perHost=2";
+    QTest::newRow("method head") << QStringList{"-m", "head", "a.test"} << QList<Input>{url} << "methods=head";
+    QTest::newRow("method get") << QStringList{"--method=get", "a.test"} << QList<Input>{url} << "methods=get";
+    QTest::newRow("timeout with a fraction") << QStringList{"-t", "0.25", "a.test"} << QList<Input>{url}
+                                             << "timeoutMs=250";
+    QTest::newRow("no retries") << QStringList{"--retries", "0", "a.test"} << QList<Input>{url} << "retries=0";
+    QTest::newRow("retry wait") << QStringList{"--retry-wait", "0", "a.test"} << QList<Input>{url} << "retryWaitMs=0";
+    QTest::newRow("max redirects") << QStringList{"--max-redirects", "3", "a.test"} << QList<Input>{url}
+                                   << "maxRedirects=3";
+    QTest::newRow("user agent") << QStringList{"--user-agent", "bot 1", "a.test"} << QList<Input>{url}
+                                << "userAgent=bot 1";
+    QTest::newRow("junit") << QStringList{"-o", "junit", "a.test"} << QList<Input>{url} << "format=junit";
+    QTest::newRow("broken only") << QStringList{"--broken-only", "a.test"} << QList<Input>{url} << "brokenOnly=1";
+    QTest::newRow("no progress") << QStringList{"--no-progress", "a.test"} << QList<Input>{url} << "progress=0";
+    QTest::newRow("help needs no input") << QStringList{"-h"} << QList<Input>{} << "help=1";
+}
+
+void TstCliRules::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<Input>, inputs);
+    QFETCH(QString, setting);
+
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    QCOMPARE(parsed.error, QString());
+    QCOMPARE(parsed.options.inputs, inputs);
+
+    CheckOptions expected;
+    const QString name = setting.section(u'=', 0, 0);
+    const QString value = setting.section(u'=', 1);
+    if (name == u"jobs") expected.jobs = value.toInt();
+    if (name == u"perHost") expected.perHost = value.toInt();
+    if (name == u"methods") expected.methods = value == u"head" ? CheckOptions::Methods::Head : CheckOptions::Methods::Get;
+    if (name == u"timeoutMs") expected.timeoutMs = value.toInt();
+    if (name == u"retries") expected.retries = value.toInt();
+    if (name == u"retryWaitMs") expected.retryWaitMs = value.toInt();
+    if (name == u"maxRedirects") expected.maxRedirects = value.toInt();
+    if (name == u"userAgent") expected.userAgent = value.toUtf8();
+    if (name == u"format") expected.format = CheckOptions::Format::Junit;
+    if (name == u"brokenOnly") expected.brokenOnly = true;
+    if (name == u"progress") expected.progress = false;
+    if (name == u"help") expected.help = true;
+    const CheckOptions &got = parsed.options;
+    QCOMPARE(got.jobs, expected.jobs);
+    QCOMPARE(got.perHost, expected.perHost);
+    QCOMPARE(got.methods, expected.methods);
+    QCOMPARE(got.timeoutMs, expected.timeoutMs);
+    QCOMPARE(got.retries, expected.retries);
+    QCOMPARE(got.retryWaitMs, expected.retryWaitMs);
+    QCOMPARE(got.maxRedirects, expected.maxRedirects);
+    QCOMPARE(got.userAgent, expected.userAgent);
+    QCOMPARE(got.format, expected.format);
+    QCOMPARE(got.brokenOnly, expected.brokenOnly);
+    QCOMPARE(got.progress, expected.progress);
+    QCOMPARE(got.help, expected.help);
+}
+
+void TstCliRules::commandLineErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unknown short option") << QStringList{"-x", "a"} << QStringLiteral("unknown option '-x'");
+    QTest::newRow("flag with a value") << QStringList{"--broken-only=yes", "a"}
+                                       << QStringLiteral("option '--broken-only' takes no value");
+    QTest::newRow("jobs beyond 1000") << QStringList{"-j", "1001", "a"}
+                                      << QStringLiteral("invalid value '1001' for --jobs: a whole number from 1 to 1000");
+    QTest::newRow("zero timeout") << QStringList{"--timeout", "0", "a"}
+                                  << QStringLiteral("invalid value '0' for --timeout: seconds, more than 0");
+    QTest::newRow("negative retry wait") << QStringList{"--retry-wait=-1", "a"}
+                                         << QStringLiteral("invalid value '-1' for --retry-wait: seconds, 0 or more");
+    QTest::newRow("unknown method") << QStringList{"--method", "post", "a"}
+                                    << QStringLiteral("invalid value 'post' for --method: head, get or head,get");
+    QTest::newRow("user agent with a line break") << QStringList{"--user-agent", "a\r\nX-Evil: 1", "a"}
+                                                  << QStringLiteral("invalid value 'a\r\nX-Evil: 1' for --user-agent: a "
+                                                                    "non-empty text on one line");
+}
+
+void TstCliRules::commandLineErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QCOMPARE(parseCommandLine(arguments).error, error);
+}
+
+void TstCliRules::argumentTargets_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<LinkTarget::Kind>("kind");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("full URL") << "http://a.test/x?y=1" << Kind::Http << "http://a.test/x?y=1";
+    QTest::newRow("no scheme") << "a.test/x" << Kind::Http << "http://a.test/x";
+    QTest::newRow("no scheme, a port") << "localhost:8080" << Kind::Http << "http://localhost:8080/";
+    QTest::newRow("no scheme, an address") << "127.0.0.1/p" << Kind::Http << "http://127.0.0.1/p";
+    QTest::newRow("blanks around, capitals") << "  HTTPS://A.Test  " << Kind::Http << "https://a.test/";
+    QTest::newRow("fragment and user dropped") << "http://u:p@a.test/x#top" << Kind::Http << "http://a.test/x";
+    QTest::newRow("mail") << "mailto:a@b.test" << Kind::Skipped << "mailto:a@b.test";
+    QTest::newRow("ftp") << "ftp://a.test/" << Kind::Skipped << "ftp://a.test/";
+    QTest::newRow("local file") << "file:///tmp/x.html" << Kind::File << "file:///tmp/x.html";
+    QTest::newRow("no host") << "http:///x" << Kind::Invalid << "http:///x";
+}
+
+void TstCliRules::argumentTargets()
+{
+    QFETCH(QString, given);
+    QFETCH(LinkTarget::Kind, kind);
+    QFETCH(QString, text);
+    const LinkTarget target = targetFromArgument(given);
+    QCOMPARE(target.kind, kind);
+    QCOMPARE(target.text, text);
+}
+
+void TstCliRules::linkTargets_data()
+{
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<LinkTarget::Kind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");
+
+    const QString web = QStringLiteral("https://a.test/docs/page.html");
+    const QString local = QStringLiteral("file:///site/docs/page.html");
+    QTest::newRow("sibling") << QByteArray("b.html") << web << Kind::Http << "https://a.test/docs/b.html" << "";
+    QTest::newRow("parent") << QByteArray("../up.html") << web << Kind::Http << "https://a.test/up.html" << "";
+    QTest::newRow("root") << QByteArray("/r") << web << Kind::Http << "https://a.test/r" << "";
+    QTest::newRow("query only") << QByteArray("?q=1") << web << Kind::Http << "https://a.test/docs/page.html?q=1" << "";
+    QTest::newRow("scheme-relative") << QByteArray("//b.test/x") << web << Kind::Http << "https://b.test/x" << "";
+    QTest::newRow("entity and line break") << QByteArray(" x.html?a=1&amp;\r\nb=2 ") << web << Kind::Http
+                                           << "https://a.test/docs/x.html?a=1&b=2" << "";
+    QTest::newRow("fragment only") << QByteArray("#s") << web << Kind::Skipped << "#s" << "fragment only";
+    QTest::newRow("empty") << QByteArray("") << web << Kind::Skipped << "" << "empty link";
+    QTest::newRow("javascript") << QByteArray("javascript:go()") << web << Kind::Skipped << "javascript:go()"
+                                << "not a web link: javascript:";
+    QTest::newRow("telephone") << QByteArray("tel:+123") << web << Kind::Skipped << "tel:+123"
+                               << "not a web link: tel:";
+    QTest::newRow("file link on a web page") << QByteArray("file:///etc/passwd") << web << Kind::Skipped
+                                             << "file:///etc/passwd" << "local file link on a web page";
+    QTest::newRow("local sibling") << QByteArray("b.html#x") << local << Kind::File << "file:///site/docs/b.html"
+                                   << "";
+    QTest::newRow("local root") << QByteArray("/abs.html") << local << Kind::File << "file:///abs.html" << "";
+    QTest::newRow("local page, web link") << QByteArray("http://a.test") << local << Kind::Http << "http://a.test/"
+                                          << "";
+    QTest::newRow("local page, scheme-relative") << QByteArray("//b.test/x") << local << Kind::Http
+                                                 << "http://b.test/x" << "";
+}
+
+void TstCliRules::linkTargets()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(QString, page);
+    QFETCH(LinkTarget::Kind, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+    const LinkTarget target = targetFromLink(link, QUrl(page));
+    QCOMPARE(target.kind, kind);
+    QCOMPARE(target.text, text);
+    QCOMPARE(target.detail, detail);
+}
+
+void TstCliRules::headerFields_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value"); // null: no such field
+
+    const QByteArray header = "HTTP/1.1 301 Moved\r\nlocation:   /next  \r\nRetry-After: 5\nX: y\r\n\r\n";
+    QTest::newRow("any case, blanks dropped") << header << QByteArray("Location") << QByteArray("/next");
+    QTest::newRow("LF alone") << header << QByteArray("retry-after") << QByteArray("5");
+    QTest::newRow("absent") << header << QByteArray("Set-Cookie") << QByteArray();
+    QTest::newRow("the status line is no field") << QByteArray("Location: x 200\r\n\r\n") << QByteArray("Location")
+                                                 << QByteArray();
+}
+
+void TstCliRules::headerFields()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    const std::optional<QByteArray> found = headerField(header, name);
+    QCOMPARE(found.has_value(), !value.isNull());
+    if (found)
+        QCOMPARE(*found, value);
+}
+
+void TstCliRules::retryAfter_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("ms"); // -1: unreadable
+
+    QTest::newRow("seconds") << QByteArray("120") << qint64(120000);
+    QTest::newRow("zero") << QByteArray(" 0 ") << qint64(0);
+    QTest::newRow("date ahead") << QByteArray("Sun, 06 Nov 1994 08:49:47 GMT") << qint64(10000);
+    QTest::newRow("date past") << QByteArray("Sun, 06 Nov 1994 08:49:27 GMT") << qint64(0);
+    QTest::newRow("negative") << QByteArray("-5") << qint64(-1);
+    QTest::newRow("words") << QByteArray("soon") << qint64(-1);
+    QTest::newRow("empty") << QByteArray("") << qint64(-1);
+}
+
+void TstCliRules::retryAfter()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, ms);
+    const QDateTime now(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+    const std::optional<qint64> wait = retryAfterMs(value, now);
+    QCOMPARE(wait.value_or(-1), ms);
+}
+
+void TstCliRules::reportLines_data()
+{
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("finalUrl");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("csv");
+
+    const int ok = int(CheckResult::Verdict::Ok);
+    const int broken = int(CheckResult::Verdict::Broken);
+    QTest::newRow("ok") << ok << 200 << "http://a/" << "" << QByteArray("ok      200 OK            7 ms http://a/\n")
+                        << QByteArray("http://a/,ok,200,OK,http://a/,7,,argument\r\n");
+    QTest::newRow("redirected") << ok << 200 << "http://a/b" << ""
+                                << QByteArray("ok      200 OK            7 ms http://a/ -> http://a/b\n")
+                                << QByteArray("http://a/,ok,200,OK,http://a/b,7,,argument\r\n");
+    QTest::newRow("no answer, detail quoted in CSV")
+        << broken << 0 << "http://a/" << "timed out, \"really\"\nlong"
+        << QByteArray("broken    - OK            7 ms http://a/ (timed out, \"really\"\nlong)\n")
+        << QByteArray("http://a/,broken,0,OK,http://a/,7,\"timed out, \"\"really\"\"\nlong\",argument\r\n");
+}
+
+void TstCliRules::reportLines()
+{
+    QFETCH(int, verdict);
+    QFETCH(int, status);
+    QFETCH(QString, finalUrl);
+    QFETCH(QString, detail);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, csv);
+    CheckResult result;
+    result.url = QStringLiteral("http://a/");
+    result.verdict = CheckResult::Verdict(verdict);
+    result.status = status;
+    result.category = QStringLiteral("OK");
+    result.finalUrl = finalUrl;
+    result.timeMs = 7;
+    result.detail = detail;
+    result.source = QStringLiteral("argument");
+    QCOMPARE(textLine(result), text);
+    QCOMPARE(csvRecord(result), csv);
+}
+
+QTEST_APPLESS_MAIN(TstCliRules)
+#include "tst_clirules.moc"
