@@ -91,6 +91,16 @@ QPlainTextEdit *headerView(QWidget *parent, const char *name, const char *access
     return view;
 }
 
+// The two header pages share one layout: the URL box and its button at the
+// top, the view along the bottom, full width, keeping its height.
+void placeHeaderPage(QWidget *page, QLineEdit *urlBox, QPushButton *button, QPlainTextEdit *view)
+{
+    auto *layout = new AnchorLayout(page, PageSize);
+    layout->place(urlBox, QRect(8, 24, 369, 24));
+    layout->place(button, QRect(392, 24, 121, 25));
+    layout->place(view, QRect(0, 73, 615, 295), AnchorLayout::AlongBottom);
+}
+
 FileDialogSettings dialogSettings(const char *name, FileDialogSettings::Kind kind,
                                   QStringList filters, const char *suffix, bool confirmOverwrite)
 {
@@ -291,15 +301,11 @@ void TForm1::buildResponsePage()
 {
     TabSheet4 = named(new QWidget, "TabSheet4");
     PageControl1->addTab(TabSheet4, QStringLiteral("Check response"));
-    auto *page = new AnchorLayout(TabSheet4, PageSize);
-
+    // Created in the page's tab order: URL box, view, button.
     Edit1 = edit(TabSheet4, "Edit1", "http://", "URL to check the response of");
-    page->place(Edit1, QRect(8, 24, 369, 24));
     Memo1 = headerView(TabSheet4, "Memo1", "Response header");
-    page->place(Memo1, QRect(0, 73, 615, 295), AnchorLayout::AlongBottom);
     Button1 = button(TabSheet4, "Button1", "Check response");
-    page->place(Button1, QRect(392, 24, 121, 25));
-
+    placeHeaderPage(TabSheet4, Edit1, Button1, Memo1);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }
 
@@ -307,15 +313,11 @@ void TForm1::buildOptionsPage()
 {
     TabSheet6 = named(new QWidget, "TabSheet6");
     PageControl1->addTab(TabSheet6, QStringLiteral("Check options"));
-    auto *page = new AnchorLayout(TabSheet6, PageSize);
-
+    // Created in the page's tab order: URL box, button, view.
     Edit4 = edit(TabSheet6, "Edit4", "http://", "URL to check the options of");
-    page->place(Edit4, QRect(8, 24, 369, 24));
     Button17 = button(TabSheet6, "Button17", "Check options");
-    page->place(Button17, QRect(392, 24, 121, 25));
     Memo7 = headerView(TabSheet6, "Memo7", "Options header");
-    page->place(Memo7, QRect(0, 73, 615, 295), AnchorLayout::AlongBottom);
-
+    placeHeaderPage(TabSheet6, Edit4, Button17, Memo7);
     connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
 }
 

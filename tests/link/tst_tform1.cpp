@@ -30,6 +30,8 @@ private slots:
     void aboutLinksOpenTheMakersPages();
     void aboutTextsCannotBeChanged();
     void everyInputHasAnAccessibleName();
+    void tabOrderFollowsEachPage_data();
+    void tabOrderFollowsEachPage();
     void fileDialogsCarryTheirSettings();
     void closingAbortsThenDisconnects();
     void closingIgnoresAFailingAbort();
@@ -250,6 +252,42 @@ void TestTForm1::everyInputHasAnAccessibleName()
     link->setFocus();
     QTest::keyClick(link, Qt::Key_Space);
     QCOMPARE(f.services.openedUrls, QStringList{VersionPageURL});
+}
+
+void TestTForm1::tabOrderFollowsEachPage_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("Check links") << QByteArray("TabSheet1")
+                                 << QStringList{"ListView1", "Button3",  "Button8", "Button2",
+                                                "Button7",   "Button6",  "Button5", "Button4",
+                                                "Button16",  "Button18"};
+    QTest::newRow("Check internet page")
+        << QByteArray("TabSheet2") << QStringList{"Edit3", "Button13", "Button14", "Button12", "List2"};
+    QTest::newRow("Check local page") << QByteArray("TabSheet3")
+                                      << QStringList{"List1", "Edit2", "Button10", "Button9",
+                                                     "Button11", "Button15"};
+    QTest::newRow("Check response") << QByteArray("TabSheet4")
+                                    << QStringList{"Edit1", "Memo1", "Button1"};
+    QTest::newRow("Check options") << QByteArray("TabSheet6")
+                                   << QStringList{"Edit4", "Button17", "Memo7"};
+}
+
+void TestTForm1::tabOrderFollowsEachPage()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QStringList, order);
+
+    FormFixture f;
+    QWidget *sheet = f.control(page.constData());
+    QStringList actual;
+    for (QWidget *w = sheet->nextInFocusChain(); w != sheet && sheet->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            actual << w->objectName();
+    }
+    QCOMPARE(actual, order);
 }
 
 void TestTForm1::fileDialogsCarryTheirSettings()
