@@ -240,8 +240,9 @@ Checking:
   -m, --method M         head, get or head,get (default head,get: HEAD, and
                          GET again where a server answers HEAD with 405 or 501)
   -t, --timeout S        seconds allowed for each request, from look-up and
-                         connection to the end of the answer's header
-                         (default 20; fractions allowed)
+                         connection to the end of the answer's header (of
+                         the whole page, for a page read for its links);
+                         default 20, fractions allowed
   -r, --retries N        retries of a URL answered 429 or 503 (default 2).
                          The wait is the answer's Retry-After (seconds or a
                          date, at most 60 s), else the backoff below; the host

@@ -142,7 +142,7 @@ bool CheckRun::prepare(QString *error)
                     }
                     segment.items.append({page, QStringLiteral("argument")});
                     segment.pageSource = page.text;
-                    segment.pageJob = 0; // set for real in start()
+                    segment.webPage = true;
                 } else {
                     const QByteArray text = loadPageText(input.text);
                     const QUrl base = QUrl::fromLocalFile(QFileInfo(input.text).absoluteFilePath());
@@ -196,7 +196,7 @@ void CheckRun::start()
     Q_ASSERT(m_scheduler);
     m_clock.start();
     for (Segment &segment : m_segments) {
-        if (segment.pageJob < 0)
+        if (!segment.webPage)
             continue;
         const LinkTarget &page = segment.items.first().target;
         segment.pageJob = m_scheduler->add(page.url, PageBodyLimit);

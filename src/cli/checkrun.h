@@ -57,6 +57,7 @@ private:
     struct Segment
     {
         QList<Item> items;
+        bool webPage = false; // items[0] is the page; its links follow
         int pageJob = -1;
         QString pageSource; // how its links' source is shown
     };
