@@ -12,6 +12,7 @@
 #include "responsetext.h"
 #include "urllistmodel.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <algorithm>
@@ -66,10 +67,16 @@ void TForm1::Button2Click()
     // gone, and the run goes on with the row below it while there is one.
     const int rows = m_urlList->rowCount();
     int next = 0;
+    // The list follows the run, but scrolls at most 20 times a second: a
+    // repaint per row would cost more than a fast server's answer.
+    QElapsedTimer sinceScroll;
     for (int checked = 0; checked < rows && next < m_urlList->rowCount(); ++checked) {
         const QPersistentModelIndex row = m_urlList->index(next, UrlListModel::UrlColumn);
         Memo3->clear();
-        ListView1->scrollTo(row);
+        if (!sinceScroll.isValid() || sinceScroll.elapsed() >= 50) {
+            ListView1->scrollTo(row);
+            sinceScroll.start();
+        }
         HTTP->head(m_urlList->caption(row.row()));
         Memo3->loadFile(HeaderFile);
         ProcesirajOdziv();
@@ -81,6 +88,8 @@ void TForm1::Button2Click()
         m_urlList->appendResponse(row.row(), text);
         next = row.row() + 1;
     }
+    if (next > 0 && next <= m_urlList->rowCount())
+        ListView1->scrollTo(m_urlList->index(next - 1, UrlListModel::UrlColumn));
 }
 
 void TForm1::Button8Click()
