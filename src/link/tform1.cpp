@@ -115,8 +115,8 @@ FileDialogSettings dialogSettings(const char *name, FileDialogSettings::Kind kin
 
 const QString TxtFilter = QStringLiteral("*.txt (*.txt)");
 
-// Tabs as narrow as the form library drew them, so all six captions fit on
-// the designed width without scroll buttons.
+// Narrow tabs, so that all six captions fit on the window's width without
+// scroll buttons.
 class CompactTabStyle : public QProxyStyle
 {
 public:
