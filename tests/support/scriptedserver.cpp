@@ -5,12 +5,37 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr qint64 FillerChunk = 64 * 1024;
+constexpr qint64 MaxQueued = 256 * 1024;
+
+// A chunk of whole repetitions of the pattern, shared by every script that
+// streams it (a test may script a thousand pages of one pattern).
+QByteArray fillerOf(const QByteArray &pattern)
+{
+    static QHash<QByteArray, QByteArray> chunks;
+    auto chunk = chunks.find(pattern);
+    if (chunk == chunks.end())
+        chunk = chunks.insert(pattern, pattern.repeated(qMax<qsizetype>(1, FillerChunk / pattern.size())));
+    return *chunk;
+}
+
+} // namespace
+
 struct ScriptedServer::Script
 {
     QByteArray before;
     QByteArray after;
     bool stalls = false;
-    qint64 fillerBytes = 0;
+    qint64 fillerBytes = 0; // Endless: until the client closes
+    // What the filler is made of: whole repetitions of the pattern.
+    QByteArray fillerChunk = fillerOf("x");
+    bool resets = false; // ends with an RST instead of a close
 };
 
 struct ScriptedServer::Connection
@@ -21,15 +46,9 @@ struct ScriptedServer::Connection
     bool stalled = false;
     bool closed = false;
     std::shared_ptr<Script> script;
-    qint64 fillerLeft = 0;
+    qint64 fillerLeft = 0; // Endless: never runs out
+    bool resetting = false;
 };
-
-namespace {
-
-constexpr qint64 FillerChunk = 64 * 1024;
-constexpr qint64 MaxQueued = 256 * 1024;
-
-} // namespace
 
 ScriptedServer::ScriptedServer(QObject *parent)
     : QTcpServer(parent)
@@ -82,6 +101,30 @@ void ScriptedServer::answerLarge(const QByteArray &path, const QByteArray &heade
 void ScriptedServer::stall(const QByteArray &path, const QByteArray &before, const QByteArray &after)
 {
     m_scripts.insert(path, std::make_shared<Script>(Script{before, after, true, 0}));
+}
+
+void ScriptedServer::stream(const QByteArray &path, const QByteArray &before, const QByteArray &pattern,
+                            qint64 patternBytes, const QByteArray &after)
+{
+    Q_ASSERT(!pattern.isEmpty());
+    auto script = std::make_shared<Script>(Script{before, after, false, patternBytes});
+    script->fillerChunk = fillerOf(pattern);
+    m_scripts.insert(path, script);
+}
+
+void ScriptedServer::answerThenReset(const QByteArray &path, const QByteArray &bytes)
+{
+    auto script = std::make_shared<Script>(Script{bytes, {}, false, 0});
+    script->resets = true;
+    m_scripts.insert(path, script);
+}
+
+void ScriptedServer::reset()
+{
+    for (auto &connection : m_connections) {
+        if (!connection->closed && connection->socket)
+            resetWhenDelivered(connection.get(), 1000);
+    }
 }
 
 void ScriptedServer::setOnAccept(OnAccept onAccept)
@@ -148,6 +191,10 @@ void ScriptedServer::incomingConnection(qintptr socketDescriptor)
         finish(raw);
         return;
     }
+    if (m_onAccept == OnAccept::Reset) {
+        resetWhenDelivered(raw, 0);
+        return;
+    }
     connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readRequest(raw); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] { sendMore(raw); });
     connect(socket, &QTcpSocket::disconnected, this, [raw] { raw->closed = true; });
@@ -196,24 +243,64 @@ void ScriptedServer::play(Connection *connection, const Script &script)
         return;
     }
     connection->fillerLeft = script.fillerBytes;
-    if (connection->fillerLeft > 0)
+    if (connection->fillerLeft != 0)
         return sendMore(connection);
+    socket->write(script.after);
+    if (script.resets)
+        return resetWhenDelivered(connection, 1000);
     finish(connection);
 }
 
 void ScriptedServer::sendMore(Connection *connection)
 {
-    if (connection->fillerLeft <= 0 || connection->closed)
+    if (connection->fillerLeft == 0 || connection->closed || connection->resetting)
         return;
     QTcpSocket *socket = connection->socket.get();
-    static const QByteArray filler(FillerChunk, 'x');
-    while (connection->fillerLeft > 0 && socket->bytesToWrite() < MaxQueued) {
-        const qint64 n = qMin(connection->fillerLeft, FillerChunk);
+    const QByteArray &filler = connection->script->fillerChunk;
+    // Only what the client has nearly taken is queued: an endless stream
+    // costs no more than this.
+    while (connection->fillerLeft != 0 && socket->bytesToWrite() < MaxQueued) {
+        const qint64 n = connection->fillerLeft == Endless ? filler.size()
+                                                           : qMin<qint64>(connection->fillerLeft, filler.size());
         socket->write(filler.constData(), n);
-        connection->fillerLeft -= n;
+        if (connection->fillerLeft != Endless)
+            connection->fillerLeft -= n;
     }
-    if (connection->fillerLeft == 0)
-        finish(connection);
+    if (connection->fillerLeft != 0)
+        return;
+    socket->write(connection->script->after);
+    if (connection->script->resets)
+        return resetWhenDelivered(connection, 1000);
+    finish(connection);
+}
+
+// An RST makes the system drop whatever it has not yet sent, so the reset
+// waits (polling, up to triesLeft milliseconds) until Qt has handed every
+// byte over and the client's system has acknowledged it; data that reached
+// the client before an RST stays readable there.
+void ScriptedServer::resetWhenDelivered(Connection *connection, int triesLeft)
+{
+    if (connection->closed)
+        return;
+    connection->resetting = true;
+    QTcpSocket *socket = connection->socket.get();
+    const int fd = int(socket->socketDescriptor());
+    int unacknowledged = 0;
+    if (socket->bytesToWrite() > 0)
+        socket->flush();
+    if (fd >= 0 && ::ioctl(fd, SIOCOUTQ, &unacknowledged) != 0)
+        unacknowledged = 0;
+    if (triesLeft > 0 && (socket->bytesToWrite() > 0 || unacknowledged > 0)) {
+        QTimer::singleShot(1, this, [this, connection, triesLeft] { resetWhenDelivered(connection, triesLeft - 1); });
+        return;
+    }
+    connection->closed = true;
+    if (fd >= 0) {
+        const linger hard{1, 0}; // close() then sends an RST and no FIN
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    socket->abort();
+    fire(Moment::Closed);
 }
 
 void ScriptedServer::finish(Connection *connection)

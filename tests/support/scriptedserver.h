@@ -32,12 +32,15 @@ class ScriptedServer : public QTcpServer
 
 public:
     static constexpr const char *AnyPath = "*";
+    // A length for stream(): the pattern goes on until the client goes.
+    static constexpr qint64 Endless = -1;
 
     // What the server does with a connection before it reads anything.
     enum class OnAccept {
         Serve,     // read the request and play the script
         Close,     // close at once, reading nothing
         NeverRead, // keep it open and never read past its first byte
+        Reset,     // reset it at once (RST, not an orderly close)
     };
 
     // Moments a test can act on (an abort, a check). Hooks run from the event
@@ -47,7 +50,7 @@ public:
         FirstData, // its first bytes arrived (also in NeverRead mode)
         Request,   // a whole request arrived (its script has begun)
         Stalled,   // a stalled script has sent its first part
-        Closed,    // the server finished an answer and closed
+        Closed,    // the server finished an answer and closed (or reset)
     };
 
     explicit ScriptedServer(QObject *parent = nullptr);
@@ -69,9 +72,22 @@ public:
     void answerLarge(const QByteArray &path, const QByteArray &header, qint64 bodySize);
     // Plays before, stalls until release(), then plays after and closes.
     void stall(const QByteArray &path, const QByteArray &before, const QByteArray &after = {});
+    // Plays before, then pattern over and over for patternBytes bytes (a
+    // multiple of its size keeps its lines whole; Endless: until the client
+    // closes), then after, and closes. The bytes are made as fast as the
+    // client reads them and never held, so an answer of any size costs the
+    // server no memory.
+    void stream(const QByteArray &path, const QByteArray &before, const QByteArray &pattern,
+                qint64 patternBytes, const QByteArray &after = {});
+    // Plays bytes and, once the client's system has taken all of them,
+    // resets the connection instead of closing it.
+    void answerThenReset(const QByteArray &path, const QByteArray &bytes);
     void setOnAccept(OnAccept onAccept);
     // Ends every stall (a NeverRead connection is closed).
     void release();
+    // Resets every open connection (stalled, streaming or never read): what
+    // was sent reaches the client first, then an RST instead of a FIN.
+    void reset();
 
     void when(Moment moment, std::function<void()> hook);
 
@@ -91,6 +107,7 @@ private:
     void play(Connection *connection, const Script &script);
     void sendMore(Connection *connection);
     void finish(Connection *connection);
+    void resetWhenDelivered(Connection *connection, int triesLeft);
     void fire(Moment moment);
 
     bool m_tls = false;
