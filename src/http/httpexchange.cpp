@@ -7,9 +7,20 @@
 
 #include <QCoreApplication>
 #include <QHostInfo>
+#include <QNetworkInterface>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QStringList>
 #include <QTcpSocket>
+
+#ifdef Q_OS_UNIX
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 namespace {
 
@@ -39,6 +50,77 @@ bool isUsableHost(QByteArrayView host)
 {
     return !host.isEmpty() && !host.contains('\r') && !host.contains('\n') && !host.contains('\0');
 }
+
+#ifdef Q_OS_UNIX
+// Starts a non-blocking connection to address:port. Returns the descriptor,
+// with *error 0 (connected) or EINPROGRESS (under way); or -1 with *error
+// the system's error.
+int startConnection(const QHostAddress &address, quint16 port, int *error)
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        if (!address.scopeId().isEmpty())
+            in6->sin6_scope_id = QNetworkInterface::interfaceIndexFromName(address.scopeId());
+        length = sizeof *in6;
+    } else {
+        auto *in4 = reinterpret_cast<sockaddr_in *>(&storage);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(port);
+        in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof *in4;
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    *error = ::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0 ? 0 : errno;
+    if (*error == 0 || *error == EINPROGRESS)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The socket error Qt reports for a failed connection attempt, so that the
+// user's messages stay the same whoever made the attempt. A reset counts as
+// a refusal: the server turned the connection away as soon as it stood.
+QAbstractSocket::SocketError socketErrorOf(int error)
+{
+    switch (error) {
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case EINVAL:
+        return QAbstractSocket::ConnectionRefusedError;
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case EHOSTDOWN:
+    case EADDRINUSE:
+        return QAbstractSocket::NetworkError;
+    case EACCES:
+    case EPERM:
+        return QAbstractSocket::SocketAccessError;
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return QAbstractSocket::SocketResourceError;
+    case EADDRNOTAVAIL:
+        return QAbstractSocket::SocketAddressNotAvailableError;
+    case EAFNOSUPPORT:
+        return QAbstractSocket::UnsupportedSocketOperationError;
+    default:
+        return QAbstractSocket::UnknownSocketError;
+    }
+}
+#endif
 
 } // namespace
 
@@ -129,7 +211,95 @@ void HttpExchange::connectNext()
     if (m_nextAddress >= m_addresses.size())
         return fail(Failure::Socket, QStringLiteral("Connection Failed"));
     const QHostAddress address = m_addresses.at(m_nextAddress++);
+    const auto port16 = quint16(port);
 
+#ifdef Q_OS_UNIX
+    // The connection is made here and handed to the socket once it stands.
+    // Qt's own attempt, given a connection that the server resets as soon as
+    // it accepts it, calls connect() again on the same descriptor, which
+    // starts a new connection: it would go on so, a connection every pass,
+    // until its own limit of 30 seconds.
+    int error = 0;
+    m_attemptFd = startConnection(address, port16, &error);
+    if (m_attemptFd < 0)
+        return attemptFailed(error);
+    if (error == 0)
+        return attemptSucceeded();
+    m_attempt = new QSocketNotifier(m_attemptFd, QSocketNotifier::Write);
+    connect(m_attempt, &QSocketNotifier::activated, this, &HttpExchange::attemptSettled);
+#else
+    createSocket();
+    if (m_session.target.tls) {
+        // Verify the certificate against the name the user gave, not against
+        // the address it resolved to.
+        static_cast<QSslSocket *>(m_socket.get())
+            ->connectToHostEncrypted(address.toString(), port16, QString::fromUtf8(m_session.target.host));
+    } else {
+        m_socket->connectToHost(address, port16);
+    }
+#endif
+}
+
+#ifdef Q_OS_UNIX
+void HttpExchange::attemptSettled()
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(m_attemptFd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    if (error == EINPROGRESS || error == EALREADY)
+        return; // not settled after all
+    if (error != 0)
+        return attemptFailed(error);
+    attemptSucceeded();
+}
+
+void HttpExchange::attemptFailed(int error)
+{
+    dropAttempt();
+    const QAbstractSocket::SocketError socketError = socketErrorOf(error);
+    if (isConnectionFailure(socketError))
+        return connectNext(); // the next address, or "Connection Failed"
+    fail(Failure::Socket, QStringLiteral("%1:%2").arg(int(socketError)).arg(qt_error_string(error)));
+}
+
+void HttpExchange::attemptSucceeded()
+{
+    const int fd = std::exchange(m_attemptFd, -1);
+    dropAttempt();
+    createSocket();
+    if (!m_socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        return fail(Failure::Socket, socketErrorMessage(m_socket->error()));
+    }
+    if (!m_session.target.tls)
+        return onConnected();
+    // Verify the certificate against the name the user gave, not against
+    // the address it resolved to.
+    auto *tls = static_cast<QSslSocket *>(m_socket.get());
+    tls->setPeerVerifyName(QString::fromUtf8(m_session.target.host));
+    tls->startClientEncryption();
+}
+#endif
+
+void HttpExchange::dropAttempt()
+{
+    if (m_attempt) {
+        // We may be inside the notifier's own signal: it goes later.
+        m_attempt->setEnabled(false);
+        m_attempt->disconnect(this);
+        QSocketNotifier *attempt = std::exchange(m_attempt, nullptr);
+        attempt->setParent(QCoreApplication::instance());
+        QTimer::singleShot(0, attempt, [attempt] { delete attempt; });
+    }
+#ifdef Q_OS_UNIX
+    if (m_attemptFd >= 0)
+        ::close(std::exchange(m_attemptFd, -1));
+#endif
+}
+
+void HttpExchange::createSocket()
+{
     if (m_session.target.tls) {
         auto *tls = new QSslSocket;
         m_socket.reset(tls);
@@ -146,16 +316,6 @@ void HttpExchange::connectNext()
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &HttpExchange::readAvailable);
     connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &HttpExchange::onSocketError);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &HttpExchange::onClosed);
-
-    const auto port16 = quint16(port);
-    if (m_session.target.tls) {
-        // Verify the certificate against the name the user gave, not against
-        // the address it resolved to.
-        static_cast<QSslSocket *>(m_socket.get())
-            ->connectToHostEncrypted(address.toString(), port16, QString::fromUtf8(m_session.target.host));
-    } else {
-        m_socket->connectToHost(address, port16);
-    }
 }
 
 void HttpExchange::onConnected()
@@ -347,6 +507,7 @@ void HttpExchange::stopWaiting()
 
 void HttpExchange::retireSocket()
 {
+    dropAttempt();
     if (!m_socket)
         return;
     QTcpSocket *socket = m_socket.release();

@@ -18,6 +18,7 @@
 
 class ExchangeSink;
 class QHostInfo;
+class QSocketNotifier;
 class QTcpSocket;
 
 // One whole request: split the URL, look the host up, connect (with TLS for
@@ -83,6 +84,11 @@ private:
     void startLeg(QByteArrayView url);
     void lookedUp(const QHostInfo &info);
     void connectNext();
+    void attemptSettled(); // the system's own connection attempt (Unix)
+    void attemptFailed(int error);
+    void attemptSucceeded();
+    void dropAttempt();
+    void createSocket();
     void onConnected();
     void checkSent();
     void startAnswer();
@@ -110,6 +116,8 @@ private:
     int m_lookupId = -1;
     QList<QHostAddress> m_addresses;
     qsizetype m_nextAddress = 0;
+    int m_attemptFd = -1;                // a connection under way, not yet a socket's
+    QSocketNotifier *m_attempt = nullptr; // tells when it is made or has failed
     std::unique_ptr<QTcpSocket> m_socket;
     QList<QSslError> m_sslErrors;
     QTimer m_timeOut;

@@ -549,6 +549,9 @@ void TstHostileServers::resets_data()
     QTest::addColumn<QByteArray>("body");
 
     const QByteArray header = "HTTP/1.0 200 OK\r\nServer: s\r\n\r\n";
+    // Whether the request is out before the reset arrives is up to timing.
+    // Either way one connection is made, not a new one every pass.
+    QTest::newRow("on accept") << QByteArray("accept") << "either" << QByteArray() << QByteArray();
     QTest::newRow("while the request is sent") << QByteArray("sending") << "socket" << OldHeader << OldBody;
     QTest::newRow("before any answer") << QByteArray("answer:") << "none" << QByteArray("") << QByteArray("");
     QTest::newRow("in the status line") << QByteArray("answer:HTTP/1.0 2") << "none" << QByteArray("HTTP/1.0 2")
