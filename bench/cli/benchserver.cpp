@@ -1,8 +1,9 @@
 // A web server for the korvel-check benchmark: it listens on several loopback
 // addresses at one port and answers every request after a fixed delay, as a
 // distant server would. HTTP/1.1 connections are kept open between requests
-// (clients that can reuse them may), HTTP/1.0 ones are closed after the
-// answer.
+// (clients that can reuse them may), HTTP/1.0 ones only when the request
+// asks for "Connection: keep-alive", as common servers do; the others are
+// closed after the answer.
 //   korvel_bench_cli_server PORTFILE FIRST_ADDRESS COUNT DELAY_MS PAGEFILE
 // listens on FIRST_ADDRESS and the COUNT-1 addresses after it, at a free
 // port written to PORTFILE; "/page.html" is PAGEFILE with "{port}" replaced by
@@ -60,7 +61,11 @@ void serve(QTcpSocket *socket)
         const QByteArray line = request.left(request.indexOf("\r\n"));
         const QList<QByteArray> fields = line.split(' ');
         const bool head = fields.value(0) == "HEAD";
-        const bool keepAlive = fields.value(2) == "HTTP/1.1" && !request.toLower().contains("connection: close");
+        // As common servers do: HTTP/1.1 keeps the connection unless asked
+        // to close it, HTTP/1.0 only when asked to keep it.
+        const QByteArray lower = request.toLower();
+        const bool keepAlive = fields.value(2) == "HTTP/1.1" ? !lower.contains("connection: close")
+                                                             : lower.contains("connection: keep-alive");
         *busy = true;
         QTimer::singleShot(g_delayMs, socket, [socket, busy, next, keepAlive, bytes = answer(fields.value(1), keepAlive, head)] {
             socket->write(bytes);

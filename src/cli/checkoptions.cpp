@@ -27,6 +27,7 @@ constexpr OptionSpec Specs[] = {
     {"max-redirects", 0, Value::Count},
     {"user-agent", 0, Value::Text},
     {"ca-file", 0, Value::Text},
+    {"no-keep-alive", 0, Value::None},
     {"format", 'o', Value::Text},
     {"broken-only", 0, Value::None},
     {"no-progress", 0, Value::None},
@@ -137,6 +138,8 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
             options.format = CheckOptions::Format::Junit;
         else
             return badValue(QStringLiteral("text, json, csv or junit"));
+    } else if (name == u"no-keep-alive") {
+        options.keepAlive = false;
     } else if (name == u"broken-only") {
         options.brokenOnly = true;
     } else if (name == u"no-progress") {
@@ -254,6 +257,9 @@ Checking:
       --user-agent TEXT  send "User-Agent: TEXT" (by default none is sent)
       --ca-file FILE     also trust the certificate authorities in FILE (PEM);
                          HTTPS certificates are always verified
+      --no-keep-alive    a new connection for every request (by default a
+                         plain http connection serves further requests to
+                         its host where the server agrees to keep it open)
 Each URL is checked once per run, however often it appears; the report lists
 it once, where it first appeared. A URL that fails (no such host, refused,
 timeout, TLS) is reported broken and the run goes on.

@@ -37,6 +37,7 @@ struct CheckOptions
     QStringList caFiles;    // extra certificate authorities to trust
     Format format = Format::Text;
     bool brokenOnly = false;
+    bool keepAlive = true;  // reuse plain http connections where servers agree
     bool progress = true;   // drawn only when standard error is a terminal
     bool help = false;
     bool version = false;

@@ -186,6 +186,7 @@ bool CheckRun::prepare(QString *error)
     limits.perHost = m_options.perHost;
     limits.retries = m_options.retries;
     limits.retryWaitMs = m_options.retryWaitMs;
+    limits.keepAlive = m_options.keepAlive;
     m_scheduler = new CheckScheduler(limits, settings, this);
     connect(m_scheduler, &CheckScheduler::checked, this, &CheckRun::jobChecked);
     return true;

@@ -9,6 +9,8 @@ CheckScheduler::CheckScheduler(const Limits &limits, const UrlCheck::Settings &s
     , m_limits(limits)
     , m_settings(settings)
 {
+    if (limits.keepAlive)
+        m_settings.pool = &m_pool;
     m_clock.start();
 }
 

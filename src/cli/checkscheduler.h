@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectionpool.h"
 #include "urlcheck.h"
 
 #include <QElapsedTimer>
@@ -30,6 +31,9 @@ public:
         int retries = 2;
         int retryWaitMs = 1000;    // the first backoff; each further one doubles
         int maxRetryWaitMs = 60000; // no wait is longer, whatever Retry-After says
+        // Plain http connections are kept open for the next request to the
+        // same host and port, where the server agrees.
+        bool keepAlive = false;
     };
 
     struct Result
@@ -84,6 +88,7 @@ private:
     void complete(int job);
 
     Limits m_limits;
+    ConnectionPool m_pool;
     UrlCheck::Settings m_settings;
     QElapsedTimer m_clock;
     std::deque<Job> m_jobs; // a deque: a job stays where it is while others are added

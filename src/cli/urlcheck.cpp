@@ -55,10 +55,10 @@ void UrlCheck::startRequest()
         m_exchange->deleteLater();
     }
     m_sink = std::make_unique<ResponseSink>(m_settings.bodyLimit);
-    m_exchange = new HttpExchange(m_sink.get(), this);
+    m_exchange = new KeptExchange(m_sink.get(), m_settings.pool, this);
     m_exchange->setOptions(m_settings.exchange);
     m_exchange->setSession(m_session);
-    connect(m_exchange, &HttpExchange::finished, this, &UrlCheck::requestFinished);
+    connect(m_exchange, &KeptExchange::finished, this, &UrlCheck::requestFinished);
     m_timeoutMessage.clear();
     m_timer.start(m_settings.timeoutMs);
     m_outcome.finalUrl = m_url;

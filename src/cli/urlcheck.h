@@ -1,6 +1,7 @@
 #pragma once
 
 #include "httpexchange.h"
+#include "keptexchange.h"
 #include "httpsession.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class ConnectionPool;
 class ResponseSink;
 
 // What one attempt at a URL came to.
@@ -46,6 +48,9 @@ public:
         int maxRedirects = 20;
         HttpExchange::Options exchange; // TLS, extra request lines
         qsizetype bodyLimit = 0;        // > 0: GET, and keep the body up to this size
+        // Where plain http connections are kept between requests, when the
+        // server agrees; nullptr: a new connection for every request.
+        ConnectionPool *pool = nullptr;
     };
 
     UrlCheck(const QUrl &url, const Settings &settings, QObject *parent = nullptr);
@@ -69,7 +74,7 @@ private:
     QSet<QString> m_visited;
     HttpSession m_session;
     std::unique_ptr<ResponseSink> m_sink;
-    HttpExchange *m_exchange = nullptr;
+    KeptExchange *m_exchange = nullptr;
     QTimer m_timer;
     QString m_timeoutMessage;
     CheckOutcome m_outcome;
