@@ -8,10 +8,20 @@
 #include "urlsplit.h"
 
 #include <QHostInfo>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 namespace {
 
@@ -25,6 +35,38 @@ bool containsToken(QByteArrayView value, QByteArrayView token)
 {
     return value.toByteArray().toLower().contains(token);
 }
+
+#ifdef Q_OS_UNIX
+// Starts a non-blocking connection to address:port. Returns the descriptor,
+// with *error 0 (connected) or EINPROGRESS (under way); or -1.
+int startConnection(const QHostAddress &address, quint16 port, int *error)
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        length = sizeof *in6;
+    } else {
+        auto *in4 = reinterpret_cast<sockaddr_in *>(&storage);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(port);
+        in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof *in4;
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    *error = ::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0 ? 0 : errno;
+    if (*error == 0 || *error == EINPROGRESS)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+#endif
 
 } // namespace
 
@@ -110,6 +152,19 @@ void KeptExchange::lookedUp(const QHostInfo &info)
 
 void KeptExchange::connectTo(const QHostAddress &address)
 {
+#ifdef Q_OS_UNIX
+    // The connection is made here and handed to a socket once it stands:
+    // given a server that resets each connection as soon as it accepts it,
+    // Qt's own attempt would start a new connection on every pass.
+    int error = 0;
+    m_attemptFd = startConnection(address, quint16(m_session.target.port), &error);
+    if (m_attemptFd < 0)
+        return delegate();
+    if (error == 0)
+        return attemptSettled();
+    m_attempt = new QSocketNotifier(m_attemptFd, QSocketNotifier::Write);
+    connect(m_attempt, &QSocketNotifier::activated, this, &KeptExchange::attemptSettled);
+#else
     auto socket = std::make_unique<QTcpSocket>();
     QTcpSocket *raw = socket.get();
     m_socket = std::move(socket);
@@ -122,6 +177,49 @@ void KeptExchange::connectTo(const QHostAddress &address)
     connect(raw, &QTcpSocket::errorOccurred, this, &KeptExchange::onSocketError);
     connect(raw, &QTcpSocket::disconnected, this, [this] { onSocketError(QAbstractSocket::RemoteHostClosedError); });
     raw->connectToHost(address, quint16(m_session.target.port));
+#endif
+}
+
+void KeptExchange::attemptSettled()
+{
+#ifdef Q_OS_UNIX
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(m_attemptFd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    if (error == EINPROGRESS || error == EALREADY)
+        return; // not settled after all
+    if (error != 0) {
+        dropAttempt();
+        return delegate(); // the engine tries again and says why it failed
+    }
+    auto socket = std::make_unique<QTcpSocket>();
+    const int fd = m_attemptFd;
+    m_attemptFd = -1;
+    dropAttempt();
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        return delegate();
+    }
+    useSocket(std::move(socket), false);
+#endif
+}
+
+void KeptExchange::dropAttempt()
+{
+    if (m_attempt) {
+        m_attempt->setEnabled(false);
+        m_attempt->disconnect(this);
+        // We may be inside its activated().
+        m_attempt->deleteLater();
+        m_attempt = nullptr;
+    }
+#ifdef Q_OS_UNIX
+    if (m_attemptFd >= 0) {
+        ::close(m_attemptFd);
+        m_attemptFd = -1;
+    }
+#endif
 }
 
 void KeptExchange::useSocket(std::unique_ptr<QTcpSocket> socket, bool reused)
@@ -361,6 +459,7 @@ void KeptExchange::finish()
 
 void KeptExchange::dropSocket()
 {
+    dropAttempt();
     if (!m_socket)
         return;
     QTcpSocket *socket = m_socket.release();

@@ -15,6 +15,7 @@
 class ConnectionPool;
 class ExchangeSink;
 class QHostInfo;
+class QSocketNotifier;
 class QTcpSocket;
 
 // One request of korvel-check, over a connection kept open for the next
@@ -57,6 +58,8 @@ private:
     void startWithPool();
     void lookedUp(const QHostInfo &info);
     void connectTo(const QHostAddress &address);
+    void attemptSettled();
+    void dropAttempt();
     void useSocket(std::unique_ptr<QTcpSocket> socket, bool reused);
     void sendRequest();
     void readAvailable();
@@ -85,6 +88,8 @@ private:
     QString m_error;
     int m_lookupId = -1;
     std::unique_ptr<QTcpSocket> m_socket;
+    int m_attemptFd = -1;                 // a connection under way, not yet a socket's
+    QSocketNotifier *m_attempt = nullptr; // tells when it is made or has failed
     bool m_reused = false;   // the connection came from the pool
     bool m_reusedOk = false; // ... and answered
     bool m_gotBytes = false; // some of the answer arrived

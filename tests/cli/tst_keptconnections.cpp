@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -22,6 +24,7 @@ enum class Keeping {
     Refuses,         // answers "Connection: close" and closes
     NoLength,        // says keep-alive, gives no Content-Length, closes after the body
     HeadNotAllowed,  // 405 to HEAD, 200 with a Content-Length to GET, keeps
+    Resets,          // resets every connection as soon as it accepts it
 };
 
 // An HTTP/1.0 server on 127.0.0.1 that serves several requests over one
@@ -35,6 +38,13 @@ public:
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
                 ++connections;
+                if (m_keeping == Keeping::Resets) {
+                    const linger abortive{1, 0};
+                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+                    socket->close();
+                    socket->deleteLater();
+                    continue;
+                }
                 serve(socket);
             }
         });
@@ -96,6 +106,8 @@ private:
         case Keeping::NoLength:
             socket->write(answerBytes(200, "Connection: keep-alive\r\n", head ? "" : body));
             return close();
+        case Keeping::Resets:
+            return close();
         case Keeping::HeadNotAllowed:
             if (head)
                 socket->write(answerBytes(405, "Connection: keep-alive\r\nContent-Length: 0\r\n", ""));
@@ -138,6 +150,7 @@ private slots:
     void requestsShareConnections_data();
     void requestsShareConnections();
     void withoutKeepingEveryRequestHasItsConnection();
+    void connectionResetAtOnceFailsOnce();
 };
 
 void KeptConnections::requestsShareConnections_data()
@@ -235,6 +248,31 @@ void KeptConnections::withoutKeepingEveryRequestHasItsConnection()
     QCOMPARE(server.connections, 3);
     for (const QByteArray &request : std::as_const(server.requests))
         QVERIFY2(!request.contains("Connection:"), request.constData());
+}
+
+void KeptConnections::connectionResetAtOnceFailsOnce()
+{
+    // Each URL fails on its own, soon, after a connection or two: no storm
+    // of new connections until the time limit.
+    KeepingServer server{Keeping::Resets};
+    QVERIFY(server.listen(QHostAddress(QHostAddress::LocalHost)));
+    CheckScheduler::Limits limits;
+    limits.jobs = 2;
+    limits.perHost = 2;
+    limits.keepAlive = true;
+    UrlCheck::Settings settings;
+    settings.timeoutMs = 3000;
+    CheckScheduler scheduler(limits, settings);
+    scheduler.add(QUrl(QString::fromLatin1(server.url("/r/1"))));
+    scheduler.add(QUrl(QString::fromLatin1(server.url("/r/2"))));
+    QVERIFY(runUntilDone(scheduler));
+    for (int i = 0; i < 2; ++i) {
+        const CheckOutcome &outcome = scheduler.result(i).outcome;
+        QVERIFY(!outcome.answered);
+        QVERIFY(!outcome.error.isEmpty());
+        QVERIFY2(!outcome.error.startsWith(QStringLiteral("timed out")), qPrintable(outcome.error));
+    }
+    QVERIFY2(server.connections <= 4, qPrintable(QString::number(server.connections)));
 }
 
 QTEST_GUILESS_MAIN(KeptConnections)
