@@ -70,6 +70,17 @@ int startConnection(const QHostAddress &address, quint16 port, int *error)
 
 } // namespace
 
+HttpExchange::Options ExchangeSettings::options() const
+{
+    HttpExchange::Options options;
+    options.maxRedirects = 0;
+    options.timeOutMs = 0;
+    options.extraHeaderLines = extraHeaderLines;
+    if (!tls.extraAuthorities.isEmpty())
+        options.tls.addCaCertificates(tls.extraAuthorities);
+    return options;
+}
+
 KeptExchange::KeptExchange(ExchangeSink *sink, ConnectionPool *pool, QObject *parent)
     : QObject(parent)
     , m_sink(sink)
@@ -244,7 +255,7 @@ void KeptExchange::sendRequest()
     m_stopMessage.clear();
     const QByteArray &host = m_session.target.host;
     m_socket->write(requestBytes(m_method, m_path, host, m_session.cookieFor(host),
-                                 "Connection: keep-alive\r\n" + m_options.extraHeaderLines));
+                                 "Connection: keep-alive\r\n" + m_settings.extraHeaderLines));
     m_socket->flush();
     QString error;
     if (!m_sink->startHeader(&error))
@@ -420,7 +431,7 @@ void KeptExchange::delegate()
 {
     dropSocket();
     m_fallback = std::make_unique<HttpExchange>(m_sink);
-    m_fallback->setOptions(m_options);
+    m_fallback->setOptions(m_settings.options());
     m_fallback->setSession(m_startSession);
     connect(m_fallback.get(), &HttpExchange::finished, this, &KeptExchange::finished);
     m_fallback->start(m_method, m_url);

@@ -8,6 +8,8 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 
 #include <memory>
@@ -17,6 +19,30 @@ class ExchangeSink;
 class QHostInfo;
 class QSocketNotifier;
 class QTcpSocket;
+
+// Certificate authorities trusted beside the system's. The system's own TLS
+// settings are only loaded for a request that speaks TLS, so a run without
+// https does not pay for loading the TLS library.
+struct TlsSettings
+{
+    QList<QSslCertificate> extraAuthorities;
+
+    void addCaCertificate(const QSslCertificate &authority) { extraAuthorities.append(authority); }
+    void addCaCertificates(const QList<QSslCertificate> &authorities) { extraAuthorities += authorities; }
+};
+
+// What every request of a check is sent with.
+struct ExchangeSettings
+{
+    // Further request lines, each ended by CR LF (a User-Agent, say).
+    QByteArray extraHeaderLines;
+    TlsSettings tls;
+
+    // The engine's options for one request: no redirects followed, no time
+    // limit of its own (the check has one), TLS as the system has it plus
+    // the extra authorities.
+    HttpExchange::Options options() const;
+};
 
 // One request of korvel-check, over a connection kept open for the next
 // one where the server agrees. Given a pool, a plain http request asks for
@@ -37,7 +63,7 @@ public:
     KeptExchange(ExchangeSink *sink, ConnectionPool *pool, QObject *parent = nullptr);
     ~KeptExchange() override;
 
-    void setOptions(const HttpExchange::Options &options) { m_options = options; }
+    void setSettings(const ExchangeSettings &settings) { m_settings = settings; }
     void setSession(const HttpSession &session) { m_session = m_startSession = session; }
     const HttpSession &session() const;
 
@@ -77,7 +103,7 @@ private:
 
     ExchangeSink *m_sink;
     ConnectionPool *m_pool;
-    HttpExchange::Options m_options;
+    ExchangeSettings m_settings;
     HttpSession m_session;
     HttpSession m_startSession; // as given, for the engine when it takes over
     QByteArray m_method;

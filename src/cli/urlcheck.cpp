@@ -30,10 +30,8 @@ UrlCheck::UrlCheck(const QUrl &url, const Settings &settings, QObject *parent)
     , m_settings(settings)
     , m_url(url)
 {
-    // The exchange only asks; redirects are followed here, resolved the way
-    // browsers resolve them.
-    m_settings.exchange.maxRedirects = 0;
-    m_settings.exchange.timeOutMs = 0;
+    // The exchange only asks (see ExchangeSettings::options()); redirects are
+    // followed here, resolved the way browsers resolve them.
     const bool get = settings.bodyLimit > 0 || settings.methods == Methods::Get;
     m_method = get ? QByteArrayLiteral("GET") : QByteArrayLiteral("HEAD");
     m_timer.setSingleShot(true);
@@ -56,7 +54,7 @@ void UrlCheck::startRequest()
     }
     m_sink = std::make_unique<ResponseSink>(m_settings.bodyLimit);
     m_exchange = new KeptExchange(m_sink.get(), m_settings.pool, this);
-    m_exchange->setOptions(m_settings.exchange);
+    m_exchange->setSettings(m_settings.exchange);
     m_exchange->setSession(m_session);
     connect(m_exchange, &KeptExchange::finished, this, &UrlCheck::requestFinished);
     m_timeoutMessage.clear();

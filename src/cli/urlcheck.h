@@ -46,7 +46,7 @@ public:
         Methods methods = Methods::HeadThenGet;
         int timeoutMs = 20000;
         int maxRedirects = 20;
-        HttpExchange::Options exchange; // TLS, extra request lines
+        ExchangeSettings exchange; // TLS authorities, extra request lines
         qsizetype bodyLimit = 0;        // > 0: GET, and keep the body up to this size
         // Where plain http connections are kept between requests, when the
         // server agrees; nullptr: a new connection for every request.
