@@ -55,13 +55,23 @@ private:
 
 namespace {
 
+// The sanitizer build looks for memory errors along the same paths, but runs
+// many times slower and does not measure memory: there every amount below is
+// a sixteenth.
+#ifdef KORVEL_UNDER_ASAN
+constexpr qint64 Scale = 16;
+#else
+constexpr qint64 Scale = 1;
+#endif
+
 const QByteArray OldHeader = "old header\r\n";
 const QByteArray OldBody = "old body";
 
 // How long an endless answer runs when the server ends it, and how much of
 // one arrives before the user aborts it.
-constexpr qint64 ServerStopsAfter = qint64(64) << 20;
-constexpr qint64 UserAbortsAfter = qint64(16) << 20;
+constexpr qint64 ServerStopsAfter = (qint64(64) << 20) / Scale;
+constexpr qint64 UserAbortsAfter = (qint64(16) << 20) / Scale;
+constexpr qint64 MillionLines = 1000000 / Scale;
 
 // What the component may hold at once: its read buffer, the socket's, one
 // over-long header line's start, the server's queue. Far below the answers
@@ -370,11 +380,10 @@ void TstHostileServers::millionLineHeader()
     QFETCH(QByteArrayList, requestLines);
     QFETCH(QByteArray, lastCookie);
     QFETCH(bool, followed);
-    constexpr qint64 Lines = 1000000;
     const QByteArray final = "HTTP/1.0 200 OK\r\nX: final\r\n\r\nfinal page";
     ScriptedServer server;
     QVERIFY(server.start());
-    server.stream("/million", before, line, Lines * line.size(), after);
+    server.stream("/million", before, line, MillionLines * line.size(), after);
     server.answer("/final", final);
     THttpClient client;
 
@@ -393,7 +402,7 @@ void TstHostileServers::millionLineHeader()
         const QString head = m_dir->filePath("Head.txt");
         const qsizetype end = after.indexOf("\r\n\r\n") + 4;
         const qsizetype blank = after.startsWith("\r\n") ? 2 : end;
-        QCOMPARE(QFileInfo(head).size(), before.size() + Lines * line.size() + blank);
+        QCOMPARE(QFileInfo(head).size(), before.size() + MillionLines * line.size() + blank);
         QCOMPARE(fileHead(head, before.size() + line.size()), before + line);
         QCOMPARE(fileTail(head, line.size() + blank), line + after.left(blank));
         QCOMPARE(m_dir->read("Body.htm"), after.mid(blank));

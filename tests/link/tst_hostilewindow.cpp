@@ -32,8 +32,20 @@
 
 namespace {
 
-// How much of an endless answer arrives before the user aborts it.
-constexpr qint64 AbortAfter = qint64(8) << 20;
+// The sanitizer build looks for memory errors along the same paths, but runs
+// many times slower and does not measure memory: there every amount below is
+// a sixteenth.
+#ifdef KORVEL_UNDER_ASAN
+constexpr qint64 Scale = 16;
+#else
+constexpr qint64 Scale = 1;
+#endif
+
+// How much of an endless answer arrives before the user aborts it; what a
+// server sends before it stops; the lines of a long header.
+constexpr qint64 AbortAfter = (qint64(8) << 20) / Scale;
+constexpr qint64 StopAfter = (qint64(64) << 20) / Scale;
+constexpr qint64 MillionLines = 1000000 / Scale;
 // What the component holds at once, far below the answers streamed.
 constexpr qint64 MaxMemoryGrowth = qint64(12) << 20;
 // Generous, for a loaded machine and the sanitizer build; a window that
@@ -146,13 +158,12 @@ QByteArray script(ScriptedServer &hostile, const QByteArray &kind, const FormFix
             return since->elapsed() >= 100;
         };
     } else if (kind == "header line the server stops at 64 MB") {
-        hostile.stream("/hostile", "HTTP/1.0 200 OK\r\nX-Long: ", "v", qint64(64) << 20);
+        hostile.stream("/hostile", "HTTP/1.0 200 OK\r\nX-Long: ", "v", StopAfter);
     } else if (kind == "body the server stops at 64 MB") {
         const QByteArray pattern = "<p>body</p>\n";
-        hostile.stream("/hostile", "HTTP/1.0 200 OK\r\n\r\n", pattern,
-                       (qint64(64) << 20) / pattern.size() * pattern.size());
+        hostile.stream("/hostile", "HTTP/1.0 200 OK\r\n\r\n", pattern, StopAfter / pattern.size() * pattern.size());
     } else if (kind == "header of a million lines") {
-        hostile.stream("/hostile", "HTTP/1.0 200 OK\r\n", "X-Line: 0123456789abcdefghijklm\r\n", qint64(1000000) * 32,
+        hostile.stream("/hostile", "HTTP/1.0 200 OK\r\n", "X-Line: 0123456789abcdefghijklm\r\n", MillionLines * 32,
                        "\r\nbody");
     } else if (kind == "every byte value") {
         const QByteArray noLf = everyByte("\n");
