@@ -83,6 +83,9 @@ constexpr qint64 MaxMemoryGrowth = qint64(12) << 20;
 // a wait that held the loop for an endless answer would never give it back.
 constexpr qint64 MaxStandstillMs = 2000;
 
+// How long the user waits for an endless answer to reach a file.
+constexpr qint64 GiveUpMs = 20000;
+
 qint64 residentBytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -195,11 +198,15 @@ QByteArray fileTail(const QString &path, qint64 size)
     return file.readAll();
 }
 
-// Aborts the client once the file has grown to at least `size` bytes.
+// Aborts the client once the file has grown to at least `size` bytes, or
+// after GiveUpMs at the latest: a component that kept an endless answer from
+// the disk then fails the test instead of running on.
 void abortOnceGrown(QTimer &poll, THttpClient &client, const QString &path, qint64 size)
 {
-    QObject::connect(&poll, &QTimer::timeout, [&client, &poll, path, size] {
-        if (QFileInfo(path).size() >= size) {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&client, &poll, path, size, waited] {
+        if (QFileInfo(path).size() >= size || waited.hasExpired(GiveUpMs)) {
             poll.stop();
             client.abort();
         }

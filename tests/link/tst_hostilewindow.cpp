@@ -51,6 +51,9 @@ constexpr qint64 MaxMemoryGrowth = qint64(12) << 20;
 // Generous, for a loaded machine and the sanitizer build; a window that
 // stopped for an endless answer would never come back.
 constexpr qint64 MaxStandstillMs = 2000;
+// The user aborts an endless answer after this at the latest, so a window
+// that kept it from the disk fails the test instead of running on.
+constexpr qint64 GiveUpMs = 20000;
 
 qint64 residentBytes()
 {
@@ -267,16 +270,19 @@ void TestHostileWindow::checkRun()
     auto probing = [&] { return client.isBusy() && !hostile.requests().isEmpty() && fine.requests().size() == 1; };
     bool clicked = false;
     QList<int> selectedWhileWaiting;
+    bool cueMet = false; // the abort came when the answer had got that far
+    QElapsedTimer waited;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (!probing())
             return;
         if (!clicked) {
             clicked = true;
+            waited.start();
             f.click("Button4");
             selectedWhileWaiting = selectedRows(f);
         }
-        if (abortWhen && abortWhen()) {
+        if (abortWhen && ((cueMet = abortWhen()) || waited.hasExpired(GiveUpMs))) {
             user.stop();
             f.click("Button8");
         }
@@ -301,6 +307,7 @@ void TestHostileWindow::checkRun()
         QVERIFY(rows.responses(1).isEmpty());
         QCOMPARE(rows.imageIndex(2), 0);
         QCOMPARE(fine.requests().size(), 1);
+        QVERIFY(cueMet);
         // The timer kept ticking and the click took effect while it waited.
         QVERIFY(watch.ticksWhileWaiting() > 0);
         QCOMPARE(selectedWhileWaiting, QList<int>{0});
@@ -342,15 +349,18 @@ void TestHostileWindow::checkResponse()
     f.control<QLineEdit>("Edit1")->setText(QString::fromLatin1(probed));
 
     int rowsAfterClear = -1;
+    bool cueMet = false; // the abort came when the answer had got that far
+    QElapsedTimer waited;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (!client.isBusy())
             return;
         if (rowsAfterClear < 0) {
+            waited.start();
             f.click("Button16");
             rowsAfterClear = f.form->urlList().rowCount();
         }
-        if (abortWhen && abortWhen()) {
+        if (abortWhen && ((cueMet = abortWhen()) || waited.hasExpired(GiveUpMs))) {
             user.stop();
             f.click("Button8");
         }
@@ -367,6 +377,7 @@ void TestHostileWindow::checkResponse()
         QVERIFY2(view->toPlainText().startsWith("HTTP/1.0 " + code), qPrintable(view->toPlainText().left(80)));
     } else {
         QCOMPARE(view->toPlainText(), QString());
+        QVERIFY(cueMet);
         QVERIFY(watch.ticksWhileWaiting() > 0);
         QCOMPARE(rowsAfterClear, 0);
     }
