@@ -24,3 +24,15 @@ QByteArray readFileBytes(const QString &path)
         failedToLoadStream();
     return bytes;
 }
+
+FileHead readFileHead(const QString &path, qint64 maxBytes)
+{
+    QFile file;
+    openForReading(file, path);
+    FileHead head;
+    head.fileSize = file.size();
+    head.bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        failedToLoadStream();
+    return head;
+}

@@ -16,3 +16,12 @@ void openForReading(QFile &file, const QString &path);
 // The whole content of a file, byte for byte. Throws as openForReading, and
 // as failedToLoadStream when reading fails.
 QByteArray readFileBytes(const QString &path);
+
+// The first `maxBytes` bytes of a file (all of a shorter one), and the file's
+// whole size. Throws as readFileBytes.
+struct FileHead
+{
+    QByteArray bytes;
+    qint64 fileSize = 0;
+};
+FileHead readFileHead(const QString &path, qint64 maxBytes);

@@ -3,6 +3,7 @@
 
 #include "tform1.h"
 
+#include "filebytes.h"
 #include "hiddenbuffers.h"
 #include "httpcomponent.h"
 #include "linebuffer.h"
@@ -21,6 +22,12 @@ namespace {
 
 // The working file the component writes every answer's header to.
 const QString HeaderFile = QStringLiteral("Head.txt");
+
+// How much of the header the check reads. The code depends only on the first
+// line's first character and characters 10 to 12, so a prefix gives the same
+// result as the whole file, while a hostile server's endless header would
+// make the buffer hold all of it.
+constexpr qint64 HeaderReadLimit = 64 * 1024;
 
 // The rows selected in `view`, top to bottom.
 std::vector<int> selectedRows(const QTreeView &view)
@@ -78,7 +85,7 @@ void TForm1::Button2Click()
             sinceScroll.start();
         }
         HTTP->head(m_urlList->caption(row.row()));
-        Memo3->loadFile(HeaderFile);
+        Memo3->load(readFileHead(HeaderFile, HeaderReadLimit).bytes);
         ProcesirajOdziv();
         if (!row.isValid())
             return;

@@ -9,13 +9,27 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace {
+
+// A real header is a few kilobytes. A server that sends megabytes of header
+// would freeze the window while the view lays them out: the view shows the
+// start, and says where the rest is.
+constexpr qint64 HeaderViewLimit = 256 * 1024;
+
+} // namespace
+
 void TForm1::showHeaderOf(void (HttpComponent::*request)(const QByteArray &), const QLineEdit &edit,
                           QPlainTextEdit &view)
 {
     // Emptied first, so a failed request leaves the view empty.
     view.clear();
     (HTTP.get()->*request)(bytesFromTyped(edit.text()));
-    view.setPlainText(headerViewText(readFileBytes(QStringLiteral("Head.txt"))));
+    const QString headerFile = QStringLiteral("Head.txt");
+    const FileHead head = readFileHead(headerFile, HeaderViewLimit);
+    QString text = headerViewText(head.bytes);
+    if (head.fileSize > head.bytes.size())
+        text += QStringLiteral("\n... (%1 bytes in all: the rest is in %2)").arg(head.fileSize).arg(headerFile);
+    view.setPlainText(text);
 }
 
 void TForm1::Button1Click()

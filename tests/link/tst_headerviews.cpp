@@ -37,6 +37,7 @@ class TestHeaderViews : public QObject
 private slots:
     void viewShowsTheRawHeader_data();
     void viewShowsTheRawHeader();
+    void aHugeHeaderShowsItsStartAndWhereTheRestIs();
 };
 
 void TestHeaderViews::viewShowsTheRawHeader_data()
@@ -173,6 +174,31 @@ void TestHeaderViews::viewShowsTheRawHeader()
     for (QByteArray &line : requests)
         line = expand(line, server, method);
     QCOMPARE(sent, requests);
+}
+
+void TestHeaderViews::aHugeHeaderShowsItsStartAndWhereTheRestIs()
+{
+    // Megabytes of header lines would freeze the view while it lays them
+    // out; it shows the start and names the file that holds the rest.
+    QByteArray header = "HTTP/1.0 200 OK\r\n";
+    while (header.size() < 4 * 1024 * 1024)
+        header += "X-Filler: " + QByteArray(100, 'x') + "\r\n";
+    header += "\r\n";
+    ScriptedServer server;
+    QVERIFY(server.start());
+    server.answer("/huge", header);
+    FormFixture f;
+    f.control<QLineEdit>("Edit1")->setText(QString::fromLatin1(server.url("/huge")));
+
+    f.click("Button1");
+
+    QVERIFY(f.services.errors.isEmpty());
+    QCOMPARE(f.workDir.read(QStringLiteral("Head.txt")), header);
+    const QString shown = f.control<QPlainTextEdit>("Memo1")->toPlainText();
+    QVERIFY(shown.startsWith(QStringLiteral("HTTP/1.0 200 OK\nX-Filler: xxx")));
+    QVERIFY(shown.size() < 300 * 1024);
+    QVERIFY(shown.endsWith(
+        QStringLiteral("(%1 bytes in all: the rest is in Head.txt)").arg(header.size())));
 }
 
 KORVEL_WINDOW_TEST_MAIN(TestHeaderViews)
