@@ -158,13 +158,20 @@ korvel_counts() {
 
 bench_set() { # NAME URL N INFLIGHT PERHOST BASE
   local name=$1 url=$2 n=$3 inflight=$4 perhost=$5 base=$6
-  fastest_rate=0; fastest_name=""; ours_rate=0
+  fastest_rate=0; fastest_name=""; ours_rate=0; curl_rate=""
   echo "$name"
   echo "  (korvel-check's verdicts: $(korvel_counts --jobs "$inflight" --per-host "$perhost" --page "$url"))"
   best_of_two "$check" --no-progress --jobs "$inflight" --per-host "$perhost" --page "$url"
   row "korvel-check --jobs $inflight --per-host $perhost" "$n" "$best_s" ours
   best_of_two "$check" --no-progress --page "$url"
   row "korvel-check, defaults (--jobs 32 --per-host 4)" "$n" "$best_s" info
+  # The same URLs as the plain list curl reads, for a like-for-like row
+  # beside curl (the page checkers, korvel-check above included, fetch the
+  # page first).
+  sed -n 's/.*href="\([^"]*\)".*/\1/p' <"$7" | sed "s|^/|$base/|" >"$run/list.txt"
+  best_of_two "$check" --no-progress --jobs "$inflight" --per-host "$perhost" -f "$run/list.txt"
+  row "korvel-check --jobs $inflight --per-host $perhost, the list curl reads" "$n" "$best_s" info
+  list_rate=$(awk -v n="$n" -v s="$best_s" 'BEGIN { printf "%.0f", n / s }')
   if [ -n "${unavailable[curl]:-}" ]; then
     unavailable_row "curl" "${unavailable[curl]}"
   else
@@ -181,6 +188,7 @@ bench_set() { # NAME URL N INFLIGHT PERHOST BASE
     fi
     best_of_two curl -s -I -Z --parallel-max "$inflight" -K "$run/curl.cfg"
     row "curl, one process, --parallel --parallel-max $inflight" "$n" "$best_s" peer
+    curl_rate=$(awk -v n="$n" -v s="$best_s" 'BEGIN { printf "%.0f", n / s }')
   fi
   if [ -n "${unavailable[linkinator]:-}" ]; then
     unavailable_row "linkinator" "${unavailable[linkinator]}"
@@ -197,6 +205,10 @@ bench_set() { # NAME URL N INFLIGHT PERHOST BASE
   if [ "$fastest_rate" -gt 0 ]; then
     awk -v o="$ours_rate" -v f="$fastest_rate" -v name="$fastest_name" \
       'BEGIN { printf "  korvel-check / fastest peer (%s): %.2f\n", name, o / f }'
+  fi
+  if [ -n "${curl_rate:-}" ]; then
+    awk -v o="$list_rate" -v f="$curl_rate" \
+      'BEGIN { printf "  korvel-check / curl --parallel, both reading the same URL list: %.2f\n", o / f }'
   fi
 }
 
