@@ -68,11 +68,6 @@ void ConnectionPool::put(const QString &place, std::unique_ptr<QTcpSocket> socke
     sockets.push_back(raw);
 }
 
-int ConnectionPool::idleCount(const QString &place) const
-{
-    return int(m_idle.value(place).size());
-}
-
 void ConnectionPool::drop(QTcpSocket *socket)
 {
     for (auto &sockets : m_idle) {

@@ -31,8 +31,6 @@ public:
     // signal it had is cut; one with unread bytes is not kept.
     void put(const QString &place, std::unique_ptr<QTcpSocket> socket);
 
-    int idleCount(const QString &place) const;
-
 private:
     void drop(QTcpSocket *socket);
 

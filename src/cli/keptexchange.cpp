@@ -422,7 +422,6 @@ void KeptExchange::keepConnection()
 {
     if (!m_socket)
         return;
-    m_reusedOk = m_reused;
     m_socket->disconnect(this);
     m_pool->put(m_place, std::move(m_socket));
 }

@@ -74,8 +74,6 @@ public:
     bool isFinished() const { return stage() == ExchangeStage::Finished; }
     const QString &errorMessage() const;
     int statusCode() const;
-    // The request went over a connection that an earlier one had used.
-    bool reusedConnection() const { return m_reusedOk; }
 
 signals:
     void finished();
@@ -117,7 +115,6 @@ private:
     int m_attemptFd = -1;                 // a connection under way, not yet a socket's
     QSocketNotifier *m_attempt = nullptr; // tells when it is made or has failed
     bool m_reused = false;   // the connection came from the pool
-    bool m_reusedOk = false; // ... and answered
     bool m_gotBytes = false; // some of the answer arrived
     bool m_keep = false;     // the answer's end is known and the server keeps the connection
     qint64 m_bodyLeft = -1;  // bytes of the body still to come, -1 until the close
