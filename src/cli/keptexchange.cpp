@@ -4,6 +4,7 @@
 #include "connectionpool.h"
 #include "exchangesink.h"
 #include "headerline.h"
+#include "rawconnection.h"
 #include "requestbytes.h"
 #include "urlsplit.h"
 
@@ -36,37 +37,6 @@ bool containsToken(QByteArrayView value, QByteArrayView token)
     return value.toByteArray().toLower().contains(token);
 }
 
-#ifdef Q_OS_UNIX
-// Starts a non-blocking connection to address:port. Returns the descriptor,
-// with *error 0 (connected) or EINPROGRESS (under way); or -1.
-int startConnection(const QHostAddress &address, quint16 port, int *error)
-{
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(port);
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
-        length = sizeof *in6;
-    } else {
-        auto *in4 = reinterpret_cast<sockaddr_in *>(&storage);
-        in4->sin_family = AF_INET;
-        in4->sin_port = htons(port);
-        in4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        length = sizeof *in4;
-    }
-    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    *error = ::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0 ? 0 : errno;
-    if (*error == 0 || *error == EINPROGRESS)
-        return fd;
-    ::close(fd);
-    return -1;
-}
-#endif
 
 } // namespace
 
@@ -168,7 +138,7 @@ void KeptExchange::connectTo(const QHostAddress &address)
     // given a server that resets each connection as soon as it accepts it,
     // Qt's own attempt would start a new connection on every pass.
     int error = 0;
-    m_attemptFd = startConnection(address, quint16(m_session.target.port), &error);
+    m_attemptFd = RawConnection::start(address, quint16(m_session.target.port), &error);
     if (m_attemptFd < 0)
         return delegate();
     if (error == 0)
@@ -194,10 +164,7 @@ void KeptExchange::connectTo(const QHostAddress &address)
 void KeptExchange::attemptSettled()
 {
 #ifdef Q_OS_UNIX
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(m_attemptFd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-        error = errno;
+    const int error = RawConnection::pendingError(m_attemptFd);
     if (error == EINPROGRESS || error == EALREADY)
         return; // not settled after all
     if (error != 0) {

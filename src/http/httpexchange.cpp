@@ -2,6 +2,7 @@
 
 #include "exchangesink.h"
 #include "headerline.h"
+#include "rawconnection.h"
 #include "requestbytes.h"
 #include "urlsplit.h"
 
@@ -52,41 +53,6 @@ bool isUsableHost(QByteArrayView host)
 }
 
 #ifdef Q_OS_UNIX
-// Starts a non-blocking connection to address:port. Returns the descriptor,
-// with *error 0 (connected) or EINPROGRESS (under way); or -1 with *error
-// the system's error.
-int startConnection(const QHostAddress &address, quint16 port, int *error)
-{
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(port);
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
-        if (!address.scopeId().isEmpty())
-            in6->sin6_scope_id = QNetworkInterface::interfaceIndexFromName(address.scopeId());
-        length = sizeof *in6;
-    } else {
-        auto *in4 = reinterpret_cast<sockaddr_in *>(&storage);
-        in4->sin_family = AF_INET;
-        in4->sin_port = htons(port);
-        in4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        length = sizeof *in4;
-    }
-    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        *error = errno;
-        return -1;
-    }
-    *error = ::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0 ? 0 : errno;
-    if (*error == 0 || *error == EINPROGRESS)
-        return fd;
-    ::close(fd);
-    return -1;
-}
-
 // The socket error Qt reports for a failed connection attempt, so that the
 // user's messages stay the same whoever made the attempt. A reset counts as
 // a refusal: the server turned the connection away as soon as it stood.
@@ -220,7 +186,7 @@ void HttpExchange::connectNext()
     // starts a new connection: it would go on so, a connection every pass,
     // until its own limit of 30 seconds.
     int error = 0;
-    m_attemptFd = startConnection(address, port16, &error);
+    m_attemptFd = RawConnection::start(address, port16, &error);
     if (m_attemptFd < 0)
         return attemptFailed(error);
     if (error == 0)
@@ -243,10 +209,7 @@ void HttpExchange::connectNext()
 #ifdef Q_OS_UNIX
 void HttpExchange::attemptSettled()
 {
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(m_attemptFd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-        error = errno;
+    const int error = RawConnection::pendingError(m_attemptFd);
     if (error == EINPROGRESS || error == EALREADY)
         return; // not settled after all
     if (error != 0)
