@@ -2,6 +2,7 @@
 #include "socketerror.h"
 #include "temporaryworkdir.h"
 #include "thttpclient.h"
+#include "waitwatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,13 +14,6 @@
 #include <functional>
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEL_UNDER_ASAN 1
-#endif
-#endif
 
 // The component against servers that misbehave on purpose: answers without
 // end, a header of a million lines, every byte value where text belongs,
@@ -86,63 +80,10 @@ constexpr qint64 MaxStandstillMs = 2000;
 // How long the user waits for an endless answer to reach a file.
 constexpr qint64 GiveUpMs = 20000;
 
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
 qsizetype openDescriptors()
 {
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
 }
-
-// What a user would notice while a request waits: the longest the event loop
-// stood still (the largest gap between ticks of a 5 ms timer) and how far the
-// resident memory rose above where it stood at the start.
-class WaitWatch
-{
-public:
-    WaitWatch()
-        : m_before(residentBytes())
-        , m_peak(m_before)
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start(5);
-    }
-
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-
-    qint64 memoryGrowth() const { return m_peak - m_before; }
-    qint64 longestStandstillMs() const { return m_longest; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_longest = qMax(m_longest, now - m_last);
-        m_last = now;
-        m_peak = qMax(m_peak, residentBytes());
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-    qint64 m_before;
-    qint64 m_peak;
-};
 
 // How a request ended: the exception class it threw ("none" when it
 // returned) and the message.

@@ -10,6 +10,7 @@
 #include "responsetext.h"
 #include "scriptedserver.h"
 #include "thttpclient.h"
+#include "waitwatch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,14 +22,6 @@
 #include <QTreeView>
 
 #include <functional>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEL_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -54,72 +47,6 @@ constexpr qint64 MaxStandstillMs = 2000;
 // The user aborts an endless answer after this at the latest, so a window
 // that kept it from the disk fails the test instead of running on.
 constexpr qint64 GiveUpMs = 20000;
-
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// What a user would notice while the probed request waits: the longest the
-// window stood still (the largest gap between ticks of a 5 ms timer) and how
-// far the resident memory rose. Both count only while `waiting` holds: once a
-// request is over the window loads its header file into the header buffer,
-// which holds it whole by design.
-class WaitWatch
-{
-public:
-    explicit WaitWatch(std::function<bool()> waiting)
-        : m_waiting(std::move(waiting))
-        , m_before(residentBytes())
-        , m_peak(m_before)
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start(5);
-    }
-
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-
-    qint64 memoryGrowth() const { return m_peak - m_before; }
-    qint64 longestStandstillMs() const { return m_longest; }
-    int ticksWhileWaiting() const { return m_waitingTicks; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.elapsed();
-        const bool waiting = m_waiting();
-        if (waiting && m_wasWaiting)
-            m_longest = qMax(m_longest, now - m_last);
-        m_last = now;
-        m_wasWaiting = waiting;
-        if (waiting) {
-            ++m_waitingTicks;
-            m_peak = qMax(m_peak, residentBytes());
-        }
-    }
-
-    std::function<bool()> m_waiting;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-    bool m_wasWaiting = false;
-    int m_waitingTicks = 0;
-    qint64 m_before;
-    qint64 m_peak;
-};
 
 QByteArray everyByte(QByteArrayView except = {})
 {
