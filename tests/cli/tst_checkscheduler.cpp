@@ -3,6 +3,7 @@
 // retries, time limits, redirects and failures.
 #include "checkscheduler.h"
 #include "loopbackserver.h"
+#include "rununtildone.h"
 #include "scriptedserver.h"
 #include "stalledlistener.h"
 #include "testpki.h"
@@ -24,21 +25,6 @@ namespace {
 QHostAddress loopback(int last)
 {
     return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
-}
-
-// Runs the event loop until every job is done, or timeoutMs has passed.
-bool runUntilDone(CheckScheduler &scheduler, int timeoutMs = 15000)
-{
-    if (scheduler.doneCount() == scheduler.jobCount())
-        return true;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&scheduler, &CheckScheduler::idle, &loop, &QEventLoop::quit);
-    limit.start(timeoutMs);
-    loop.exec();
-    return scheduler.doneCount() == scheduler.jobCount();
 }
 
 CheckScheduler::Limits limits(int jobs, int perHost)
@@ -133,7 +119,7 @@ void TstCheckScheduler::limitsHonoured()
         for (const auto &server : servers)
             scheduler.add(QUrl(QString::fromLatin1(server->url("/" + QByteArray::number(n)))));
     }
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 15000));
 
     for (int job = 0; job < scheduler.jobCount(); ++job)
         QCOMPARE(scheduler.result(job).outcome.status, 200);
@@ -156,7 +142,7 @@ void TstCheckScheduler::startsInQueuedOrder()
     const QByteArrayList paths{"/c", "/a", "/b", "/a2"};
     for (const QByteArray &path : paths)
         scheduler.add(QUrl(QString::fromLatin1(server.url(path))));
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 15000));
     QByteArrayList seen;
     for (const Request &request : server.requests())
         seen += request.path;
@@ -200,7 +186,7 @@ void TstCheckScheduler::getFallback()
     });
     CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods(methods)));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/x"))));
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 15000));
 
     QCOMPARE(methodsOf(server.requests()), asked);
     const CheckOutcome &outcome = scheduler.result(0).outcome;
@@ -256,7 +242,7 @@ void TstCheckScheduler::retries()
     limit.retryWaitMs = retryWaitMs;
     CheckScheduler scheduler(limit, settings());
     scheduler.add(QUrl(QString::fromLatin1(server.url("/busy"))));
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 15000));
 
     QCOMPARE(arrivals.size(), requests);
     QCOMPARE(scheduler.result(0).outcome.status, finalStatus);
@@ -293,7 +279,7 @@ void TstCheckScheduler::retryPausesTheHost()
     scheduler.add(QUrl(QString::fromLatin1(busy.url("/first"))));
     scheduler.add(QUrl(QString::fromLatin1(busy.url("/second"))));
     scheduler.add(QUrl(QString::fromLatin1(other.url("/x"))));
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 15000));
 
     QCOMPARE(busy.requestCount("/first"), 2);
     QVERIFY2(firstArrival.value("/second") >= 950, qPrintable(QString::number(firstArrival.value("/second"))));
@@ -403,7 +389,7 @@ void TstCheckScheduler::redirects()
     options.maxRedirects = maxRedirects;
     CheckScheduler scheduler(limits(4, 4), options);
     scheduler.add(QUrl(QString::fromLatin1(server.url(start))));
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 15000));
 
     const CheckOutcome &outcome = scheduler.result(0).outcome;
     const QByteArray expectedUrl = finalPath.startsWith("other") ? other.url(finalPath.mid(5)) : server.url(finalPath);
@@ -445,7 +431,7 @@ void TstCheckScheduler::failures()
 
     CheckScheduler scheduler(limits(4, 4), settings());
     scheduler.add(QUrl(QString::fromLatin1(url)));
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 15000));
     const CheckOutcome &outcome = scheduler.result(0).outcome;
     QVERIFY(!outcome.answered);
     QCOMPARE(outcome.status, 0);
@@ -465,7 +451,7 @@ void TstCheckScheduler::tlsVerified()
 
     CheckScheduler untrusted(limits(4, 4), settings());
     untrusted.add(url);
-    QVERIFY(runUntilDone(untrusted));
+    QVERIFY(runUntilDone(untrusted, 15000));
     QVERIFY2(untrusted.result(0).outcome.error.startsWith(u"TLS handshake failed: "),
              qPrintable(untrusted.result(0).outcome.error));
     QCOMPARE(untrusted.result(0).outcome.status, 0);
@@ -474,7 +460,7 @@ void TstCheckScheduler::tlsVerified()
     trusting.exchange.tls.addCaCertificate(pki.authority());
     CheckScheduler trusted(limits(4, 4), trusting);
     trusted.add(url);
-    QVERIFY(runUntilDone(trusted));
+    QVERIFY(runUntilDone(trusted, 15000));
     QCOMPARE(trusted.result(0).outcome.error, QString());
     QCOMPARE(trusted.result(0).outcome.status, 200);
 }
@@ -488,7 +474,7 @@ void TstCheckScheduler::pageBodyKept()
     CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods::Head));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/page"))), 1 << 20);
     scheduler.add(QUrl(QString::fromLatin1(server.url("/cut"))), 1000);
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 15000));
     QCOMPARE(methodsOf(server.requests()), (QByteArrayList{"GET", "GET"}));
     QCOMPARE(scheduler.result(0).outcome.body, page);
     QCOMPARE(scheduler.result(1).outcome.body, page.left(1000));

@@ -2,6 +2,7 @@
 // over one connection, servers that close a kept connection or refuse to keep
 // it, the GET fallback, and answers whose end is known only by the close.
 #include "checkscheduler.h"
+#include "rununtildone.h"
 
 #include <QEventLoop>
 #include <QTcpServer>
@@ -126,20 +127,6 @@ private:
     Keeping m_keeping;
 };
 
-bool runUntilDone(CheckScheduler &scheduler, int timeoutMs = 10000)
-{
-    if (scheduler.doneCount() == scheduler.jobCount())
-        return true;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&scheduler, &CheckScheduler::idle, &loop, &QEventLoop::quit);
-    limit.start(timeoutMs);
-    loop.exec();
-    return scheduler.doneCount() == scheduler.jobCount();
-}
-
 } // namespace
 
 class KeptConnections : public QObject
@@ -212,7 +199,7 @@ void KeptConnections::requestsShareConnections()
     CheckScheduler scheduler(limits, settings);
     for (int i = 0; i < urls; ++i)
         scheduler.add(QUrl(QString::fromLatin1(server.url("/p/" + QByteArray::number(i)))), bodyLimit);
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 10000));
 
     for (int i = 0; i < urls; ++i) {
         const CheckOutcome &outcome = scheduler.result(i).outcome;
@@ -242,7 +229,7 @@ void KeptConnections::withoutKeepingEveryRequestHasItsConnection()
     CheckScheduler scheduler(limits, settings);
     for (int i = 0; i < 3; ++i)
         scheduler.add(QUrl(QString::fromLatin1(server.url("/q/" + QByteArray::number(i)))));
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 10000));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(scheduler.result(i).outcome.status, 200);
     QCOMPARE(server.connections, 3);
@@ -265,7 +252,7 @@ void KeptConnections::connectionResetAtOnceFailsOnce()
     CheckScheduler scheduler(limits, settings);
     scheduler.add(QUrl(QString::fromLatin1(server.url("/r/1"))));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/r/2"))));
-    QVERIFY(runUntilDone(scheduler));
+    QVERIFY(runUntilDone(scheduler, 10000));
     for (int i = 0; i < 2; ++i) {
         const CheckOutcome &outcome = scheduler.result(i).outcome;
         QVERIFY(!outcome.answered);
