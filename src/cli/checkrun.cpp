@@ -109,29 +109,25 @@ bool CheckRun::prepare(QString *error)
         for (const CheckOptions::Input &input : std::as_const(m_options.inputs)) {
             Segment segment;
             LineBuffer lines;
+            const bool fromStandardInput = input.text == u"-"
+                                           && input.kind != CheckOptions::Input::Kind::Page;
+            if (fromStandardInput) {
+                // "-" as a URL or as a URL file: one URL per line of standard input.
+                QByteArray bytes;
+                if (!readStandardInput(&bytes, error))
+                    return false;
+                lines.load(bytes);
+                addLines(lines, QStringLiteral("stdin"), segment);
+                m_segments.append(segment);
+                continue;
+            }
             switch (input.kind) {
             case CheckOptions::Input::Kind::Url:
-                if (input.text == u"-") {
-                    QByteArray bytes;
-                    if (!readStandardInput(&bytes, error))
-                        return false;
-                    lines.load(bytes);
-                    addLines(lines, QStringLiteral("stdin"), segment);
-                } else {
-                    segment.items.append({targetFromArgument(input.text), QStringLiteral("argument")});
-                }
+                segment.items.append({targetFromArgument(input.text), QStringLiteral("argument")});
                 break;
             case CheckOptions::Input::Kind::UrlFile:
-                if (input.text == u"-") {
-                    QByteArray bytes;
-                    if (!readStandardInput(&bytes, error))
-                        return false;
-                    lines.load(bytes);
-                    addLines(lines, QStringLiteral("stdin"), segment);
-                } else {
-                    lines.loadFile(input.text); // throws "Cannot open file ..."
-                    addLines(lines, input.text, segment);
-                }
+                lines.loadFile(input.text); // throws "Cannot open file ..."
+                addLines(lines, input.text, segment);
                 break;
             case CheckOptions::Input::Kind::Page:
                 if (isWebAddress(input.text)) {
