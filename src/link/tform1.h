@@ -84,7 +84,7 @@ public:
     void HotLabel1Click();
     void StatusBar1DblClick();
 
-    HttpComponent &http() { return *HTTP; }
+    // The URL list's rows, for tests and benchmarks that set up a list.
     UrlListModel &urlList() { return *m_urlList; }
 
 signals:
