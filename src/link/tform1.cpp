@@ -395,13 +395,18 @@ void TForm1::buildStatusBar()
     const QString texts[] = {QString::fromUtf8(MakerSettings::Line),
                              QString::fromUtf8(MakerSettings::SiteURL), QString()};
     const int widths[] = {200, 250, 50};
+    // The panels are placed by hand: the bar's own layout keeps a strip at
+    // the top that a 19-pixel bar cannot spare.
+    int left = 0;
     for (int i = 0; i < 3; ++i) {
         auto *label = new QLabel(texts[i], StatusBar1);
         label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        label->setFixedWidth(widths[i]);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setContentsMargins(2, 0, 2, 0);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setGeometry(left, 1, widths[i], StatusBarHeight - 1);
         label->installEventFilter(this);
-        StatusBar1->addWidget(label);
+        left += widths[i];
     }
     StatusBar1->installEventFilter(this);
 }
