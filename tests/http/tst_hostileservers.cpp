@@ -49,36 +49,13 @@ private:
 
 namespace {
 
-// The sanitizer build looks for memory errors along the same paths, but runs
-// many times slower and does not measure memory: there every amount below is
-// a sixteenth.
-#ifdef KORVEL_UNDER_ASAN
-constexpr qint64 Scale = 16;
-#else
-constexpr qint64 Scale = 1;
-#endif
-
 const QByteArray OldHeader = "old header\r\n";
 const QByteArray OldBody = "old body";
 
 // How long an endless answer runs when the server ends it, and how much of
 // one arrives before the user aborts it.
-constexpr qint64 ServerStopsAfter = (qint64(64) << 20) / Scale;
-constexpr qint64 UserAbortsAfter = (qint64(16) << 20) / Scale;
-constexpr qint64 MillionLines = 1000000 / Scale;
-
-// What the component may hold at once: its read buffer, the socket's, one
-// over-long header line's start, the server's queue. Far below the answers
-// streamed, so an answer kept in memory shows.
-constexpr qint64 MaxMemoryGrowth = qint64(12) << 20;
-
-// The longest the event loop may stand still while a request waits. Generous,
-// for a loaded machine (a disk that stalls a write) and the sanitizer build;
-// a wait that held the loop for an endless answer would never give it back.
-constexpr qint64 MaxStandstillMs = 2000;
-
-// How long the user waits for an endless answer to reach a file.
-constexpr qint64 GiveUpMs = 20000;
+constexpr qint64 ServerStopsAfter = (qint64(64) << 20) / HostileScale;
+constexpr qint64 UserAbortsAfter = (qint64(16) << 20) / HostileScale;
 
 qsizetype openDescriptors()
 {

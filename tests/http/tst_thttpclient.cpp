@@ -4,6 +4,7 @@
 #include "temporaryworkdir.h"
 #include "testpki.h"
 #include "thttpclient.h"
+#include "waitwatch.h"
 
 #include <QFile>
 #include <QSslSocket>
@@ -133,18 +134,6 @@ quint16 closedPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort(); // closed again when probe goes
-}
-
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
 }
 
 } // namespace

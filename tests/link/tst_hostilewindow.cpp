@@ -25,28 +25,10 @@
 
 namespace {
 
-// The sanitizer build looks for memory errors along the same paths, but runs
-// many times slower and does not measure memory: there every amount below is
-// a sixteenth.
-#ifdef KORVEL_UNDER_ASAN
-constexpr qint64 Scale = 16;
-#else
-constexpr qint64 Scale = 1;
-#endif
-
 // How much of an endless answer arrives before the user aborts it; what a
-// server sends before it stops; the lines of a long header.
-constexpr qint64 AbortAfter = (qint64(8) << 20) / Scale;
-constexpr qint64 StopAfter = (qint64(64) << 20) / Scale;
-constexpr qint64 MillionLines = 1000000 / Scale;
-// What the component holds at once, far below the answers streamed.
-constexpr qint64 MaxMemoryGrowth = qint64(12) << 20;
-// Generous, for a loaded machine and the sanitizer build; a window that
-// stopped for an endless answer would never come back.
-constexpr qint64 MaxStandstillMs = 2000;
-// The user aborts an endless answer after this at the latest, so a window
-// that kept it from the disk fails the test instead of running on.
-constexpr qint64 GiveUpMs = 20000;
+// server sends before it stops.
+constexpr qint64 AbortAfter = (qint64(8) << 20) / HostileScale;
+constexpr qint64 StopAfter = (qint64(64) << 20) / HostileScale;
 
 QByteArray everyByte(QByteArrayView except = {})
 {

@@ -13,6 +13,24 @@
 #endif
 #endif
 
+// Limits shared by the tests that face hostile servers. The sanitizer build
+// follows the same paths many times slower and does not measure memory:
+// there every amount is a sixteenth.
+#ifdef KORVEL_UNDER_ASAN
+inline constexpr qint64 HostileScale = 16;
+#else
+inline constexpr qint64 HostileScale = 1;
+#endif
+inline constexpr qint64 MillionLines = 1000000 / HostileScale;
+// What a request may hold at once (read buffers, one over-long line's
+// start, the server's queue): far below the answers streamed.
+inline constexpr qint64 MaxMemoryGrowth = qint64(12) << 20;
+// The longest the event loop may stand still while a request waits;
+// generous, for a loaded machine and the sanitizer build.
+inline constexpr qint64 MaxStandstillMs = 2000;
+// The user aborts an endless answer after this at the latest.
+inline constexpr qint64 GiveUpMs = 20000;
+
 // The process's resident memory, in bytes (0 where it cannot be read).
 qint64 residentBytes();
 
