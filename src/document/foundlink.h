@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A link found in a document, as written there: character references
+// decoded, not yet resolved against any base. line and column say where it
+// starts, both counted from 1, the column in characters (not bytes).
+struct FoundLink
+{
+    std::string url;
+    int line = 0;
+    int column = 0;
+};
+
+// What one document holds for a link checker.
+struct DocumentLinks
+{
+    std::vector<FoundLink> links;     // in document order
+    std::string base;                 // the document's own base address as written; empty without one
+    std::vector<std::string> anchors; // the fragment names it defines (ids, a names, heading anchors)
+};
