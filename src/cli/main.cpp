@@ -1,5 +1,5 @@
 // korvel-check: the link checker for scripts and continuous integration.
-#include "checkoptions.h"
+#include "commandline.h"
 #include "checkrun.h"
 #include "progressbar.h"
 #include "reportwriter.h"

@@ -2,7 +2,7 @@
 // URL or a harvested link turns into, reading answer header fields, and the
 // bytes of the text and CSV report lines.
 #include "answerheader.h"
-#include "checkoptions.h"
+#include "commandline.h"
 #include "linktarget.h"
 #include "reportformat.h"
 

@@ -1,4 +1,4 @@
-#include "checkoptions.h"
+#include "commandline.h"
 
 #include <cmath>
 #include <optional>
