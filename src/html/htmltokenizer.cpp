@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The states and their transitions follow the WHATWG HTML standard's
 // tokenization section, state by state, with two liberties that change no
 // token: character references are read by one function that looks ahead
@@ -145,8 +149,29 @@ char lower(int c)
     return LowerTable[static_cast<unsigned char>(c)];
 }
 
+// The first byte at or after pos that is in `stops`, or size. The set is
+// the bytes A, B, C and some bytes below 0x20 (and the space, when Space):
+// sixteen bytes at a time find the candidates, the table confirms them.
+template <bool Space, char A, char B = A, char C = A>
 std::size_t skip(const ByteSet &stops, const char *input, std::size_t pos, std::size_t size)
 {
+#ifdef __SSE2__
+    const __m128i limit = _mm_set1_epi8(Space ? 0x20 : 0x1F);
+    const __m128i a = _mm_set1_epi8(A), b = _mm_set1_epi8(B), c = _mm_set1_epi8(C);
+    while (pos + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input + pos));
+        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, a));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, b));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, c));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+            const std::size_t at = pos + unsigned(__builtin_ctz(mask));
+            if (stops.has[static_cast<unsigned char>(input[at])])
+                return at;
+        }
+        pos += 16;
+    }
+#endif
     while (pos < size && !stops.has[static_cast<unsigned char>(input[pos])])
         ++pos;
     return pos;
@@ -155,10 +180,9 @@ std::size_t skip(const ByteSet &stops, const char *input, std::size_t pos, std::
 void appendLower(std::string &out, const char *begin, const char *end)
 {
     const std::size_t old = out.size();
-    out.resize(old + std::size_t(end - begin));
-    char *dest = out.data() + old;
-    for (; begin != end; ++begin)
-        *dest++ = LowerTable[static_cast<unsigned char>(*begin)];
+    out.append(begin, std::size_t(end - begin));
+    for (auto it = out.begin() + std::ptrdiff_t(old); it != out.end(); ++it)
+        *it = LowerTable[static_cast<unsigned char>(*it)];
 }
 
 } // namespace
@@ -338,6 +362,9 @@ HtmlTokenizer::State HtmlTokenizer::contentAfterStartTag()
     if (!m_followsElements)
         return State::Data;
     const std::string_view name = m_tagName;
+    // Every name below is 3 to 9 letters long; most tags are not.
+    if (name.size() < 3 || name.size() > 9)
+        return State::Data;
     if (name == "svg" || name == "math") {
         if (!m_selfClosing)
             ++m_foreignDepth;
@@ -427,7 +454,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 break;
             }
             const std::size_t start = m_pos;
-            m_pos = skip(DataStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '<', '&'>(DataStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -465,7 +492,8 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 break;
             }
             const std::size_t start = m_pos;
-            m_pos = skip(state == State::Rcdata ? DataStops : RawtextStops, m_input, m_pos, m_size);
+            m_pos = state == State::Rcdata ? skip<false, '<', '&'>(DataStops, m_input, m_pos, m_size)
+                                              : skip<false, '<'>(RawtextStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -488,7 +516,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 return finish();
             }
             const std::size_t start = m_pos;
-            m_pos = skip(PlaintextStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '\0'>(PlaintextStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -537,7 +565,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::TagName: {
             const std::size_t start = m_pos;
-            m_pos = skip(TagNameStops, m_input, m_pos, m_size);
+            m_pos = skip<true, '/', '>'>(TagNameStops, m_input, m_pos, m_size);
             appendLower(m_tagName, m_input + start, m_input + m_pos);
             const int c = peek();
             if (isWhitespace(c)) {
@@ -644,7 +672,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         case State::ScriptDataDoubleEscaped: {
             const bool doubled = state == State::ScriptDataDoubleEscaped;
             const std::size_t start = m_pos;
-            m_pos = skip(EscapedStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '-', '<'>(EscapedStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -767,7 +795,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::AttributeName: {
             const std::size_t start = m_pos;
-            m_pos = skip(AttributeNameStops, m_input, m_pos, m_size);
+            m_pos = skip<true, '/', '>', '='>(AttributeNameStops, m_input, m_pos, m_size);
             appendLower(m_arena, m_input + start, m_input + m_pos);
             const int c = peek();
             if (c == '=') {
@@ -829,7 +857,8 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         case State::AttributeValueSingleQuoted: {
             const bool doubleQuoted = state == State::AttributeValueDoubleQuoted;
             const std::size_t start = m_pos;
-            m_pos = skip(doubleQuoted ? DoubleQuotedStops : SingleQuotedStops, m_input, m_pos, m_size);
+            m_pos = doubleQuoted ? skip<false, '"', '&'>(DoubleQuotedStops, m_input, m_pos, m_size)
+                                 : skip<false, '\'', '&'>(SingleQuotedStops, m_input, m_pos, m_size);
             m_arena.append(m_input + start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -853,7 +882,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::AttributeValueUnquoted: {
             const std::size_t start = m_pos;
-            m_pos = skip(UnquotedStops, m_input, m_pos, m_size);
+            m_pos = skip<true, '&', '>'>(UnquotedStops, m_input, m_pos, m_size);
             m_arena.append(m_input + start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -908,7 +937,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::BogusComment: {
             const std::size_t start = m_pos;
-            m_pos = skip(BogusCommentStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '>'>(BogusCommentStops, m_input, m_pos, m_size);
             m_comment.append(m_input + start, m_pos - start);
             if (atEnd()) {
                 emitComment();
@@ -985,7 +1014,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::Comment: {
             const std::size_t start = m_pos;
-            m_pos = skip(CommentStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '<', '-'>(CommentStops, m_input, m_pos, m_size);
             m_comment.append(m_input + start, m_pos - start);
             if (atEnd()) {
                 emitComment();
@@ -1307,7 +1336,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::CdataSection: {
             const std::size_t start = m_pos;
-            m_pos = skip(CdataStops, m_input, m_pos, m_size);
+            m_pos = skip<false, ']'>(CdataStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
