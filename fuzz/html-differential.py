@@ -23,6 +23,10 @@ from html5lib.constants import namespaces, tokenTypes
 
 RCDATA = {"title", "textarea"}
 RAWTEXT = {"style", "xmp", "iframe", "noembed", "noframes"}
+# Start tags that end svg and math content (font left out, as ours does).
+BREAKOUT = set("b big blockquote body br center code dd div dl dt em embed h1 h2 h3 h4 h5 h6 head hr i img "
+               "li listing menu meta nobr ol p pre ruby s small span strike strong sub sup table tt u ul var"
+               .split())
 
 
 class _Element:
@@ -53,6 +57,8 @@ def reference_tags(text):
         if kind == tokenTypes["StartTag"]:
             name = token["name"]
             tags.append(["S", name, [[k, v] for k, v in token["data"].items()]])
+            if foreign and name in BREAKOUT:
+                foreign = 0
             if name in ("svg", "math"):
                 if not token.get("selfClosing"):
                     foreign += 1
@@ -70,6 +76,8 @@ def reference_tags(text):
             tags.append(["E", name, []])
             if name in ("svg", "math") and foreign > 0:
                 foreign -= 1
+            elif name in ("p", "br"):
+                foreign = 0
         else:
             continue
         parser.tree.openElements[-1] = _Element(namespaces["svg"] if foreign else namespaces["html"])

@@ -26,19 +26,42 @@ bool equalsFolded(std::string_view text, std::string_view lowerWord)
     return true;
 }
 
+// Whether a <link rel> names only connections to warm up: its href is an
+// origin the browser connects to, never a resource it loads.
+bool onlyWarmsUpConnections(std::string_view rel)
+{
+    bool any = false;
+    std::size_t p = 0;
+    while (p < rel.size()) {
+        while (p < rel.size() && isWhitespace(rel[p]))
+            ++p;
+        const std::size_t start = p;
+        while (p < rel.size() && !isWhitespace(rel[p]))
+            ++p;
+        if (p == start)
+            break;
+        const std::string_view token = rel.substr(start, p - start);
+        if (!equalsFolded(token, "preconnect") && !equalsFolded(token, "dns-prefetch"))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 enum class UrlKind { None, Whole, Srcset, Refresh };
 
 // Which attributes of which elements hold URLs a browser loads or follows.
 // A form's action is not among them: nothing goes there until a user sends
 // the form.
-UrlKind urlKind(std::string_view element, std::string_view attribute, bool refresh)
+UrlKind urlKind(std::string_view element, std::string_view attribute, bool special)
 {
     if (attribute == "href")
-        return element == "a" || element == "area" || element == "link" ? UrlKind::Whole : UrlKind::None;
+        return element == "a" || element == "area" || (element == "link" && !special) ? UrlKind::Whole
+                                                                                       : UrlKind::None;
     if (attribute == "src")
         return element == "img" || element == "source" || element == "script" || element == "iframe"
                        || element == "frame" || element == "video" || element == "audio" || element == "embed"
-                       || element == "track"
+                       || element == "track" || (element == "input" && special)
                    ? UrlKind::Whole
                    : UrlKind::None;
     if (attribute == "srcset")
@@ -48,7 +71,7 @@ UrlKind urlKind(std::string_view element, std::string_view attribute, bool refre
     if (attribute == "data")
         return element == "object" ? UrlKind::Whole : UrlKind::None;
     if (attribute == "content")
-        return element == "meta" && refresh ? UrlKind::Refresh : UrlKind::None;
+        return element == "meta" && special ? UrlKind::Refresh : UrlKind::None;
     return UrlKind::None;
 }
 
@@ -94,10 +117,19 @@ void HtmlLinkReader::addStyleSheet(std::size_t begin, std::size_t end)
 void HtmlLinkReader::startTag(const HtmlTag &tag)
 {
     const std::string_view element = tag.name;
-    bool refresh = false;
+    // What makes an attribute of this element a URL or not: a meta that
+    // refreshes, an input that is an image button, a link that only warms
+    // up a connection.
+    bool special = false;
     if (element == "meta") {
         const HtmlAttribute *equiv = tag.attribute("http-equiv");
-        refresh = equiv && equalsFolded(equiv->value, "refresh");
+        special = equiv && equalsFolded(equiv->value, "refresh");
+    } else if (element == "input") {
+        const HtmlAttribute *type = tag.attribute("type");
+        special = type && equalsFolded(type->value, "image");
+    } else if (element == "link") {
+        const HtmlAttribute *rel = tag.attribute("rel");
+        special = rel && onlyWarmsUpConnections(rel->value);
     } else if (element == "base" && !m_hasBase) {
         // Only the first base with an href counts.
         if (const HtmlAttribute *href = tag.attribute("href")) {
@@ -118,7 +150,7 @@ void HtmlLinkReader::startTag(const HtmlTag &tag)
             addPieces(attribute, findCssUrls(attribute.value));
             continue;
         }
-        switch (urlKind(element, attribute.name, refresh)) {
+        switch (urlKind(element, attribute.name, special)) {
         case UrlKind::None:
             break;
         case UrlKind::Whole:

@@ -185,6 +185,22 @@ void appendLower(std::string &out, const char *begin, const char *end)
         *it = LowerTable[static_cast<unsigned char>(*it)];
 }
 
+// The start tags that end svg and math content in a browser's tree builder
+// (font only with certain attributes; left out).
+bool breaksOutOfForeignContent(std::string_view name)
+{
+    static constexpr std::string_view Names[] = {
+        "b",     "big",   "blockquote", "body", "br",   "center", "code", "dd",     "div",    "dl",
+        "dt",    "em",    "embed",      "h1",   "h2",   "h3",     "h4",   "h5",     "h6",     "head",
+        "hr",    "i",     "img",        "li",   "listing", "menu", "meta", "nobr",  "ol",     "p",
+        "pre",   "ruby",  "s",          "small", "span", "strike", "strong", "sub", "sup",    "table",
+        "tt",    "u",     "ul",         "var"};
+    for (std::string_view breaker : Names)
+        if (name == breaker)
+            return true;
+    return false;
+}
+
 } // namespace
 
 HtmlTokenizer::HtmlTokenizer(HtmlEmitter &emitter) : m_emitter(emitter) {}
@@ -348,8 +364,12 @@ HtmlTokenizer::State HtmlTokenizer::emitTag()
     const HtmlTag tag{m_tagName, m_attributes, m_selfClosing, m_tagOffset, m_pos};
     if (m_endTag) {
         m_emitter.endTag(tag);
-        if (m_followsElements && m_foreignDepth > 0 && (m_tagName == "svg" || m_tagName == "math"))
-            --m_foreignDepth;
+        if (m_followsElements && m_foreignDepth > 0) {
+            if (m_tagName == "svg" || m_tagName == "math")
+                --m_foreignDepth;
+            else if (m_tagName == "p" || m_tagName == "br") // these end tags end foreign content too
+                m_foreignDepth = 0;
+        }
         return State::Data;
     }
     m_emitter.startTag(tag);
@@ -362,17 +382,21 @@ HtmlTokenizer::State HtmlTokenizer::contentAfterStartTag()
     if (!m_followsElements)
         return State::Data;
     const std::string_view name = m_tagName;
-    // Every name below is 3 to 9 letters long; most tags are not.
-    if (name.size() < 3 || name.size() > 9)
-        return State::Data;
     if (name == "svg" || name == "math") {
         if (!m_selfClosing)
             ++m_foreignDepth;
         return State::Data;
     }
     // Inside svg and math, style, script and title are foreign elements
-    // whose content is tokenized as markup.
-    if (m_foreignDepth > 0)
+    // whose content is tokenized as markup, until an HTML element that
+    // cannot be foreign ends the svg or math as a browser would.
+    if (m_foreignDepth > 0) {
+        if (!breaksOutOfForeignContent(name))
+            return State::Data;
+        m_foreignDepth = 0;
+    }
+    // Every name below is 3 to 9 letters long; most tags are not.
+    if (name.size() < 3 || name.size() > 9)
         return State::Data;
     if (name == "title" || name == "textarea")
         return State::Rcdata;
