@@ -4,7 +4,10 @@
 #include "cssurls.h"
 #include "refreshurl.h"
 #include "srcset.h"
+#include "textposition.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -77,12 +80,13 @@ UrlKind urlKind(std::string_view element, std::string_view attribute, bool speci
 
 } // namespace
 
-HtmlLinkReader::HtmlLinkReader(std::string_view page) : m_page(page), m_position(page) {}
+HtmlLinkReader::HtmlLinkReader(std::string_view page) : m_page(page) {}
 
 void HtmlLinkReader::addLink(std::string_view url, std::size_t inputOffset)
 {
-    const TextPosition::LineColumn where = m_position.at(inputOffset);
-    m_found.links.push_back({std::string(url), where.line, where.column});
+    // Lines and columns are counted once, in take(), in page order.
+    m_found.links.push_back({std::string(url), 0, 0});
+    m_offsets.push_back(inputOffset);
 }
 
 void HtmlLinkReader::addValue(const HtmlAttribute &attribute)
@@ -97,13 +101,14 @@ void HtmlLinkReader::addValue(const HtmlAttribute &attribute)
         --end;
     if (begin == end)
         return;
-    addLink(value.substr(begin, end - begin), inputOffsetOf(attribute, m_page, begin));
+    addLink(value.substr(begin, end - begin), AttributeOffsets(attribute, m_page).at(begin));
 }
 
 void HtmlLinkReader::addPieces(const HtmlAttribute &attribute, const std::vector<TextSpan> &pieces)
 {
+    AttributeOffsets offsets(attribute, m_page);
     for (const TextSpan &piece : pieces)
-        addLink(piece.in(attribute.value), inputOffsetOf(attribute, m_page, piece.offset));
+        addLink(piece.in(attribute.value), offsets.at(piece.offset));
 }
 
 void HtmlLinkReader::addStyleSheet(std::size_t begin, std::size_t end)
@@ -181,5 +186,25 @@ DocumentLinks HtmlLinkReader::take()
         addStyleSheet(*m_styleStart, m_page.size());
         m_styleStart.reset();
     }
-    return std::exchange(m_found, {});
+    // Links come in page order: a stylesheet inside svg, whose text is
+    // markup, gives its URLs after the links of the tags within it.
+    std::vector<std::size_t> order(m_offsets.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    if (!std::is_sorted(m_offsets.begin(), m_offsets.end()))
+        std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_offsets[a] < m_offsets[b]; });
+    DocumentLinks found;
+    found.base = std::move(m_found.base);
+    found.anchors = std::move(m_found.anchors);
+    found.links.reserve(order.size());
+    TextPosition position(m_page);
+    for (std::size_t i : order) {
+        FoundLink &link = found.links.emplace_back(std::move(m_found.links[i]));
+        const TextPosition::LineColumn where = position.at(m_offsets[i]);
+        link.line = where.line;
+        link.column = where.column;
+    }
+    m_found = {};
+    m_offsets.clear();
+    return found;
 }

@@ -96,6 +96,8 @@ void TestHtmlLinks::links_data()
                                                     << L{"d @1:31"};
     QTest::newRow("style inside svg holds markup, after it raw text again")
         << QByteArray("<svg><style><a href=s></style></svg><style><a href=no></style>") << L{"s @1:21"};
+    QTest::newRow("links in page order around a stylesheet inside svg")
+        << QByteArray("<svg><style>b{background:url(u.png)}<a href=x></style></svg>") << L{"u.png @1:30", "x @1:45"};
     QTest::newRow("an HTML element ends an unclosed svg")
         << QByteArray("<svg><p><script><a href=no></script>") << L{};
     QTest::newRow("CDATA inside svg is text")
