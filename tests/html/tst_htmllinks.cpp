@@ -112,6 +112,8 @@ void TestHtmlLinks::links_data()
                                                    << L{"x.html @2:3"};
     QTest::newRow("reference before a srcset URL")
         << QByteArray("<img srcset=\"a&#46;png 1x, &#98;.png 2x\">") << L{"a.png @1:14", "b.png @1:28"};
+    QTest::newRow("quotes written as references in a style attribute")
+        << QByteArray("<p style=\"background:url(&quot;x.png&quot;)\">") << L{"x.png @1:32"};
     QTest::newRow("first of duplicate attributes") << QByteArray("<a href=one href=two>") << L{"one @1:9"};
     QTest::newRow("capitals in names") << QByteArray("<IMG SRC=\"Up.PNG\">") << L{"Up.PNG @1:11"};
 
