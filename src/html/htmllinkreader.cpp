@@ -58,13 +58,19 @@ enum class UrlKind { None, Whole, Srcset, Refresh };
 // the form.
 UrlKind urlKind(std::string_view element, std::string_view attribute, bool special)
 {
+    // Inside svg, a, image and use take href or the older xlink:href.
     if (attribute == "href")
-        return element == "a" || element == "area" || (element == "link" && !special) ? UrlKind::Whole
-                                                                                       : UrlKind::None;
+        return element == "a" || element == "area" || (element == "link" && !special) || element == "image"
+                       || element == "use"
+                   ? UrlKind::Whole
+                   : UrlKind::None;
+    if (attribute == "xlink:href")
+        return element == "a" || element == "image" || element == "use" ? UrlKind::Whole : UrlKind::None;
+    // A browser reads <image> outside svg as <img>.
     if (attribute == "src")
-        return element == "img" || element == "source" || element == "script" || element == "iframe"
-                       || element == "frame" || element == "video" || element == "audio" || element == "embed"
-                       || element == "track" || (element == "input" && special)
+        return element == "img" || element == "image" || element == "source" || element == "script"
+                       || element == "iframe" || element == "frame" || element == "video" || element == "audio"
+                       || element == "embed" || element == "track" || (element == "input" && special)
                    ? UrlKind::Whole
                    : UrlKind::None;
     if (attribute == "srcset")

@@ -72,6 +72,10 @@ void TestHtmlLinks::links_data()
         << L{"base.css @2:10", "b.png @3:24"};
     QTest::newRow("an image button") << QByteArray("<input type=IMAGE src=go.png><input type=text src=no>")
                                      << L{"go.png @1:23"};
+    QTest::newRow("svg links, images and uses")
+        << QByteArray("<svg><a xlink:href=\"old.html\"><image href=i.svg /></a><use href=\"s.svg#icon\"/></svg>")
+        << L{"old.html @1:21", "i.svg @1:43", "s.svg#icon @1:66"};
+    QTest::newRow("image outside svg is an img") << QByteArray("<image src=pic.png>") << L{"pic.png @1:12"};
     QTest::newRow("noscript holds links") << QByteArray("<noscript><img src=\"pixel.gif\"></noscript>")
                                           << L{"pixel.gif @1:21"};
 
