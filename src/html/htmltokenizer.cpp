@@ -149,18 +149,23 @@ char lower(int c)
     return LowerTable[static_cast<unsigned char>(c)];
 }
 
-// The first byte at or after pos that is in `stops`, or size. The set is
-// the bytes A, B, C and some bytes below 0x20 (and the space, when Space):
-// sixteen bytes at a time find the candidates, the table confirms them.
-template <bool Space, char A, char B = A, char C = A>
+// The first byte at or after pos that is in `stops`, or size. Sixteen bytes
+// at a time find the candidates, the table confirms them. The candidates are
+// A, B, C and, by Blanks, either NUL and CR (for sets without whitespace, so
+// that line breaks in text cost nothing) or every byte up to the space.
+enum class Blanks { NulAndCr, UpToSpace };
+
+template <Blanks Low, char A, char B = A, char C = A>
 std::size_t skip(const ByteSet &stops, const char *input, std::size_t pos, std::size_t size)
 {
 #ifdef __SSE2__
-    const __m128i limit = _mm_set1_epi8(Space ? 0x20 : 0x1F);
     const __m128i a = _mm_set1_epi8(A), b = _mm_set1_epi8(B), c = _mm_set1_epi8(C);
+    const __m128i nul = _mm_setzero_si128(), cr = _mm_set1_epi8('\r'), space = _mm_set1_epi8(' ');
     while (pos + 16 <= size) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input + pos));
-        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+        __m128i hit = Low == Blanks::UpToSpace
+                          ? _mm_cmpeq_epi8(_mm_min_epu8(v, space), v)
+                          : _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, cr));
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, a));
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, b));
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, c));
@@ -478,7 +483,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 break;
             }
             const std::size_t start = m_pos;
-            m_pos = skip<false, '<', '&'>(DataStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::NulAndCr, '<', '&'>(DataStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -516,8 +521,8 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 break;
             }
             const std::size_t start = m_pos;
-            m_pos = state == State::Rcdata ? skip<false, '<', '&'>(DataStops, m_input, m_pos, m_size)
-                                              : skip<false, '<'>(RawtextStops, m_input, m_pos, m_size);
+            m_pos = state == State::Rcdata ? skip<Blanks::NulAndCr, '<', '&'>(DataStops, m_input, m_pos, m_size)
+                                              : skip<Blanks::NulAndCr, '<'>(RawtextStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -540,7 +545,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 return finish();
             }
             const std::size_t start = m_pos;
-            m_pos = skip<false, '\0'>(PlaintextStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::NulAndCr, '\0'>(PlaintextStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -589,7 +594,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::TagName: {
             const std::size_t start = m_pos;
-            m_pos = skip<true, '/', '>'>(TagNameStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::UpToSpace, '/', '>'>(TagNameStops, m_input, m_pos, m_size);
             appendLower(m_tagName, m_input + start, m_input + m_pos);
             const int c = peek();
             if (isWhitespace(c)) {
@@ -696,7 +701,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         case State::ScriptDataDoubleEscaped: {
             const bool doubled = state == State::ScriptDataDoubleEscaped;
             const std::size_t start = m_pos;
-            m_pos = skip<false, '-', '<'>(EscapedStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::NulAndCr, '-', '<'>(EscapedStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -819,7 +824,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::AttributeName: {
             const std::size_t start = m_pos;
-            m_pos = skip<true, '/', '>', '='>(AttributeNameStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::UpToSpace, '/', '>', '='>(AttributeNameStops, m_input, m_pos, m_size);
             appendLower(m_arena, m_input + start, m_input + m_pos);
             const int c = peek();
             if (c == '=') {
@@ -881,8 +886,8 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         case State::AttributeValueSingleQuoted: {
             const bool doubleQuoted = state == State::AttributeValueDoubleQuoted;
             const std::size_t start = m_pos;
-            m_pos = doubleQuoted ? skip<false, '"', '&'>(DoubleQuotedStops, m_input, m_pos, m_size)
-                                 : skip<false, '\'', '&'>(SingleQuotedStops, m_input, m_pos, m_size);
+            m_pos = doubleQuoted ? skip<Blanks::NulAndCr, '"', '&'>(DoubleQuotedStops, m_input, m_pos, m_size)
+                                 : skip<Blanks::NulAndCr, '\'', '&'>(SingleQuotedStops, m_input, m_pos, m_size);
             m_arena.append(m_input + start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -906,7 +911,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::AttributeValueUnquoted: {
             const std::size_t start = m_pos;
-            m_pos = skip<true, '&', '>'>(UnquotedStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::UpToSpace, '&', '>'>(UnquotedStops, m_input, m_pos, m_size);
             m_arena.append(m_input + start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -961,7 +966,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::BogusComment: {
             const std::size_t start = m_pos;
-            m_pos = skip<false, '>'>(BogusCommentStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::NulAndCr, '>'>(BogusCommentStops, m_input, m_pos, m_size);
             m_comment.append(m_input + start, m_pos - start);
             if (atEnd()) {
                 emitComment();
@@ -1038,7 +1043,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::Comment: {
             const std::size_t start = m_pos;
-            m_pos = skip<false, '<', '-'>(CommentStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::NulAndCr, '<', '-'>(CommentStops, m_input, m_pos, m_size);
             m_comment.append(m_input + start, m_pos - start);
             if (atEnd()) {
                 emitComment();
@@ -1360,7 +1365,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::CdataSection: {
             const std::size_t start = m_pos;
-            m_pos = skip<false, ']'>(CdataStops, m_input, m_pos, m_size);
+            m_pos = skip<Blanks::NulAndCr, ']'>(CdataStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
