@@ -1,6 +1,7 @@
 #include "linkcheckerapplication.h"
 
 #include "errorboxtext.h"
+#include "korvelversion.h"
 #include "modalservices.h"
 
 #include <exception>

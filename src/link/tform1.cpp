@@ -3,6 +3,7 @@
 #include "anchorlayout.h"
 #include "hiddenbuffers.h"
 #include "httpcomponent.h"
+#include "korvelversion.h"
 #include "linebuffer.h"
 #include "makersettings.h"
 #include "thttpclient.h"
@@ -415,7 +416,7 @@ void TForm1::FormCreate()
 {
     VersionPageURL = QStringLiteral("http://") + QString::fromUtf8(MakerSettings::VersionPageHost)
                      + QStringLiteral("/sw/en/lc.php");
-    ProgramVersion = QStringLiteral("0.5");
+    ProgramVersion = QStringLiteral(KORVEL_VERSION);
     Label3->setText(QStringLiteral("Korvel Link Checker ") + ProgramVersion);
     Label3->adjustSize();
 }

@@ -2,6 +2,7 @@
 // resizing, the About page's links, and closing.
 
 #include "formfixture.h"
+#include "korvelversion.h"
 #include "recordinghttp.h"
 
 #include <QAbstractItemView>
@@ -66,8 +67,10 @@ void TestTForm1::startsWithTheAboutPageInFront()
     QCOMPARE(actual, expected);
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet5"));
 
-    QCOMPARE(f.control<QLabel>("Label3")->text(), QStringLiteral("Korvel Link Checker 0.5"));
-    QCOMPARE(ProgramVersion, QStringLiteral("0.5"));
+    // The title line and the application carry the one version project() gives.
+    QCOMPARE(f.control<QLabel>("Label3")->text(), QStringLiteral("Korvel Link Checker " KORVEL_VERSION));
+    QCOMPARE(ProgramVersion, QStringLiteral(KORVEL_VERSION));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(KORVEL_VERSION));
     QVERIFY(VersionPageURL.endsWith(QStringLiteral(".example/sw/en/lc.php")));
 
     // The pages come out at the designed 615 x 368.
