@@ -43,7 +43,7 @@ public:
 
     // Cancels the request in progress, which then fails with the message of
     // the stage it was in. Does nothing when no request runs; never throws.
-    void abort() override;
+    void abort() noexcept override;
 
     // Closes the connection of a request in progress (cancelling it like
     // abort()); the next request opens a fresh one. Never throws: closing a

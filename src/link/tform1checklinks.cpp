@@ -101,11 +101,8 @@ void TForm1::Button2Click()
 
 void TForm1::Button8Click()
 {
-    try {
-        HTTP->abort();
-    } catch (...) {
-        // Abort is best effort; the disconnect below still runs.
-    }
+    // abort() never throws, so the disconnect always runs.
+    HTTP->abort();
     HTTP->disconnect();
 }
 

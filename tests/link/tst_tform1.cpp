@@ -35,8 +35,9 @@ private slots:
     void tabOrderFollowsEachPage();
     void fileDialogsCarryTheirSettings();
     void closingAbortsThenDisconnects();
-    void closingIgnoresAFailingAbort();
     void aFailingDisconnectKeepsTheWindowOpen();
+    void aFailingHandlerShowsTheErrorBoxAndTheWindowGoesOn_data();
+    void aFailingHandlerShowsTheErrorBoxAndTheWindowGoesOn();
 
 private:
     void showPageOf(FormFixture &f, QWidget *control);
@@ -341,22 +342,11 @@ void TestTForm1::closingAbortsThenDisconnects()
     QVERIFY(f.services.messages.isEmpty());
 }
 
-void TestTForm1::closingIgnoresAFailingAbort()
-{
-    auto http = std::make_unique<RecordingHttp>();
-    http->failAbortWith = QStringLiteral("abort refused");
-    RecordingHttp *calls = http.get();
-    FormFixture f(std::move(http));
-
-    QVERIFY(f.form->close());
-    QCOMPARE(calls->calls, (QStringList{"abort", "disconnect"}));
-    QVERIFY(f.services.errors.isEmpty());
-}
-
 void TestTForm1::aFailingDisconnectKeepsTheWindowOpen()
 {
     auto http = std::make_unique<RecordingHttp>();
     http->failDisconnectWith = QStringLiteral("10038: socket refused to close");
+    RecordingHttp *calls = http.get();
     FormFixture f(std::move(http));
     QSignalSpy closed(f.form.get(), &TForm1::closed);
 
@@ -364,6 +354,51 @@ void TestTForm1::aFailingDisconnectKeepsTheWindowOpen()
     QVERIFY(f.form->isVisible());
     QCOMPARE(closed.size(), 0);
     QCOMPARE(f.services.errors, QStringList{"10038: socket refused to close."});
+
+    // The program goes on: once the socket closes, so does the window.
+    calls->failDisconnectWith.clear();
+    QVERIFY(f.form->close());
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(f.services.errors.size(), 1);
+}
+
+// A failure from a clicked button and one from an event filter (the status
+// bar's double-click) end in the error box at their handler, and the window
+// goes on handling the user.
+void TestTForm1::aFailingHandlerShowsTheErrorBoxAndTheWindowGoesOn_data()
+{
+    QTest::addColumn<bool>("fromEventFilter");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a click") << false << "Connection Failed.";
+    QTest::newRow("an event filter") << true << "No browser.";
+}
+
+void TestTForm1::aFailingHandlerShowsTheErrorBoxAndTheWindowGoesOn()
+{
+    QFETCH(bool, fromEventFilter);
+    QFETCH(QString, shown);
+
+    auto http = std::make_unique<RecordingHttp>();
+    RecordingHttp *calls = http.get();
+    FormFixture f(std::move(http));
+    if (fromEventFilter) {
+        f.services.failOpenUrlWith = QStringLiteral("No browser");
+        QTest::mouseDClick(f.control<QStatusBar>("StatusBar1")->findChildren<QLabel *>()[0],
+                           Qt::LeftButton);
+    } else {
+        calls->failRequestsWith = QStringLiteral("Connection Failed");
+        f.control<QLineEdit>("Edit1")->setText(QStringLiteral("http://127.0.0.2/"));
+        f.click("Button1");
+    }
+    QCOMPARE(f.services.errors, QStringList{shown});
+
+    calls->failRequestsWith.clear();
+    f.services.failOpenUrlWith.clear();
+    QVERIFY(f.form->isVisible());
+    f.click("HotLabel1");
+    QCOMPARE(f.services.openedUrls, QStringList{VersionPageURL});
+    QCOMPARE(f.services.errors.size(), 1);
 }
 
 KORVEL_WINDOW_TEST_MAIN(TestTForm1)
