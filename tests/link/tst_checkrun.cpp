@@ -3,6 +3,7 @@
 
 #include "formfixture.h"
 #include "scriptedserver.h"
+#include "workingfiles.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -219,7 +220,7 @@ void TestCheckRun::anEmptyListIsReportedAndNothingIsSent()
     QCOMPARE(f.services.messages, QStringList{"The list is empty!"});
     QVERIFY(f.services.errors.isEmpty());
     QVERIFY(server.requests().isEmpty());
-    QVERIFY(!f.workDir.exists(QStringLiteral("Head.txt")));
+    QVERIFY(!f.workDir.exists(WorkingFiles::Header));
 }
 
 void TestCheckRun::abortWhileTheHeaderIsAwaitedEndsTheRun()

@@ -5,6 +5,7 @@
 
 #include "formfixture.h"
 #include "scriptedserver.h"
+#include "workingfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,7 +204,7 @@ void TestHarvesting::transferFillsTheUrlListAndChecksIt()
     grab(f, *server, localPage, withServer(page, *server));
     QCOMPARE(entries(f, localPage), links);
 
-    const QString transferFile = f.path(QStringLiteral("temp.txt"));
+    const QString transferFile = f.path(WorkingFiles::Transfer);
     if (staleTransferFile)
         writeFile(transferFile, "http://127.0.0.1:1/stale\r\n");
     const int before = server->requests().size();
@@ -282,7 +283,7 @@ void TestHarvesting::transferOfNoLinksChecksTheUrlListAsItStood()
     QCOMPARE(pageInFront(f), QStringLiteral("TabSheet1"));
     QCOMPARE(f.captions(), rows);
     QCOMPARE(requestLines(*server), requests);
-    QVERIFY(!QFile::exists(f.path(QStringLiteral("temp.txt"))));
+    QVERIFY(!QFile::exists(f.path(WorkingFiles::Transfer)));
 }
 
 void TestHarvesting::localGrabWithAnEmptyNameDoesNothing()
@@ -428,7 +429,7 @@ void TestHarvesting::failedWebGrabKeepsTheLinks()
     grab(f, *server, false, "<a href=\"kept\">");
     // A body file that a grab would scan into other links: a failed grab
     // must not read it.
-    writeFile(f.path(QStringLiteral("Body.htm")), "<a href=\"not from this grab\">");
+    writeFile(f.path(WorkingFiles::Body), "<a href=\"not from this grab\">");
 
     address.replace("{closed}", QByteArray::number(closedPort()));
     f.control<QLineEdit>("Edit3")->setText(QString::fromLatin1(address));

@@ -4,6 +4,7 @@
 
 #include "formfixture.h"
 #include "scriptedserver.h"
+#include "workingfiles.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -193,12 +194,12 @@ void TestHeaderViews::aHugeHeaderShowsItsStartAndWhereTheRestIs()
     f.click("Button1");
 
     QVERIFY(f.services.errors.isEmpty());
-    QCOMPARE(f.workDir.read(QStringLiteral("Head.txt")), header);
+    QCOMPARE(f.workDir.read(WorkingFiles::Header), header);
     const QString shown = f.control<QPlainTextEdit>("Memo1")->toPlainText();
     QVERIFY(shown.startsWith(QStringLiteral("HTTP/1.0 200 OK\nX-Filler: xxx")));
     QVERIFY(shown.size() < 300 * 1024);
     QVERIFY(shown.endsWith(
-        QStringLiteral("(%1 bytes in all: the rest is in Head.txt)").arg(header.size())));
+        QStringLiteral("(%1 bytes in all: the rest is in %2)").arg(header.size()).arg(WorkingFiles::Header)));
 }
 
 KORVEL_WINDOW_TEST_MAIN(TestHeaderViews)

@@ -11,6 +11,7 @@
 #include "scriptedserver.h"
 #include "thttpclient.h"
 #include "waitwatch.h"
+#include "workingfiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,13 +52,13 @@ QByteArray script(ScriptedServer &hostile, const QByteArray &kind, const FormFix
     };
     if (kind == "endless header line") {
         hostile.stream("/hostile", "HTTP/1.0 200 OK\r\nX-Long: ", "v", ScriptedServer::Endless);
-        abortWhen = grown(QStringLiteral("Head.txt"));
+        abortWhen = grown(WorkingFiles::Header);
     } else if (kind == "endless header") {
         hostile.stream("/hostile", "HTTP/1.0 200 OK\r\n", line, ScriptedServer::Endless);
-        abortWhen = grown(QStringLiteral("Head.txt"));
+        abortWhen = grown(WorkingFiles::Header);
     } else if (kind == "endless body") {
         hostile.stream("/hostile", "HTTP/1.0 200 OK\r\n\r\n", "<p>body</p>\n", ScriptedServer::Endless);
-        abortWhen = grown(QStringLiteral("Body.htm"));
+        abortWhen = grown(WorkingFiles::Body);
     } else if (kind == "never reads") {
         hostile.setOnAccept(ScriptedServer::OnAccept::NeverRead);
         // Once the request has gone and the answer has been awaited a while.
