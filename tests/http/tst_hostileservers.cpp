@@ -1,3 +1,5 @@
+#include "everybyte.h"
+#include "requestlines.h"
 #include "scriptedserver.h"
 #include "socketerror.h"
 #include "temporaryworkdir.h"
@@ -131,31 +133,6 @@ void abortOnceGrown(QTimer &poll, THttpClient &client, const QString &path, qint
         }
     });
     poll.start(2);
-}
-
-QByteArray everyByte(QByteArrayView except = {})
-{
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b) {
-        if (!except.contains(char(b)))
-            bytes += char(b);
-    }
-    return bytes;
-}
-
-QByteArray firstLine(const QByteArray &request)
-{
-    return request.left(request.indexOf("\r\n"));
-}
-
-QByteArrayList cookieLines(const QByteArray &request)
-{
-    QByteArrayList lines;
-    for (const QByteArray &line : request.split('\n')) {
-        if (line.startsWith("Cookie:"))
-            lines += line.chopped(1);
-    }
-    return lines;
 }
 
 } // namespace

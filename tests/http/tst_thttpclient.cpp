@@ -1,3 +1,5 @@
+#include "closedport.h"
+#include "requestlines.h"
 #include "scriptedserver.h"
 #include "socketerror.h"
 #include "stalledlistener.h"
@@ -110,31 +112,9 @@ Outcome attempt(const std::function<void()> &request)
     }
 }
 
-QByteArray firstLine(const QByteArray &request)
-{
-    return request.left(request.indexOf("\r\n"));
-}
-
-QByteArrayList cookieLines(const QByteArray &request)
-{
-    QByteArrayList lines;
-    for (const QByteArray &line : request.split('\n')) {
-        if (line.startsWith("Cookie:"))
-            lines += line.chopped(1);
-    }
-    return lines;
-}
-
 QByteArray withPort(QByteArray text, quint16 port)
 {
     return text.replace("%1", QByteArray::number(port));
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when probe goes
 }
 
 } // namespace

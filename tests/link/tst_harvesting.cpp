@@ -3,7 +3,9 @@
 // page" tab; pruning and saving the link lists, and handing them to the check
 // run.
 
+#include "closedport.h"
 #include "formfixture.h"
+#include "requestlines.h"
 #include "scriptedserver.h"
 #include "workingfiles.h"
 
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
-#include <QTcpServer>
 
 namespace {
 
@@ -55,16 +56,6 @@ QByteArrayList entries(const FormFixture &f, bool localPage)
     return links;
 }
 
-// The request line of every request the server received from the n-th on.
-QByteArrayList requestLines(const ScriptedServer &server, int from = 0)
-{
-    QByteArrayList lines;
-    const QList<QByteArray> requests = server.requests();
-    for (int i = from; i < requests.size(); ++i)
-        lines.append(requests[i].left(requests[i].indexOf("\r\n")));
-    return lines;
-}
-
 // The link file of a list of links: each followed by CR LF.
 QByteArray linkFile(const QByteArrayList &links)
 {
@@ -92,14 +83,6 @@ void grab(FormFixture &f, ScriptedServer &server, bool localPage, const QByteArr
         f.control<QLineEdit>("Edit3")->setText(QString::fromLatin1(server.url("/page")));
         f.click("Button13");
     }
-}
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
 }
 
 } // namespace

@@ -2,23 +2,15 @@
 // raw header that the scripted local server sends back for a HEAD or an
 // OPTIONS request, shown line by line.
 
+#include "closedport.h"
 #include "formfixture.h"
 #include "scriptedserver.h"
 #include "workingfiles.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTcpServer>
 
 namespace {
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 // Addresses name the scripted server as "{server}" and a port where nothing
 // listens as "{closed}"; request lines name the page's method as "{method}".

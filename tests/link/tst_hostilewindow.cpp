@@ -5,6 +5,7 @@
 // ticking, a click on another control takes effect at once), memory does not
 // grow with the answer, and "Abort" ends what would otherwise never end.
 
+#include "everybyte.h"
 #include "formfixture.h"
 #include "responsecategory.h"
 #include "responsetext.h"
@@ -30,16 +31,6 @@ namespace {
 // server sends before it stops.
 constexpr qint64 AbortAfter = (qint64(8) << 20) / HostileScale;
 constexpr qint64 StopAfter = (qint64(64) << 20) / HostileScale;
-
-QByteArray everyByte(QByteArrayView except = {})
-{
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b) {
-        if (!except.contains(char(b)))
-            bytes += char(b);
-    }
-    return bytes;
-}
 
 // Sets up `hostile` to misbehave as `kind` says, and returns the URL to probe
 // and, for answers that never end by themselves, when the user aborts.
