@@ -45,7 +45,8 @@ void endBlockAfter(std::string &text, std::size_t start, std::size_t end)
         text[p] = ' ';
 }
 
-// Cuts every run of non-blank lines longer than maxBlockBytes.
+// Cuts every run of non-blank lines longer than maxBlockBytes after the line
+// that passes it, and within any line longer than that.
 void cutLongBlocks(std::string &text)
 {
     std::size_t run = 0;
@@ -60,13 +61,15 @@ void cutLongBlocks(std::string &text)
         if (isBlank(std::string_view(text).substr(start, end - start))) {
             run = 0;
         } else {
-            // A line longer than the limit is cut within itself.
+            // A line longer than the limit is cut within itself; shorter
+            // ones end a block only after them, so a block stays under
+            // twice the limit.
             std::size_t piece = start;
-            while (end - piece > MarkdownGuard::maxBlockBytes - run && end - piece > 4) {
-                std::size_t at = piece + (MarkdownGuard::maxBlockBytes - run);
+            while (end - piece > MarkdownGuard::maxBlockBytes) {
+                std::size_t at = piece + MarkdownGuard::maxBlockBytes;
                 while (at > piece && isContinuationByte(text[at]))
                     --at;
-                if (at + 2 > end)
+                if (at == piece || at + 2 > end)
                     break;
                 piece = writeBlankLine(text, at, end);
                 run = 0;

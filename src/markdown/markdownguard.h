@@ -11,8 +11,9 @@
 // and 950 MB). These limits are far beyond what a person writes, and keep
 // the work per byte bounded.
 namespace MarkdownGuard {
-// A run of non-blank lines longer than this is cut into blocks by turning
-// one character into a blank line.
+// A run of non-blank lines longer than this is cut into blocks after the
+// line that passes it (a line longer than this, within it) by turning one
+// character into a blank line, or a CRLF into two line endings.
 inline constexpr std::size_t maxBlockBytes = 16 * 1024;
 // Pipes past this many in one line become spaces.
 inline constexpr int maxPipesPerLine = 256;
