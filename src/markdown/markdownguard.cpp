@@ -121,6 +121,33 @@ void limitContainerMarkers(std::string &text, std::size_t start, std::size_t end
     }
 }
 
+bool startsNoBlock(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Turns spaces of a long line into line endings, which inside a paragraph
+// mean the same. Only spaces followed by a letter, which starts no block, are
+// taken, and only in lines that are no table row, heading or indented code.
+void breakLongLine(std::string &text, std::size_t start, std::size_t end)
+{
+    if (end - start <= MarkdownGuard::maxLineBytes)
+        return;
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos || first >= 4 || line[first] == '\t' || line[first] == '#'
+        || line.find('|') != std::string_view::npos)
+        return;
+    std::size_t segment = start;
+    for (std::size_t p = start + first; p + 1 < end; ++p) {
+        if (p - segment >= MarkdownGuard::maxLineBytes / 2 && text[p] == ' '
+            && startsNoBlock(text[p + 1])) {
+            text[p] = '\n';
+            segment = p + 1;
+        }
+    }
+}
+
 void limitPipes(std::string &text, std::size_t start, std::size_t end)
 {
     int pipes = 0;
@@ -142,6 +169,7 @@ std::string guardMarkdown(std::string_view original)
             end = text.size();
         limitContainerMarkers(text, start, end);
         limitPipes(text, start, end);
+        breakLongLine(text, start, end);
         start = end + 1;
     }
     return text;

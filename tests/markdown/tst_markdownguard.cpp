@@ -14,6 +14,8 @@ private slots:
     void leavesOrdinaryTextAlone();
     void cutsLongBlocks_data();
     void cutsLongBlocks();
+    void breaksLongLines_data();
+    void breaksLongLines();
     void limitsPipesAndMarkers_data();
     void limitsPipesAndMarkers();
 };
@@ -93,6 +95,39 @@ void TestMarkdownGuard::cutsLongBlocks()
     if (text.contains("\r\n"))
         QCOMPARE(QByteArray(result).replace('\n', "").replace('\r', ""),
                  QByteArray(text).replace('\n', "").replace('\r', ""));
+}
+
+void TestMarkdownGuard::breaksLongLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("broken");
+
+    const QByteArray words = repeated("word ", 400);
+    QTest::newRow("paragraph line") << words << true;
+    QTest::newRow("list item line") << "- " + words << true;
+    QTest::newRow("quoted line") << "> " + words << true;
+    QTest::newRow("line of e-mail addresses") << repeated("a@b.co ", 300) << true;
+    QTest::newRow("table row") << "| " + words + " |" << false;
+    QTest::newRow("heading") << "# " + words << false;
+    QTest::newRow("indented code") << "    " + words << false;
+    QTest::newRow("tab-indented code") << "\t" + words << false;
+    QTest::newRow("spaces only before marks and digits") << repeated("1 - ", 500) << false;
+    QTest::newRow("no spaces") << repeated("x", 5000) << false;
+}
+
+void TestMarkdownGuard::breaksLongLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, broken);
+    const QByteArray result = guarded(text);
+    if (!broken) {
+        QCOMPARE(result, text);
+        return;
+    }
+    // Only spaces became line endings, and the pieces are short.
+    QCOMPARE(QByteArray(result).replace('\n', ' '), text);
+    for (const QByteArray &line : result.split('\n'))
+        QVERIFY2(line.size() <= qsizetype(MarkdownGuard::maxLineBytes), line.left(40));
 }
 
 void TestMarkdownGuard::limitsPipesAndMarkers_data()
