@@ -1,13 +1,17 @@
 // The Markdown reader on any bytes. Properties: every link and HTML piece is
 // placed on a line of the text and a column within that line (or just past
 // its end), links come in order of their places, no link is empty, anchors
-// are unique, and the guard keeps the text's length.
+// are unique, the guard keeps the text's length, and every anchor is found
+// by a link's fragment naming it, as written or percent-encoded; links'
+// own fragments decode to UTF-8 or to nothing.
 
+#include "fragmentmatch.h"
 #include "fuzzcheck.h"
 #include "markdownguard.h"
 #include "markdownreading.h"
 
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -61,5 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(placed(lengths, piece.line, piece.column));
     const auto &anchors = reading.document.anchors;
     FUZZ_CHECK(std::set<std::string>(anchors.begin(), anchors.end()).size() == anchors.size());
+
+    const std::unordered_set<std::string> anchorSet(anchors.begin(), anchors.end());
+    for (const std::string &anchor : anchors) {
+        FUZZ_CHECK(fragmentMatches(anchor, anchorSet));
+        std::string encoded;
+        for (const char c : anchor) {
+            static const char hex[] = "0123456789ABCDEF";
+            encoded += '%';
+            encoded += hex[static_cast<unsigned char>(c) >> 4];
+            encoded += hex[static_cast<unsigned char>(c) & 15];
+        }
+        FUZZ_CHECK(fragmentMatches(encoded, anchorSet));
+    }
+    for (const FoundLink &link : reading.document.links) {
+        const std::size_t hash = link.url.find('#');
+        if (hash == std::string::npos)
+            continue;
+        const std::string_view fragment = std::string_view(link.url).substr(hash + 1);
+        if (const auto decoded = decodeFragment(fragment))
+            FUZZ_CHECK(decoded->size() <= fragment.size());
+        fragmentMatches(fragment, anchorSet);
+    }
     return 0;
 }
