@@ -28,8 +28,10 @@ struct MarkdownReading
     bool truncated = false;      // the text was longer than maxMarkdownBytes
 };
 
-// Larger documents are read up to the last line ending within this size;
-// what cmark-gfm builds for that can take some 150 bytes per byte read.
+// Larger documents are read up to the last line ending within this size.
+// What cmark-gfm builds can take some 200 bytes per byte read (a document of
+// one-letter lines), and the slowest input found, within the guard's limits,
+// takes about 3 s of CPU per MB (a line of nothing but "a@").
 inline constexpr std::size_t maxMarkdownBytes = 2 * 1024 * 1024;
 
 // Reads a Markdown document as GitHub renders it (cmark-gfm with its table,
