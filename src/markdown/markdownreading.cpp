@@ -81,17 +81,18 @@ bool urlOfText(std::string_view url, std::string_view text)
     return prefix.empty() || prefix == "http://" || prefix == "mailto:";
 }
 
-// A document's text up to maxMarkdownBytes, cut after a line ending.
+// A document's text up to maxMarkdownBytes, cut after a line ending, or
+// failing one, before the character the limit falls in.
 std::string_view accepted(std::string_view text, bool &truncated)
 {
     truncated = text.size() > maxMarkdownBytes;
     if (!truncated)
         return text;
-    text = text.substr(0, maxMarkdownBytes);
-    const std::size_t lastEnding = text.find_last_of("\r\n");
+    const std::string_view head = text.substr(0, maxMarkdownBytes);
+    const std::size_t lastEnding = head.find_last_of("\r\n");
     if (lastEnding != std::string_view::npos)
-        return text.substr(0, lastEnding + 1);
-    std::size_t end = text.size();
+        return head.substr(0, lastEnding + 1);
+    std::size_t end = head.size();
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return text.substr(0, end);

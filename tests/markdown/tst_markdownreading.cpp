@@ -186,6 +186,15 @@ void TestMarkdownReading::readsLongDocumentsInPart()
     QCOMPARE(reading.document.links.size(), std::size_t(1));
     QCOMPARE(reading.document.links[0].url, std::string("a"));
     QVERIFY(!readMarkdown("[t](u)").truncated);
+
+    // One line past the limit: cut before the character the limit falls in.
+    std::string line = "[t](u) ";
+    while (line.size() < maxMarkdownBytes - 1)
+        line += "x";
+    line += "€ http://x.com";
+    const MarkdownReading cut = readMarkdown(line);
+    QVERIFY(cut.truncated);
+    QCOMPARE(cut.document.links.size(), std::size_t(1));
 }
 
 QTEST_APPLESS_MAIN(TestMarkdownReading)
