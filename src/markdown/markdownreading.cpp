@@ -222,6 +222,26 @@ private:
         return start;
     }
 
+    // A link whose text runs over lines gets the line of its end as its
+    // start; its first child, text or code, knows better where it begins.
+    std::optional<std::size_t> openerBeforeText(cmark_node *node, std::string_view opener) const
+    {
+        cmark_node *child = cmark_node_first_child(node);
+        const cmark_node_type type = child ? cmark_node_get_type(child) : CMARK_NODE_NONE;
+        if (type != CMARK_NODE_TEXT && type != CMARK_NODE_CODE)
+            return std::nullopt;
+        std::optional<std::size_t> text = startOf(child);
+        // cmark places code at its content, past the backticks.
+        while (text && type == CMARK_NODE_CODE && *text > 0 && m_source.text()[*text - 1] == '`')
+            --*text;
+        if (!text || *text < opener.size())
+            return std::nullopt;
+        const std::size_t start = *text - opener.size();
+        if (!m_window.contains(start) || !m_source.text().substr(start).starts_with(opener))
+            return std::nullopt;
+        return start;
+    }
+
     // Some offset on the line cmark names, for a node not found in the text.
     std::size_t roughStart(cmark_node *node) const
     {
@@ -259,6 +279,11 @@ private:
         std::optional<std::size_t> start = checkedStart(node, opener);
         if (!start && opener == "[")
             start = checkedStart(node, "<");
+        // cmark's start can be wrong and still find an opener: the "[" of a
+        // reference link's label. The link opens before its text.
+        const std::optional<std::size_t> beforeText = openerBeforeText(node, opener);
+        if (beforeText && (!start || *beforeText < *start))
+            start = beforeText;
         std::size_t from = m_window.begin();
         std::size_t to = m_window.end();
         if (start) {

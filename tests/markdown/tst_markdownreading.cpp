@@ -113,6 +113,8 @@ void TestMarkdownReading::placesLinks_data()
     QTest::newRow("list item continuation") << QByteArray("- a\n  b [t](u)") << list("2:9 u");
     QTest::newRow("nested list in quote") << QByteArray("> 1. a\n>    - [t](u)") << list("2:12 u");
     QTest::newRow("paragraph continuation indented") << QByteArray("a\n   [t](u)") << list("2:8 u");
+    QTest::newRow("reference link over two lines: at its bracket") << QByteArray("- [a\n  b][r]\n\n[r]: u") << list("1:3 u");
+    QTest::newRow("reference link over two lines, code first") << QByteArray("x [`a`\nb][r]\n\n[r]: u") << list("1:3 u");
     QTest::newRow("same URL twice on a line") << QByteArray("[a](u) [b](u)") << list("1:5 u;1:12 u");
     QTest::newRow("destination with an entity: at its bracket") << QByteArray("x [t](/a?b=1&amp;c=2)") << list("1:3 /a?b=1&c=2");
     QTest::newRow("destination with an escape: at its bracket") << QByteArray("x [t](/a\\_b)") << list("1:3 /a_b");
