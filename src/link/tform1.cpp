@@ -7,6 +7,7 @@
 #include "makersettings.h"
 #include "thttpclient.h"
 #include "urllistmodel.h"
+#include "windowaccessibility.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -144,6 +145,7 @@ TForm1::TForm1(ModalServices &services, std::unique_ptr<HttpComponent> http, QWi
                                  false)),
       HTTP(http ? std::move(http) : std::make_unique<THttpClient>())
 {
+    exposeMainWindowAsWindow();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Korvel Link Checker"));
     setWindowIcon(Pictures::programIcon());
