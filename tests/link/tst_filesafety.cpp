@@ -5,7 +5,7 @@
 #include "formfixture.h"
 
 #include <QDir>
-#include <QListWidget>
+#include "linklistmodel.h"
 #include <QProcess>
 #include <QTabWidget>
 #include <QTreeView>
@@ -108,12 +108,10 @@ void TestFileSafety::aFailedSaveKeepsTheOldFile()
     f.form->urlList().appendRows(manyUrls());
     auto *view = f.control<QTreeView>("ListView1");
     view->selectAll();
-    auto *links = f.control<QListWidget>("List1");
-    for (const QByteArray &url : manyUrls()) {
-        auto *item = new QListWidgetItem(QString::fromLatin1(url));
-        item->setData(Qt::UserRole, url);
-        links->addItem(item);
-    }
+    CompactByteList links;
+    for (const QByteArray &url : manyUrls())
+        links.append(url);
+    f.form->localLinks().setEntries(links);
     f.services.fileAnswers.enqueue(target);
     f.click(button.constData());
 
@@ -140,12 +138,10 @@ void TestFileSafety::aFailedTransferKeepsTheUrlList()
     QVERIFY(mount.fill());
 
     f.form->urlList().appendRows({"kept row"});
-    auto *links = f.control<QListWidget>("List1");
-    for (const QByteArray &url : manyUrls()) {
-        auto *item = new QListWidgetItem(QString::fromLatin1(url));
-        item->setData(Qt::UserRole, url);
-        links->addItem(item);
-    }
+    CompactByteList links;
+    for (const QByteArray &url : manyUrls())
+        links.append(url);
+    f.form->localLinks().setEntries(links);
     f.click("Button15");
 
     QCOMPARE(f.services.errors, QStringList{"Cannot create file temp.txt."});
