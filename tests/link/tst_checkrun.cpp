@@ -4,6 +4,7 @@
 #include "formfixture.h"
 #include "scriptedserver.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -52,6 +53,7 @@ private slots:
     void rowsRemovedDuringARunAreNeverTouched_data();
     void rowsRemovedDuringARunAreNeverTouched();
     void rowsTellAssistiveTechnologyTheirCategory();
+    void aScreenReaderFindsEachRowsResultAsItsAnswerArrives();
 
 private:
     void loadUrlFile(FormFixture &f, const QByteArray &bytes);
@@ -387,6 +389,45 @@ void TestCheckRun::rowsTellAssistiveTechnologyTheirCategory()
         rows.setImageIndex(i, i);
         QCOMPARE(rows.data(rows.index(i, 0), Qt::AccessibleDescriptionRole).toString(), expected[i]);
     }
+}
+
+void TestCheckRun::aScreenReaderFindsEachRowsResultAsItsAnswerArrives()
+{
+    ScriptedServer server;
+    QVERIFY(server.start());
+    server.answer("/ok", statusAnswer("HTTP/1.0 200 OK"));
+    server.answer("/missing", statusAnswer("HTTP/1.0 404 Not Found"));
+    server.answer("/method", statusAnswer("HTTP/1.0 405 Method Not Allowed"));
+
+    FormFixture f;
+    UrlListModel &rows = f.form->urlList();
+    rows.appendRows({server.url("/ok"), server.url("/missing"), server.url("/method")});
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(f.control("ListView1"));
+    QVERIFY(view && view->tableInterface());
+
+    // What a screen reader reading the row finds: its URL, its image, its
+    // category and its response text.
+    const auto readRow = [&](int row) {
+        QAccessibleTableInterface *table = view->tableInterface();
+        QAccessibleInterface *url = table->cellAt(row, UrlListModel::UrlColumn);
+        QAccessibleInterface *response = table->cellAt(row, UrlListModel::ResponseColumn);
+        return QStringList{url->text(QAccessible::Name).section('/', -1),
+                           QString::number(rows.imageIndex(row)),
+                           url->text(QAccessible::Description), response->text(QAccessible::Name)};
+    };
+    // When the answer for a row is asked for, the row above has its result.
+    QList<QStringList> seen;
+    server.when(ScriptedServer::Moment::Request, [&] {
+        const int current = int(server.requests().size()) - 1;
+        if (current > 0)
+            seen.append(readRow(current - 1));
+    });
+    f.click("Button2");
+    seen.append(readRow(2));
+
+    QCOMPARE(seen, (QList<QStringList>{{"ok", "1", "OK", "OK"},
+                                       {"missing", "2", "not found", "Not Found"},
+                                       {"method", "3", "405", "405"}}));
 }
 
 KORVEL_WINDOW_TEST_MAIN(TestCheckRun)
