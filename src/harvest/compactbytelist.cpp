@@ -1,15 +1,47 @@
 #include "compactbytelist.h"
 
+#include "hugepages.h"
+
+#include <cstring>
+
 void CompactByteList::reserve(qsizetype entries, qsizetype bytes)
 {
     m_ends.reserve(entries);
+    adviseHugePages(m_ends.constData(), m_ends.capacity() * qsizetype(sizeof(qsizetype)));
     m_bytes.reserve(bytes);
+    adviseHugePages(m_bytes.constData(), m_bytes.capacity());
 }
 
 void CompactByteList::append(QByteArrayView entry)
 {
-    m_bytes.append(entry);
+    appendBytes(entry);
+    finishEntry();
+}
+
+void CompactByteList::finishEntry()
+{
+    // Grown here rather than by the list itself, so that a large list gets
+    // huge pages too.
+    if (m_ends.size() == m_ends.capacity()) {
+        m_ends.reserve(qMax<qsizetype>(1024, 2 * m_ends.capacity()));
+        adviseHugePages(m_ends.constData(), m_ends.capacity() * qsizetype(sizeof(qsizetype)));
+    }
     m_ends.append(m_bytes.size());
+}
+
+void CompactByteList::appendBytes(QByteArrayView bytes)
+{
+    // QByteArray::append() goes through insert(), which costs far more than
+    // the copy for entries this short.
+    if (bytes.isEmpty())
+        return;
+    const qsizetype at = m_bytes.size();
+    if (at + bytes.size() > m_bytes.capacity()) {
+        m_bytes.reserve(qMax(at + bytes.size(), 2 * m_bytes.capacity()));
+        adviseHugePages(m_bytes.constData(), m_bytes.capacity());
+    }
+    m_bytes.resize(at + bytes.size());
+    std::memcpy(m_bytes.data() + at, bytes.data(), size_t(bytes.size()));
 }
 
 void CompactByteList::removeAt(qsizetype i)

@@ -36,10 +36,10 @@ public:
 
     // An entry made in place: bytes appended to the buffer with appendBytes()
     // (or changed through bufferForAppend) become one entry at finishEntry().
-    void appendBytes(QByteArrayView bytes) { m_bytes.append(bytes); }
+    void appendBytes(QByteArrayView bytes);
     QByteArray &bufferForAppend() { return m_bytes; }
     qsizetype pendingStart() const { return m_ends.isEmpty() ? 0 : m_ends.constLast(); }
-    void finishEntry() { m_ends.append(m_bytes.size()); }
+    void finishEntry();
     void dropPending() { m_bytes.truncate(pendingStart()); }
 
     QList<QByteArray> toList() const;

@@ -20,7 +20,11 @@ CompactByteList loadPageLinks(const QString &path)
     QFile file;
     openForReading(file, path);
 
+    // Links cannot hold more bytes than the page: room for all of them is
+    // reserved at once (what stays unused is never touched, so costs no
+    // memory) and given back at the end.
     CompactByteList links;
+    links.reserve(qsizetype(file.size() / 64), qsizetype(file.size()));
     AnchorLinkScanner scanner(links, AnchorLinkScanner::Breaks::AsPageText);
     QByteArray piece(ReadPiece, Qt::Uninitialized);
     qsizetype kept = 0; // bytes the scanner gave back, at the start of the piece

@@ -2,6 +2,7 @@
 
 #include "bytetext.h"
 #include "compactbytelist.h"
+#include "hugepages.h"
 #include "pictures.h"
 #include "responsecategory.h"
 
@@ -136,6 +137,8 @@ void UrlListModel::appendNonEmpty(const CompactByteList &lines, qsizetype maxLen
     if (added == 0)
         return;
     maxLength = qMin(maxLength, MaxCaptionLength);
+    m_rows.reserve(m_rows.size() + size_t(added));
+    adviseHugePages(m_rows.data(), qsizetype(m_rows.capacity() * sizeof(Row)));
     const bool shared = m_sources.size() < MaxSources;
     if (shared)
         m_sources.push_back(lines.buffer());
@@ -143,7 +146,6 @@ void UrlListModel::appendNonEmpty(const CompactByteList &lines, qsizetype maxLen
 
     const int first = rowCount();
     beginInsertRows({}, first, first + int(added) - 1);
-    m_rows.reserve(m_rows.size() + size_t(added));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype length = lines.length(i);
         if (length == 0)
