@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -40,6 +41,7 @@ private slots:
     void loadingGivesOneRowPerNonEmptyLine_data();
     void loadingGivesOneRowPerNonEmptyLine();
     void cancellingTheDialogKeepsTheList();
+    void aUrlEditedInPlaceIsWhatTheRunChecks();
     void aFileThatWontOpenLeavesTheListEmpty();
     void aRunChecksEveryRowTopToBottom_data();
     void aRunChecksEveryRowTopToBottom();
@@ -101,6 +103,40 @@ void TestCheckRun::loadingGivesOneRowPerNonEmptyLine()
         QVERIFY(f.form->urlList().responses(i).isEmpty());
     }
     QVERIFY(f.services.errors.isEmpty());
+}
+
+void TestCheckRun::aUrlEditedInPlaceIsWhatTheRunChecks()
+{
+    ScriptedServer server;
+    QVERIFY(server.start());
+    server.answer("/edited", statusAnswer("HTTP/1.0 200 OK"));
+    server.answer("/b", statusAnswer("HTTP/1.0 404 Not Found"));
+
+    FormFixture f;
+    const QByteArray latin1 = "http://h/\xe9t\xe9";
+    loadUrlFile(f, server.url("/a") + "\r\n" + server.url("/b") + "\n" + latin1 + "\n");
+    auto *view = f.control<QTreeView>("ListView1");
+    const auto editRow = [&](int row, const QString &typed) {
+        view->setFocus();
+        view->setCurrentIndex(f.form->urlList().index(row, 0));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        if (!typed.isNull()) {
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    editRow(0, QString::fromLatin1(server.url("/edited")));
+    // Confirmed unchanged, a URL keeps its bytes even where they are not UTF-8.
+    editRow(2, QString());
+    QCOMPARE(f.captions(), (QByteArrayList{server.url("/edited"), server.url("/b"), latin1}));
+
+    f.form->urlList().removeRow(2);
+    f.click("Button2");
+    QCOMPARE(requestLines(server), (QByteArrayList{"HEAD /edited HTTP/1.0", "HEAD /b HTTP/1.0"}));
+    QCOMPARE(f.form->urlList().imageIndex(0), 1);
 }
 
 void TestCheckRun::cancellingTheDialogKeepsTheList()
