@@ -35,10 +35,10 @@ if [ "$(wc -l <"$urls" 2>/dev/null || echo 0)" -ne $lines ]; then
   awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++) printf "http://host%d.example/dir/page%d.html\r\n", i % 977, i }' >"$urls"
 fi
 load=$("$bin" load "$urls")
-awk -v rows="$(get rows "$load")" -v s="$(get load_s "$load")" -v rss="$(get peak_rss_mb "$load")" \
+awk -v rows="$(get rows "$load")" -v s="$(get load_s "$load")" -v cpu="$(get load_cpu_s "$load")" -v rss="$(get peak_rss_mb "$load")" \
     -v before="$(get rss_before_mb "$load")" -v sel="$(get select_s "$load")" \
     -v scroll="$(get scroll_s "$load")" 'BEGIN {
-  printf "load %d-line URL file into the list: %.3f s   goal 0.4 s    ratio %.2f   (before: 0.76 s)\n", rows, s, s / 0.4
+  printf "load %d-line URL file into the list: %.3f s   goal 0.4 s    ratio %.2f   (before: 0.76 s; processor time %.3f s)\n", rows, s, s / 0.4, cpu
   printf "peak memory during the load:         %.0f MB    goal 120 MB   ratio %.2f   (before: 215 MB; window alone %.0f MB)\n", rss, rss / 120, before
   printf "Select OK over %d rows:         %.3f s\n", rows, sel
   printf "scroll to the last row:              %.4f s\n", scroll
@@ -68,12 +68,13 @@ for _ in 1 2 3; do
 done
 grab=$("$bin" grab "$page")
 awk -v mb="$page_mb" -v links="$(get links "$grab")" -v matches="$matches" -v s="$(get grab_s "$grab")" \
+    -v gcpu="$(get grab_cpu_s "$grab")" -v tcpu="$(get transfer_cpu_s "$grab")" \
     -v g="$grep_best" -v rss="$(get peak_rss_mb "$grab")" -v before="$(get rss_before_mb "$grab")" \
     -v rows="$(get rows "$grab")" -v t="$(get transfer_s "$grab")" 'BEGIN {
   printf "grep -o | wc -l over the %d MB page:   %.3f s (%d anchors, best of 3)\n", mb, g, matches
-  printf "grab all links from the page:          %.3f s   %d links   ratio to grep %.2f (goal 2.00; before 8x)\n", s, links, s / g
+  printf "grab all links from the page:          %.3f s   %d links   ratio to grep %.2f (goal 2.00; before 8x; processor time %.3f s)\n", s, links, s / g, gcpu
   printf "peak memory during the grab:           %.0f MB   goal 200 MB  ratio %.2f   (before: 457 MB; window alone %.0f MB)\n", rss, rss / 200, before
-  printf "check these links, until %d rows:  %.3f s   goal 1 s     ratio %.2f\n", rows, t, t / 1
+  printf "check these links, until %d rows:   %.3f s   goal 1 s     ratio %.2f   (processor time %.3f s)\n", rows, t, t / 1, tcpu
 }'
 
 # --- (3) the check run beside curl, under Xvfb -----------------------------
