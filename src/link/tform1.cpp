@@ -8,6 +8,7 @@
 #include "makersettings.h"
 #include "thttpclient.h"
 #include "urllistmodel.h"
+#include "urllistview.h"
 #include "windowaccessibility.h"
 
 #include <QCloseEvent>
@@ -184,7 +185,7 @@ void TForm1::buildCheckLinksPage()
     auto *page = new AnchorLayout(TabSheet1, PageSize);
 
     m_urlList = new UrlListModel(ImageList1, this);
-    ListView1 = named(new QTreeView(TabSheet1), "ListView1");
+    ListView1 = named(new UrlListView(TabSheet1), "ListView1");
     ListView1->setModel(m_urlList);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
