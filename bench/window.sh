@@ -28,7 +28,8 @@ lines=1000000
 rows=10000
 get() { sed -n "s/^$1=//p" <<<"$2"; }
 now() { date +%s.%N; }
-echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+loadavg() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }
+echo "$(loadavg) at the start"
 
 # --- (1) a million-line URL file -------------------------------------------
 if [ "$(wc -l <"$urls" 2>/dev/null || echo 0)" -ne $lines ]; then
@@ -110,23 +111,29 @@ if [ -n "$unavailable" ]; then
 fi
 url="http://127.0.0.1:$port/ok"
 { echo head; echo http1.0; for ((i = 0; i < rows; i++)); do echo "url = \"$url\""; echo 'output = "/dev/null"'; done; } >"$run_dir/curl.cfg"
-curl_best=""
-for _ in 1 2 3; do
-  start=$(now); curl -s -K "$run_dir/curl.cfg"; end=$(now)
-  took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
-  if [ -z "$curl_best" ] || awk -v t="$took" -v b="$curl_best" 'BEGIN { exit !(t < b) }'; then curl_best=$took; fi
-done
-
+# The three sides take turns, so that a change in the machine's load during
+# the runs falls on all of them alike; each keeps its best round.
 xvfb() { env -u DBUS_SESSION_BUS_ADDRESS -u QT_QPA_PLATFORM -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON \
              xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
-off=$(xvfb "$bin" run "$url" $rows 3 2>/dev/null)
-
-on="" ; on_reason=""
+on_reason=""
 if ! command -v dbus-run-session >/dev/null || [ ! -x /usr/libexec/at-spi-bus-launcher ]; then
   on_reason="the accessibility bus (at-spi2-core, dbus-daemon) is not installed"
 elif ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
   on_reason="python3-pyatspi is not installed"
-else
+fi
+best() { # the smaller of two figures, either of which may be empty
+  if [ -z "$1" ]; then echo "$2"; elif [ -z "$2" ]; then echo "$1"
+  else awk -v a="$1" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; fi
+}
+curl_best=""; off_best=""; off_ok=""; on_best=""; on_ok=""; on_events=0
+for _ in 1 2 3; do
+  start=$(now); curl -s -K "$run_dir/curl.cfg"; end=$(now)
+  curl_best=$(best "$curl_best" "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
+
+  off=$(xvfb "$bin" run "$url" $rows 1 2>/dev/null)
+  off_best=$(best "$off_best" "$(get run_s "$off")"); off_ok=$(get ok_rows "$off")
+
+  [ -n "$on_reason" ] && continue
   on=$(xvfb dbus-run-session -- bash -c '
     bin=$1; url=$2; rows=$3; reader=$4; dir=$5
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 \
@@ -136,19 +143,22 @@ else
     rm -f "$dir/reader.ready"
     /usr/bin/python3 "$reader" "$dir/reader.ready" >"$dir/reader.out" 2>"$dir/reader.err" & reader_pid=$!
     for _ in $(seq 100); do [ -e "$dir/reader.ready" ] && break; sleep 0.1; done
-    "$bin" run "$url" "$rows" 3 2>/dev/null
+    "$bin" run "$url" "$rows" 1 2>/dev/null
     kill -TERM $reader_pid; wait $reader_pid || true
     cat "$dir/reader.out"
   ' bench "$bin" "$url" $rows "$here/link/screenreader.py" "$run_dir" 2>/dev/null)
   on_reason=$(get reason "$on")
-fi
+  on_best=$(best "$on_best" "$(get run_s "$on")"); on_ok=$(get ok_rows "$on")
+  on_events=$((on_events + $(get events "$on" | grep . || echo 0)))
+done
+echo "$(loadavg) at the end of the check runs"
 
 awk -v n=$rows -v c="$curl_best" 'BEGIN { printf "curl -K, %d HEADs, new connection each:  %.3f s (%.0f/s, best of 3)\n", n, c, n / c }'
-awk -v n=$rows -v c="$curl_best" -v w="$(get run_s "$off")" -v ok="$(get ok_rows "$off")" 'BEGIN {
+awk -v n=$rows -v c="$curl_best" -v w="$off_best" -v ok="$off_ok" 'BEGIN {
   printf "check run, bridge off, Xvfb:            %.3f s (%.0f rows/s, %d OK)  ratio to curl %.2f (goal 1.00)\n", w, n / w, ok, w / c }'
-if [ -n "$(get run_s "$on")" ]; then
-  awk -v n=$rows -v c="$curl_best" -v w="$(get run_s "$on")" -v ok="$(get ok_rows "$on")" -v ev="$(get events "$on")" 'BEGIN {
-    printf "check run, bridge on + screen reader:   %.3f s (%.0f rows/s, %d OK, %d events to the reader)  ratio to curl %.2f (goal 1.10; before 1.27)\n", w, n / w, ok, ev, w / c }'
+if [ -n "$on_best" ]; then
+  awk -v n=$rows -v c="$curl_best" -v w="$on_best" -v ok="$on_ok" -v ev="$on_events" 'BEGIN {
+    printf "check run, bridge on + screen reader:   %.3f s (%.0f rows/s, %d OK, %d events to the reader in all)  ratio to curl %.2f (goal 1.10; before 1.27)\n", w, n / w, ok, ev, w / c }'
 else
   echo "check run, bridge on + screen reader: unavailable (${on_reason:-the run gave no figure})"
 fi
