@@ -38,7 +38,10 @@ int main(int argc, char *argv[])
     const ParsedCommandLine parsed = parseCommandLine(app.arguments().mid(1));
     if (!parsed.error.isEmpty())
         return failUsage(parsed.error, true);
-    const CheckOptions &options = parsed.options;
+    CheckOptions options = parsed.options;
+    // Many servers refuse a request that does not say who is asking.
+    if (options.userAgent.isEmpty())
+        options.userAgent = "korvel-check/" KORVEL_VERSION;
     if (options.help) {
         std::fputs(helpText().toUtf8().constData(), stdout);
         return ExitOk;
@@ -67,6 +70,8 @@ int main(int argc, char *argv[])
         if (progress)
             progress->stop();
         writer.finish(run.elapsedSeconds());
+        if (!run.cookieJarError().isEmpty())
+            std::fputs(("korvel-check: " + run.cookieJarError().toUtf8() + '\n').constData(), stderr);
         QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
     });
     QTimer::singleShot(0, &run, &CheckRun::start);

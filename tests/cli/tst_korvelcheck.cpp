@@ -311,7 +311,9 @@ void TstKorvelCheck::formats()
         {comma, "broken", "404", "not found", comma, "", "argument"},
         {moved, "ok", "200", "OK", ok, "", "argument"},
         {mail, "skipped", "0", "", "", "not a web link: mailto:", "argument"},
-        {refused, "broken", "0", "other", refused, "Connection Failed", "argument"},
+        {refused, "broken", "0", "other", refused,
+         QStringLiteral("Failed to connect to 127.0.0.3 port %1: Connection refused").arg(QUrl(refused).port()),
+         "argument"},
     };
     QList<Row> rows;
     if (format == u"json") {
@@ -335,14 +337,15 @@ void TstKorvelCheck::formats()
         QCOMPARE(suite.value(QLatin1StringView("skipped")).toString(), QStringLiteral("1"));
         // JUnit has no place of its own for these; the message names them.
         for (Row &row : expected) {
+            // A broken URL's message is its status and category when it was
+            // answered, else the reason it was not.
+            if (row.verdict == u"broken" && row.status != u"0")
+                row.detail = row.status + u' ' + row.category;
+            else if (row.verdict == u"ok")
+                row.detail.clear();
             row.status.clear();
             row.category.clear();
             row.finalUrl.clear();
-            if (row.verdict == u"broken")
-                row.detail = row.status.isEmpty() && row.url == refused ? QStringLiteral("Connection Failed")
-                                                                         : QStringLiteral("404 not found");
-            else if (row.verdict == u"ok")
-                row.detail.clear();
         }
     }
     QCOMPARE(rows.size(), expected.size());
@@ -474,7 +477,7 @@ void TstKorvelCheck::userAgent_data()
 {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("none unless asked") << QStringList() << QByteArray();
+    QTest::newRow("the program's by default") << QStringList() << QByteArray("User-Agent: korvel-check/");
     QTest::newRow("when asked") << QStringList{QStringLiteral("--user-agent"), QStringLiteral("ci-bot/1.0 (test)")}
                                 << QByteArray("User-Agent: ci-bot/1.0 (test)\r\n");
 }
@@ -487,12 +490,8 @@ void TstKorvelCheck::userAgent()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(m_server->requests().size(), 1);
     const QByteArray request = m_server->requests().first().bytes;
-    if (line.isEmpty()) {
-        QVERIFY(!request.toLower().contains("user-agent"));
-    } else {
-        QVERIFY(request.endsWith(line + "\r\n"));
-        QCOMPARE(request.count("User-Agent"), 1);
-    }
+    QVERIFY2(request.contains("\r\n" + line), request.constData());
+    QCOMPARE(request.count("User-Agent"), 1);
 }
 
 void TstKorvelCheck::reportKeepsInputOrder()
