@@ -2,6 +2,7 @@
 // several loopback addresses: limits on requests in flight, the GET fallback,
 // retries, time limits, redirects and failures.
 #include "checkscheduler.h"
+#include "closedport.h"
 #include "loopbackserver.h"
 #include "rununtildone.h"
 #include "scriptedserver.h"
@@ -409,15 +410,9 @@ void TstCheckScheduler::failures_data()
     QTest::addColumn<QByteArray>("url");
     QTest::addColumn<QString>("error"); // how it starts
 
-    // Nothing listens there: the port of a server that has just stopped.
-    quint16 closedPort = 0;
-    {
-        LoopbackServer gone;
-        if (gone.start(loopback(2)))
-            closedPort = gone.serverPort();
-    }
-    QTest::newRow("connection refused") << "http://127.0.0.2:" + QByteArray::number(closedPort) + "/"
-                                        << QStringLiteral("Failed to connect to 127.0.0.2 port %1: Connection refused").arg(closedPort);
+    const quint16 closed = closedPort(loopback(2));
+    QTest::newRow("connection refused") << "http://127.0.0.2:" + QByteArray::number(closed) + "/"
+                                        << QStringLiteral("Failed to connect to 127.0.0.2 port %1: Connection refused").arg(closed);
     // A name longer than DNS allows: the C library refuses it without asking
     // any server, so no query leaves the machine.
     const QByteArray label(60, 'a');

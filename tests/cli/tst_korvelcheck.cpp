@@ -2,6 +2,7 @@
 // addresses: exit codes and messages, every report format read back by a real
 // parser, duplicates, pages and their relative links, standard input, the
 // User-Agent line and the order of the report.
+#include "closedport.h"
 #include "loopbackserver.h"
 
 #include <QDir>
@@ -169,9 +170,7 @@ QList<Row> rowsOfJunit(const QByteArray &bytes, QXmlStreamAttributes *suite)
 
 QByteArray closedPortUrl()
 {
-    LoopbackServer gone;
-    gone.start(QHostAddress(QStringLiteral("127.0.0.3")));
-    return gone.url("/");
+    return "http://127.0.0.3:" + QByteArray::number(closedPort(QHostAddress(QStringLiteral("127.0.0.3")))) + '/';
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
