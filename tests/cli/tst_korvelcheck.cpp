@@ -200,6 +200,9 @@ private slots:
     void userAgent();
     void reportKeepsInputOrder();
     void helpDocumentsFields();
+    void passwordsNeverShown_data();
+    void passwordsNeverShown();
+    void cookieJarReadAndWritten();
 
 private:
     std::unique_ptr<LoopbackServer> m_server;
@@ -514,8 +517,73 @@ void TstKorvelCheck::helpDocumentsFields()
     const Run run = runProgram({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
     for (const char *word : {"--jobs", "--per-host", "--method", "--timeout", "--retries", "--user-agent", "--format",
-                             "final_url", "time_ms", "Exit status"})
+                             "--rate-limit", "--header", "--basic-auth", "--netrc", "--cookie-jar", "--proxy",
+                             "--no-proxy", "--no-keep-alive", "--ca-file", "final_url", "time_ms", "Exit status"})
         QVERIFY2(run.out.contains(word), word);
+}
+
+void TstKorvelCheck::passwordsNeverShown_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("text") << QStringLiteral("text");
+    QTest::newRow("json") << QStringLiteral("json");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("junit") << QStringLiteral("junit");
+}
+
+void TstKorvelCheck::passwordsNeverShown()
+{
+    // Logins reach the server; neither a --basic-auth password nor one in a
+    // URL (answered, refused, redirected or invalid) appears in any output.
+    QFETCH(QString, format);
+    const QByteArray port = QByteArray::number(m_server->serverPort());
+    const QString refused = QString::fromLatin1(closedPortUrl()).replace(QStringLiteral("http://"), QStringLiteral("http://carol:refusedPw1@"));
+    const Run run = runProgram({QStringLiteral("--format"), format, QStringLiteral("--basic-auth"),
+                                QStringLiteral("missing alice:optionPw1"), QStringLiteral("--proxy"),
+                                QStringLiteral("http://proxyuser:proxyPw1@-nohost.invalid:1"), QStringLiteral("--no-proxy"),
+                                QStringLiteral("127.0.0.2,127.0.0.3"),
+                                QString::fromLatin1(m_server->url("/missing")),
+                                QStringLiteral("http://bob:urlPw1@127.0.0.2:%1/moved").arg(QString::fromLatin1(port)),
+                                refused, QStringLiteral("http://dave:invalidPw1@")});
+    QCOMPARE(run.exitCode, 1);
+    for (const char *secret : {"optionPw1", "urlPw1", "refusedPw1", "invalidPw1", "proxyPw1"}) {
+        QVERIFY2(!run.out.contains(secret), run.out.constData());
+        QVERIFY2(!run.err.contains(secret), run.err.constData());
+    }
+    QByteArrayList logins;
+    for (const Request &request : m_server->requests()) {
+        for (const QByteArray &line : request.bytes.split('\n')) {
+            if (line.startsWith("Authorization: Basic "))
+                logins.append(QByteArray::fromBase64(line.mid(21).trimmed()));
+        }
+    }
+    QVERIFY2(logins.contains("alice:optionPw1"), logins.join(' ').constData());
+    QVERIFY2(logins.contains("bob:urlPw1"), logins.join(' ').constData());
+}
+
+void TstKorvelCheck::cookieJarReadAndWritten()
+{
+    QTemporaryDir dir;
+    const QString jar = dir.filePath(QStringLiteral("cookies.txt"));
+    QVERIFY(writeFile(jar, "# Netscape HTTP Cookie File\n127.0.0.2\tFALSE\t/\tFALSE\t0\tfrom\tjar\n"));
+    m_server->setHandler([](const Request &request) {
+        if (request.path == "/set")
+            return Reply{LoopbackServer::answer(200, "Set-Cookie: fresh=1; Path=/; Max-Age=3600\r\n")};
+        return Reply{LoopbackServer::answer(200)};
+    });
+    const Run run = runProgram({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--cookie-jar"), jar,
+                                QString::fromLatin1(m_server->url("/set")), QString::fromLatin1(m_server->url("/next"))});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QList<Request> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY2(requests.at(0).bytes.contains("\r\nCookie: from=jar\r\n"), requests.at(0).bytes.constData());
+    QVERIFY2(requests.at(1).bytes.contains("fresh=1"), requests.at(1).bytes.constData());
+    QFile written(jar);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QVERIFY2(text.startsWith("# Netscape HTTP Cookie File\n"), text.constData());
+    QVERIFY2(text.contains("\tfrom\tjar\n") && text.contains("\tfresh\t1\n"), text.constData());
 }
 
 QTEST_GUILESS_MAIN(TstKorvelCheck)
