@@ -349,6 +349,7 @@ answers accepted):
                          subdomains), addresses, split by commas; * for all
       --ca-file FILE     also trust the certificate authorities in FILE (PEM);
                          HTTPS certificates are always verified
+
 Each URL is checked once per run, however often it appears; the report lists
 it once, where it first appeared. A URL that fails (no such host, refused,
 timeout, TLS) is reported broken and the run goes on.
