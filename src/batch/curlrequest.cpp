@@ -2,9 +2,9 @@
 
 #include "transport.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -38,7 +38,7 @@ curl_off_t timeInfo(CURL *easy, CURLINFO info)
 
 CurlRequest::CurlRequest(Transport &transport)
     : m_transport(transport)
-    , m_easy(curl_easy_init())
+    , m_easy(transport.takeHandle())
 {
 }
 
@@ -46,7 +46,9 @@ CurlRequest::~CurlRequest()
 {
     if (m_running)
         m_transport.multi().remove(m_easy);
-    curl_easy_cleanup(m_easy);
+    // Nothing of ours stays on it: the next user sets every option anew.
+    curl_easy_reset(m_easy);
+    m_transport.giveBack(m_easy);
 }
 
 void CurlRequest::start(const Request &request, std::function<void()> done)
@@ -171,7 +173,10 @@ QString CurlRequest::stage() const
     const bool tls = m_request.url.scheme() == u"https";
     if (timeInfo(m_easy, tls ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T) > 0)
         return QStringLiteral("waiting for the answer");
-    const bool literal = !QHostAddress(m_request.url.host()).isNull();
+    // An address needs no look-up: IPv6 has colons, IPv4 only digits and dots.
+    const QString host = m_request.url.host();
+    const bool literal = host.contains(u':')
+                         || std::all_of(host.cbegin(), host.cend(), [](QChar c) { return c.isDigit() || c == u'.'; });
     if (literal || timeInfo(m_easy, CURLINFO_NAMELOOKUP_TIME_T) > 0)
         return QStringLiteral("connecting");
     return QStringLiteral("looking up the host");

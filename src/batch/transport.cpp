@@ -50,6 +50,8 @@ Transport::Transport(const TransportSettings &settings)
 
 Transport::~Transport()
 {
+    for (CURL *easy : m_idleHandles)
+        curl_easy_cleanup(easy);
     curl_easy_cleanup(m_cookieHandle);
     curl_slist_free_all(m_headers);
     curl_slist_free_all(m_headersElsewhere);
@@ -133,4 +135,19 @@ QByteArrayList Transport::cookieLines() const
 void Transport::addCookieLine(const QByteArray &line)
 {
     curl_easy_setopt(m_cookieHandle, CURLOPT_COOKIELIST, line.constData());
+}
+
+CURL *Transport::takeHandle()
+{
+    if (m_idleHandles.empty())
+        return curl_easy_init();
+    CURL *easy = m_idleHandles.back();
+    m_idleHandles.pop_back();
+    return easy;
+}
+
+void Transport::giveBack(CURL *easy)
+{
+    // As many as were ever in flight at once stay.
+    m_idleHandles.push_back(easy);
 }

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <vector>
 
 // What every request of a run shares: libcurl's multi handle (and with it
 // the connections, kept open and reused), the cookies, the request headers
@@ -36,6 +37,12 @@ public:
     // tls: the URL is https, where requests may share an HTTP/2 connection.
     void applyTo(CURL *easy, bool toOrigin, bool tls) const;
 
+    // An easy handle for one request after another, and back when done:
+    // handles are kept for the next check, so that a long run does not
+    // allocate and free libcurl's buffers for every URL.
+    CURL *takeHandle();
+    void giveBack(CURL *easy);
+
     // Cookies in Netscape's cookie file format, one per line, as curl keeps
     // them; and cookies given in that format (or as Set-Cookie lines).
     QByteArrayList cookieLines() const;
@@ -49,4 +56,5 @@ private:
     curl_slist *m_headers = nullptr;
     curl_slist *m_headersElsewhere = nullptr;
     std::unique_ptr<QTemporaryFile> m_authorities; // the system's and --ca-file's
+    std::vector<CURL *> m_idleHandles;
 };

@@ -31,6 +31,11 @@ int failUsage(const QString &message, bool hint)
 
 int main(int argc, char *argv[])
 {
+    // The loop wakes up for every answer on many sockets; Qt's own event
+    // dispatcher costs less per wake-up than GLib's, which a batch program
+    // needs for nothing.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvel-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
