@@ -31,9 +31,11 @@ struct Run
 
 // Runs the program while this thread's event loop keeps the test servers
 // answering.
-Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {})
+Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {},
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(QStringLiteral(KORVEL_CHECK_PROGRAM));
     process.setArguments(arguments);
     if (!workDir.isEmpty())
@@ -203,6 +205,7 @@ private slots:
     void passwordsNeverShown_data();
     void passwordsNeverShown();
     void cookieJarReadAndWritten();
+    void netrcLogins();
 
 private:
     std::unique_ptr<LoopbackServer> m_server;
@@ -584,6 +587,27 @@ void TstKorvelCheck::cookieJarReadAndWritten()
     const QByteArray text = written.readAll();
     QVERIFY2(text.startsWith("# Netscape HTTP Cookie File\n"), text.constData());
     QVERIFY2(text.contains("\tfrom\tjar\n") && text.contains("\tfresh\t1\n"), text.constData());
+}
+
+void TstKorvelCheck::netrcLogins()
+{
+    // With --netrc the login for a host comes from ~/.netrc; without it,
+    // none is sent. The password shows nowhere.
+    QTemporaryDir home;
+    QVERIFY(writeFile(home.filePath(QStringLiteral(".netrc")), "machine 127.0.0.2 login nina password netrcPw1\n"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    const QString url = QString::fromLatin1(m_server->url("/missing"));
+    const Run without = runProgram({url}, {}, {}, environment);
+    const Run with = runProgram({QStringLiteral("--netrc"), url}, {}, {}, environment);
+    QCOMPARE(without.exitCode, 1);
+    QCOMPARE(with.exitCode, 1);
+    QVERIFY(!with.out.contains("netrcPw1") && !with.err.contains("netrcPw1"));
+    const QList<Request> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2); // one HEAD each: 404 is final
+    QVERIFY2(!requests.at(0).bytes.contains("Authorization:"), requests.at(0).bytes.constData());
+    QVERIFY2(requests.at(1).bytes.contains("\r\nAuthorization: Basic " + QByteArray("nina:netrcPw1").toBase64() + "\r\n"),
+             requests.at(1).bytes.constData());
 }
 
 QTEST_GUILESS_MAIN(TstKorvelCheck)
