@@ -89,6 +89,7 @@ bool Transport::prepare(QString *error)
         *error = QStringLiteral("cannot write a temporary file");
         return false;
     }
+    m_authoritiesPath = QFile::encodeName(m_authorities->fileName());
     return true;
 }
 
@@ -113,8 +114,8 @@ void Transport::applyTo(CURL *easy, bool toOrigin, bool tls) const
         curl_easy_setopt(easy, CURLOPT_NOPROXY, m_settings.noProxy.constData());
     if (m_settings.netrc)
         curl_easy_setopt(easy, CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
-    if (m_authorities)
-        curl_easy_setopt(easy, CURLOPT_CAINFO, m_authorities->fileName().toLocal8Bit().constData());
+    if (!m_authoritiesPath.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, m_authoritiesPath.constData());
     if (!m_settings.keepAlive) {
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);

@@ -56,5 +56,6 @@ private:
     curl_slist *m_headers = nullptr;
     curl_slist *m_headersElsewhere = nullptr;
     std::unique_ptr<QTemporaryFile> m_authorities; // the system's and --ca-file's
+    QByteArray m_authoritiesPath;
     std::vector<CURL *> m_idleHandles;
 };

@@ -2,7 +2,9 @@
 // against servers of ours: proxies (given and from the environment), headers
 // and logins, cookies, HTTP/2 with many URLs over one connection, the rate
 // per host, and hostile answers (endless, compressed far past the limit,
-// dripping).
+// dripping). LoopbackServer and ScriptedServer answer in HTTP/1.0 and close:
+// every test here and in tst_checkscheduler also shows that such servers
+// still work.
 #include "checkscheduler.h"
 #include "forwardproxy.h"
 #include "loopbackserver.h"
