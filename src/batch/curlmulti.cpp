@@ -78,10 +78,16 @@ int CurlMulti::socketCallback(CURL *, curl_socket_t socket, int what, void *self
 int CurlMulti::timerCallback(CURLM *, long timeoutMs, void *self)
 {
     auto *multi = static_cast<CurlMulti *>(self);
-    if (timeoutMs < 0)
+    if (timeoutMs < 0) {
         multi->m_timer.stop();
-    else
+    } else if (timeoutMs == 0 && multi->m_acting) {
+        // Work that can go on now (transfers just added as others ended):
+        // act() goes on with it before the loop waits again.
+        multi->m_timer.stop();
+        multi->m_kickNow = true;
+    } else {
         multi->m_timer.start(int(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+    }
     return 0;
 }
 
@@ -113,9 +119,25 @@ void CurlMulti::watchSocket(curl_socket_t socket, int what, Watch *watch)
 
 void CurlMulti::act(curl_socket_t socket, int events)
 {
-    int running = 0;
-    curl_multi_socket_action(m_multi, socket, events, &running);
-    collectDone();
+    if (m_acting)
+        return; // a nested loop: the outer act() goes on
+    m_acting = true;
+    // Bounded, so that the event loop always gets its turn.
+    for (int round = 0; round < 64; ++round) {
+        m_kickNow = false;
+        int running = 0;
+        curl_multi_socket_action(m_multi, socket, events, &running);
+        collectDone();
+        if (!m_kickNow)
+            break;
+        socket = CURL_SOCKET_TIMEOUT;
+        events = 0;
+    }
+    m_acting = false;
+    if (m_kickNow) {
+        m_kickNow = false;
+        m_timer.start(0);
+    }
 }
 
 void CurlMulti::collectDone()

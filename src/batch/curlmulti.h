@@ -51,4 +51,6 @@ private:
     std::unordered_map<CURL *, Done> m_transfers;
     std::unordered_map<curl_socket_t, std::unique_ptr<Watch>> m_watches;
     bool m_collecting = false;
+    bool m_acting = false;  // inside act()
+    bool m_kickNow = false; // libcurl asked to be called again at once
 };
