@@ -1,0 +1,153 @@
+#include "htmllinkreader.h"
+
+#include "attributeoffset.h"
+#include "cssurls.h"
+#include "refreshurl.h"
+#include "srcset.h"
+
+#include <utility>
+
+namespace {
+
+bool isWhitespace(char c)
+{
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+bool equalsFolded(std::string_view text, std::string_view lowerWord)
+{
+    if (text.size() != lowerWord.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i];
+        if (c != lowerWord[i])
+            return false;
+    }
+    return true;
+}
+
+enum class UrlKind { None, Whole, Srcset, Refresh };
+
+// Which attributes of which elements hold URLs a browser loads or follows.
+// A form's action is not among them: nothing goes there until a user sends
+// the form.
+UrlKind urlKind(std::string_view element, std::string_view attribute, bool refresh)
+{
+    if (attribute == "href")
+        return element == "a" || element == "area" || element == "link" ? UrlKind::Whole : UrlKind::None;
+    if (attribute == "src")
+        return element == "img" || element == "source" || element == "script" || element == "iframe"
+                       || element == "frame" || element == "video" || element == "audio" || element == "embed"
+                       || element == "track"
+                   ? UrlKind::Whole
+                   : UrlKind::None;
+    if (attribute == "srcset")
+        return element == "img" || element == "source" ? UrlKind::Srcset : UrlKind::None;
+    if (attribute == "poster")
+        return element == "video" ? UrlKind::Whole : UrlKind::None;
+    if (attribute == "data")
+        return element == "object" ? UrlKind::Whole : UrlKind::None;
+    if (attribute == "content")
+        return element == "meta" && refresh ? UrlKind::Refresh : UrlKind::None;
+    return UrlKind::None;
+}
+
+} // namespace
+
+HtmlLinkReader::HtmlLinkReader(std::string_view page) : m_page(page), m_position(page) {}
+
+void HtmlLinkReader::addLink(std::string_view url, std::size_t inputOffset)
+{
+    const TextPosition::LineColumn where = m_position.at(inputOffset);
+    m_found.links.push_back({std::string(url), where.line, where.column});
+}
+
+void HtmlLinkReader::addValue(const HtmlAttribute &attribute)
+{
+    // The URL parser drops blanks around a URL; an empty one names the page
+    // itself and is nothing to check.
+    const std::string_view value = attribute.value;
+    std::size_t begin = 0, end = value.size();
+    while (begin < end && isWhitespace(value[begin]))
+        ++begin;
+    while (end > begin && isWhitespace(value[end - 1]))
+        --end;
+    if (begin == end)
+        return;
+    addLink(value.substr(begin, end - begin), inputOffsetOf(attribute, m_page, begin));
+}
+
+void HtmlLinkReader::addPieces(const HtmlAttribute &attribute, const std::vector<TextSpan> &pieces)
+{
+    for (const TextSpan &piece : pieces)
+        addLink(piece.in(attribute.value), inputOffsetOf(attribute, m_page, piece.offset));
+}
+
+void HtmlLinkReader::addStyleSheet(std::size_t begin, std::size_t end)
+{
+    // Raw text: what the tokenizer passed over is the stylesheet as written.
+    const std::string_view css = m_page.substr(begin, end - begin);
+    for (const TextSpan &piece : findCssUrls(css))
+        addLink(piece.in(css), begin + piece.offset);
+}
+
+void HtmlLinkReader::startTag(const HtmlTag &tag)
+{
+    const std::string_view element = tag.name;
+    bool refresh = false;
+    if (element == "meta") {
+        const HtmlAttribute *equiv = tag.attribute("http-equiv");
+        refresh = equiv && equalsFolded(equiv->value, "refresh");
+    } else if (element == "base" && !m_hasBase) {
+        // Only the first base with an href counts.
+        if (const HtmlAttribute *href = tag.attribute("href")) {
+            m_hasBase = true;
+            m_found.base = std::string(href->value);
+        }
+    } else if (element == "style" && !tag.selfClosing) {
+        m_styleStart = tag.end;
+    }
+    // Attributes in source order, so links come in document order.
+    for (const HtmlAttribute &attribute : tag.attributes) {
+        if (attribute.name == "id" || (attribute.name == "name" && element == "a")) {
+            if (!attribute.value.empty())
+                m_found.anchors.emplace_back(attribute.value);
+            continue;
+        }
+        if (attribute.name == "style") {
+            addPieces(attribute, findCssUrls(attribute.value));
+            continue;
+        }
+        switch (urlKind(element, attribute.name, refresh)) {
+        case UrlKind::None:
+            break;
+        case UrlKind::Whole:
+            addValue(attribute);
+            break;
+        case UrlKind::Srcset:
+            addPieces(attribute, splitSrcset(attribute.value));
+            break;
+        case UrlKind::Refresh:
+            if (const std::optional<TextSpan> url = refreshUrl(attribute.value))
+                addPieces(attribute, {*url});
+            break;
+        }
+    }
+}
+
+void HtmlLinkReader::endTag(const HtmlTag &tag)
+{
+    if (tag.name == "style" && m_styleStart) {
+        addStyleSheet(*m_styleStart, tag.offset);
+        m_styleStart.reset();
+    }
+}
+
+DocumentLinks HtmlLinkReader::take()
+{
+    if (m_styleStart) { // a stylesheet the page never closed runs to its end
+        addStyleSheet(*m_styleStart, m_page.size());
+        m_styleStart.reset();
+    }
+    return std::exchange(m_found, {});
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "foundlink.h"
+#include "htmlemitter.h"
+#include "textposition.h"
+#include "textspan.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The emitter that reads links: every URL a browser would load or follow
+// from a page's tags and stylesheets, the page's base, and the fragment
+// names it defines. It wakes up for tags only; text, comments and scripts
+// pass by in the tokenizer.
+class HtmlLinkReader : public HtmlEmitter
+{
+public:
+    explicit HtmlLinkReader(std::string_view page);
+
+    void startTag(const HtmlTag &tag) override;
+    void endTag(const HtmlTag &tag) override;
+
+    // What was found, once the tokenizer has run over the whole page.
+    DocumentLinks take();
+
+private:
+    void addLink(std::string_view url, std::size_t inputOffset);
+    void addValue(const HtmlAttribute &attribute);
+    void addPieces(const HtmlAttribute &attribute, const std::vector<TextSpan> &pieces);
+    void addStyleSheet(std::size_t begin, std::size_t end);
+
+    std::string_view m_page;
+    TextPosition m_position;
+    DocumentLinks m_found;
+    bool m_hasBase = false;
+    std::optional<std::size_t> m_styleStart; // where an open <style>'s text begins
+};

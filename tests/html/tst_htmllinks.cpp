@@ -1,0 +1,154 @@
+// What readHtmlLinks takes for a link and what not, and where it says each
+// link is: small pages, each row one behaviour.
+
+#include "htmllinks.h"
+
+#include <QTest>
+
+class TestHtmlLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void links_data();
+    void links();
+    void baseAndAnchors_data();
+    void baseAndAnchors();
+};
+
+namespace {
+
+// "url @line:column" for each link, in order.
+QStringList describe(const DocumentLinks &found)
+{
+    QStringList out;
+    for (const FoundLink &link : found.links)
+        out.append(QStringLiteral("%1 @%2:%3").arg(QString::fromStdString(link.url)).arg(link.line).arg(link.column));
+    return out;
+}
+
+DocumentLinks read(const QByteArray &page)
+{
+    return readHtmlLinks(std::string_view(page.constData(), std::size_t(page.size())));
+}
+
+} // namespace
+
+void TestHtmlLinks::links_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QStringList>("links");
+
+    using L = QStringList;
+    // Every kind of link, each where its URL starts.
+    QTest::newRow("a href, three quotings")
+        << QByteArray("<a href=\"d.html\">D</a><a href='s.html'>S</a><a href=u.html>U</a>")
+        << L{"d.html @1:10", "s.html @1:32", "u.html @1:53"};
+    QTest::newRow("area, link, script, iframe, frame, embed, object")
+        << QByteArray("<area href=a><link rel=stylesheet href=l.css><script src=s.js></script>\n"
+                      "<iframe src=i.html></iframe><frame src=f.html><embed src=e.swf><object data=o.svg></object>")
+        << L{"a @1:12", "l.css @1:40", "s.js @1:58", "i.html @2:13", "f.html @2:40", "e.swf @2:58", "o.svg @2:77"};
+    QTest::newRow("img src and srcset, in attribute order")
+        << QByteArray("<img srcset=\"a.png 1x, b.png 2x\" src=c.png>")
+        << L{"a.png @1:14", "b.png @1:24", "c.png @1:38"};
+    QTest::newRow("picture sources")
+        << QByteArray("<picture><source srcset=\"w.webp 640w,x.webp 1280w\" src=s.png><img src=i.png></picture>")
+        << L{"w.webp @1:26", "x.webp @1:38", "s.png @1:56", "i.png @1:71"};
+    QTest::newRow("video src and poster, audio, track")
+        << QByteArray("<video src=v.mp4 poster=p.jpg><track src=t.vtt></video><audio src=a.ogg></audio>")
+        << L{"v.mp4 @1:12", "p.jpg @1:25", "t.vtt @1:42", "a.ogg @1:67"};
+    QTest::newRow("meta refresh")
+        << QByteArray("<meta http-equiv=\"Refresh\" content=\"0; URL='next.html'\">")
+        << L{"next.html @1:45"};
+    QTest::newRow("meta refresh without url=") << QByteArray("<meta http-equiv=refresh content=\"5;n.html\">")
+                                               << L{"n.html @1:37"};
+    QTest::newRow("meta refresh that only reloads") << QByteArray("<meta http-equiv=refresh content=30>") << L{};
+    QTest::newRow("meta content of another kind")
+        << QByteArray("<meta name=description content=\"0; url=x\">") << L{};
+    QTest::newRow("url() in a style attribute")
+        << QByteArray("<div style=\"background: url('bg.png') no-repeat\">") << L{"bg.png @1:30"};
+    QTest::newRow("url() and @import in a style element")
+        << QByteArray("<style>\n@import \"base.css\";\nbody { background: url(b.png) }\n/* url(no.png) */\n</style>")
+        << L{"base.css @2:10", "b.png @3:24"};
+    QTest::newRow("noscript holds links") << QByteArray("<noscript><img src=\"pixel.gif\"></noscript>")
+                                          << L{"pixel.gif @1:21"};
+
+    // Not links.
+    QTest::newRow("inside a comment") << QByteArray("<!-- <a href=\"c.html\"> --><a href=x>") << L{"x @1:35"};
+    QTest::newRow("inside a script's text")
+        << QByteArray("<script>document.write('<a href=\"js.html\">');</script><a href=y>") << L{"y @1:63"};
+    QTest::newRow("script text hidden in an HTML comment")
+        << QByteArray("<script><!-- <script> <a href=no> </script> --></script><a href=y>") << L{"y @1:65"};
+    QTest::newRow("a form's action") << QByteArray("<form action=\"/send\"><input type=submit></form>") << L{};
+    QTest::newRow("title, textarea and xmp hold text")
+        << QByteArray("<title><a href=t></title><textarea><img src=u></textarea><xmp><a href=v></xmp>") << L{};
+    QTest::newRow("an href on an element that links nowhere") << QByteArray("<div href=x><span src=y>") << L{};
+    QTest::newRow("empty and blank values") << QByteArray("<a href=\"\"><a href=\"  \"><img src>") << L{};
+    QTest::newRow("a start tag cut off at the end") << QByteArray("<a href=x.html") << L{};
+    // Outside svg and math, "<![CDATA[" opens a comment that the first '>' ends.
+    QTest::newRow("CDATA outside svg is a comment") << QByteArray("<![CDATA[<a href=c>]]><a href=d>")
+                                                    << L{"d @1:31"};
+    QTest::newRow("CDATA inside svg is text")
+        << QByteArray("<svg><![CDATA[<a href=c>]]></svg><a href=d>") << L{"d @1:42"};
+
+    // Values as a browser reads them.
+    QTest::newRow("references decoded, position of the written value")
+        << QByteArray("<a href=\"?a=1&amp;b=2\">") << L{"?a=1&b=2 @1:10"};
+    QTest::newRow("no-semicolon reference before = stays as written")
+        << QByteArray("<a href=\"?x=1&copy=2&lt\">") << L{"?x=1&copy=2< @1:10"};
+    QTest::newRow("blanks around the URL dropped") << QByteArray("<a href=\"\n  x.html  \">")
+                                                   << L{"x.html @2:3"};
+    QTest::newRow("reference before a srcset URL")
+        << QByteArray("<img srcset=\"a&#46;png 1x, &#98;.png 2x\">") << L{"a.png @1:14", "b.png @1:28"};
+    QTest::newRow("first of duplicate attributes") << QByteArray("<a href=one href=two>") << L{"one @1:9"};
+    QTest::newRow("capitals in names") << QByteArray("<IMG SRC=\"Up.PNG\">") << L{"Up.PNG @1:11"};
+
+    // Positions: lines end at LF, CR LF and lone CR; columns count characters.
+    QTest::newRow("CR LF and lone CR end lines")
+        << QByteArray("<p>\r\n<a href=a>\r<a href=b>\n\r<a href=c>") << L{"a @2:9", "b @3:9", "c @5:9"};
+    QTest::newRow("columns count UTF-8 characters")
+        << QByteArray("<p>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80</p><a href=x>") << L{"x @1:19"};
+    QTest::newRow("a tab is one column") << QByteArray("\t<a href=x>") << L{"x @1:10"};
+}
+
+void TestHtmlLinks::links()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QStringList, links);
+    QCOMPARE(describe(read(page)), links);
+}
+
+void TestHtmlLinks::baseAndAnchors_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QStringList>("anchors");
+
+    QTest::newRow("none") << QByteArray("<p>text</p>") << QString() << QStringList{};
+    QTest::newRow("first base with an href wins")
+        << QByteArray("<base target=_top><base href=\"https://example.com/a/\"><base href=/b/>")
+        << QStringLiteral("https://example.com/a/") << QStringList{};
+    QTest::newRow("every id and every a name, in order")
+        << QByteArray("<h1 id=top>T</h1><a name=\"old\">o</a><div ID='Caps'><span name=not-a>")
+        << QString() << QStringList{"top", "old", "Caps"};
+    QTest::newRow("references in anchors decoded") << QByteArray("<p id=\"a&amp;b\">") << QString()
+                                                   << QStringList{"a&b"};
+    QTest::newRow("anchors in comments do not count") << QByteArray("<!-- <p id=x> --><p id=y>") << QString()
+                                                      << QStringList{"y"};
+}
+
+void TestHtmlLinks::baseAndAnchors()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, base);
+    QFETCH(QStringList, anchors);
+    const DocumentLinks found = read(page);
+    QCOMPARE(QString::fromStdString(found.base), base);
+    QStringList names;
+    for (const std::string &anchor : found.anchors)
+        names.append(QString::fromStdString(anchor));
+    QCOMPARE(names, anchors);
+}
+
+QTEST_APPLESS_MAIN(TestHtmlLinks)
+#include "tst_htmllinks.moc"
