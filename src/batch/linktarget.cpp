@@ -15,6 +15,7 @@ bool isWebScheme(const QString &scheme)
 LinkTarget webTarget(QUrl url, const QString &given)
 {
     LinkTarget target;
+    target.fragment = url.fragment(QUrl::FullyEncoded);
     url = url.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
@@ -33,6 +34,7 @@ LinkTarget webTarget(QUrl url, const QString &given)
 LinkTarget fileTarget(QUrl url)
 {
     LinkTarget target;
+    target.fragment = url.fragment(QUrl::FullyEncoded);
     url = url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery);
     target.kind = LinkTarget::Kind::File;
     target.url = url;
@@ -67,6 +69,25 @@ QString LinkTarget::key() const
         break;
     }
     return QStringLiteral("\n") + text; // never equal to a URL's key
+}
+
+QString LinkTarget::textWithFragment() const
+{
+    if (fragment.isEmpty() || (kind != Kind::Http && kind != Kind::File))
+        return text;
+    return text + u'#' + fragment;
+}
+
+LinkTarget targetFromUrl(const QUrl &url, const QString &given)
+{
+    const QString scheme = url.scheme().toLower();
+    if (isWebScheme(scheme))
+        return webTarget(url, given);
+    if (scheme == u"file")
+        return fileTarget(url);
+    if (scheme.isEmpty())
+        return webTarget(url, given); // reported invalid
+    return otherScheme(given, scheme);
 }
 
 LinkTarget targetFromArgument(const QString &given)
