@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "urlremaps.h"
+
 #include <cmath>
 #include <optional>
 
@@ -31,6 +33,11 @@ constexpr OptionSpec Specs[] = {
     {"format", 'o', Value::Text},
     {"broken-only", 0, Value::None},
     {"no-progress", 0, Value::None},
+    {"dump", 0, Value::None},
+    {"check-fragments", 0, Value::None},
+    {"offline", 0, Value::None},
+    {"root-dir", 0, Value::Text},
+    {"remap", 0, Value::Text},
     {"help", 'h', Value::None},
     {"version", 'V', Value::None},
 };
@@ -144,6 +151,22 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         options.brokenOnly = true;
     } else if (name == u"no-progress") {
         options.progress = false;
+    } else if (name == u"dump") {
+        options.dump = true;
+    } else if (name == u"check-fragments") {
+        options.checkFragments = true;
+    } else if (name == u"offline") {
+        options.offline = true;
+    } else if (name == u"root-dir") {
+        if (value.isEmpty())
+            return badValue(QStringLiteral("a folder"));
+        options.rootDir = value;
+    } else if (name == u"remap") {
+        UrlRemaps check;
+        QString reason;
+        if (!check.add(value, &reason))
+            return badValue(reason);
+        options.remaps.append(value);
     } else if (name == u"help") {
         options.help = true;
     } else if (name == u"version") {

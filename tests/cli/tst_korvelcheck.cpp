@@ -225,7 +225,7 @@ void TstKorvelCheck::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message"); // the first line on standard error
+    QTest::addColumn<QString>("message"); // the first line on standard error, if any
 
     // {server} stands for the test server's address, {closed} for one where
     // nothing listens: both exist only once the test runs.
@@ -235,8 +235,8 @@ void TstKorvelCheck::exitCodes_data()
     QTest::newRow("connection refused") << QStringList{QStringLiteral("{closed}")} << 1 << QString();
     QTest::newRow("only skipped links") << QStringList{QStringLiteral("mailto:a@b.test"), QStringLiteral("javascript:void(0)")}
                                         << 0 << QString();
-    QTest::newRow("empty URL file") << QStringList{QStringLiteral("--file"), QStringLiteral("/dev/null")} << 0
-                                    << QString();
+    QTest::newRow("empty URL file, said so") << QStringList{QStringLiteral("--file"), QStringLiteral("/dev/null")} << 0
+                                             << QStringLiteral("korvel-check: no links found in the inputs");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus"), ok} << 2
                                     << QStringLiteral("korvel-check: unknown option '--bogus'");
     QTest::newRow("bad number of jobs") << QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), ok} << 2
@@ -280,7 +280,9 @@ void TstKorvelCheck::exitCodes()
         QCOMPARE(run.err.contains("Try 'korvel-check --help'"), message.contains(u"option") || message.contains(u"value")
                                                                     || message.contains(u"given"));
     } else {
-        QCOMPARE(run.err, QByteArray()); // quiet when standard error is no terminal
+        // Quiet when standard error is no terminal, but for what the user
+        // must know.
+        QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
         QVERIFY(run.out.contains(" URLs: "));
     }
 }
@@ -412,10 +414,14 @@ void TstKorvelCheck::webPageLinksResolved()
     // redirect; the page itself is reported first.
     QCOMPARE(urls, (QStringList{base + "/start", base + "/dir/a.html", base + "/up.html", base + "/root.html",
                                 base + "/dir/sub/x.html?q=1&r=2", QString::fromLatin1(other.url("/far")), "#top",
-                                "mailto:a@b.test", "javascript:go()", "", base + "/dir/missing.html"}));
+                                "mailto:a@b.test", "javascript:go()", base + "/dir/missing.html"}));
     QCOMPARE(rows[0].finalUrl, page1);
-    QCOMPARE(rows[1].source, base + "/start");
-    QCOMPARE(summary.value(QLatin1StringView("skipped")).toInt(), 4);
+    // Links are found where they are on the page, named by the address asked.
+    QCOMPARE(rows[1].source, base + "/start:1:16");
+    QCOMPARE(rows[2].source, base + "/start:1:39");
+    QCOMPARE(rows[3].source, base + "/start:2:10");
+    // An empty href is the page itself: no link.
+    QCOMPARE(summary.value(QLatin1StringView("skipped")).toInt(), 3);
     QCOMPARE(summary.value(u"broken").toInt(), 1);
     QCOMPARE(rows.last().verdict, QStringLiteral("broken"));
     QCOMPARE(other.requestCount("/far"), 1);
@@ -450,7 +456,7 @@ void TstKorvelCheck::localPageLinks()
     QCOMPARE(records[3][6], QStringLiteral("no such file"));
     QCOMPARE(records[4].mid(0, 4), (QStringList{QString::fromLatin1(m_server->url("/ok")), "ok", "200", "OK"}));
     QCOMPARE(records[5].mid(0, 2), (QStringList{"#frag", "skipped"}));
-    QCOMPARE(records[5][7], QStringLiteral("site/docs/page.html"));
+    QCOMPARE(records[5][7], QStringLiteral("site/docs/page.html:1:140"));
 }
 
 void TstKorvelCheck::standardInputAndUrlFile()
