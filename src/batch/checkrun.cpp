@@ -116,6 +116,18 @@ int CheckRun::addTarget(const LinkTarget &target)
     const int index = int(m_targets.size());
     m_targets.append(target);
     m_targetByKey.insert(key, index);
+    if (key.size() != target.text.size()) {
+        // One URL with many fragments: they share its address's memory.
+        int shared = m_targetByKey.value(target.text, -1);
+        if (shared < 0)
+            shared = m_sharedAddress.value(target.text, -1);
+        if (shared >= 0) {
+            m_targets.last().url = m_targets.at(shared).url;
+            m_targets.last().text = m_targets.at(shared).text;
+        } else {
+            m_sharedAddress.insert(target.text, index);
+        }
+    }
     return index;
 }
 
@@ -236,10 +248,15 @@ bool CheckRun::readDocuments(QString *error)
     // A few hundred at a time: all cores busy, and only those documents'
     // links held at once before they merge into the run's URLs.
     constexpr qsizetype Batch = 256;
+    // What each thread resolved lately: a site's pages link to the same
+    // places from the same folder again and again. Kept only for documents
+    // that name no base of their own, keyed by the folder and the link.
+    constexpr qsizetype CacheSize = 50000;
+    std::vector<QHash<QString, LinkTarget>> resolvedByWorker(parallelWorkers());
     for (qsizetype first = 0; first < pending.size(); first += Batch) {
         const qsizetype count = std::min(Batch, pending.size() - first);
         std::vector<ReadDocument> read(static_cast<std::size_t>(count));
-        parallelFor(read.size(), [&](std::size_t i) {
+        parallelFor(read.size(), [&](std::size_t i, std::size_t worker) {
             const CollectedInput &input = m_segments.at(pending.at(first + qsizetype(i))).document;
             const QString path = QDir::cleanPath(QFileInfo(input.text).absoluteFilePath());
             std::optional<DocumentKind> kind;
@@ -253,11 +270,28 @@ bool CheckRun::readDocuments(QString *error)
             out.anchors = std::move(document.links.anchors);
             const QUrl self = QUrl::fromLocalFile(path);
             const QUrl base = baseOf(self, document.links.base);
+            QHash<QString, LinkTarget> &resolved = resolvedByWorker[worker];
+            if (resolved.size() > CacheSize)
+                resolved.clear();
+            const bool cached = document.links.base.empty();
+            const QString folder = path.left(path.lastIndexOf(u'/') + 1);
             out.links.reserve(document.links.links.size());
             for (FoundLink &link : document.links.links) {
-                LinkTarget target = m_resolver->resolve(link.url, self, base);
+                // A link that is only a fragment or a query depends on the
+                // document itself, not only its folder.
+                const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
+                if (!reusable) {
+                    LinkTarget target = m_resolver->resolve(link.url, self, base);
+                    link.url.clear();
+                    out.links.emplace_back(std::move(target), std::move(link));
+                    continue;
+                }
+                const QString key = folder + u'\n' + QString::fromUtf8(link.url.data(), qsizetype(link.url.size()));
+                auto known = resolved.constFind(key);
+                if (known == resolved.cend())
+                    known = resolved.insert(key, m_resolver->resolve(link.url, self, base));
                 link.url.clear();
-                out.links.emplace_back(std::move(target), std::move(link));
+                out.links.emplace_back(*known, std::move(link));
             }
         });
         for (qsizetype i = 0; i < count; ++i) {
@@ -342,18 +376,20 @@ void CheckRun::expandPage(Segment &segment)
 
 CheckResult CheckRun::resultOfFile(const LinkTarget &target)
 {
+    static const QString found = categoryDescription(ResponseCategory::Ok);
+    static const QString notFound = categoryDescription(ResponseCategory::NotFound);
     CheckResult result;
     result.finalUrl = target.text;
-    const QString found = m_localFiles.find(target.url.toLocalFile());
-    if (found.isEmpty()) {
-        result.category = categoryDescription(ResponseCategory::NotFound);
+    const QString file = m_localFiles.find(target.url.toLocalFile());
+    if (file.isEmpty()) {
+        result.category = notFound;
         result.detail = QStringLiteral("no such file");
-    } else if (hasOwnFragment(target) && !m_localFiles.hasFragment(found, target.fragment)) {
-        result.category = categoryDescription(ResponseCategory::NotFound);
+    } else if (hasOwnFragment(target) && !m_localFiles.hasFragment(file, target.fragment)) {
+        result.category = notFound;
         result.detail = QStringLiteral("fragment #%1 not found").arg(QUrl::fromPercentEncoding(target.fragment.toUtf8()));
     } else {
         result.verdict = CheckResult::Verdict::Ok;
-        result.category = categoryDescription(ResponseCategory::Ok);
+        result.category = found;
     }
     return result;
 }
@@ -414,8 +450,10 @@ void CheckRun::buildEntries()
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
         if (target.kind != LinkTarget::Kind::Http || m_options.offline
-            || m_scheduler->isDone(m_jobByKey.value(target.key())))
+            || m_scheduler->isDone(m_jobByKey.value(target.key()))) {
             settle(index);
+            report(); // as they settle: a result reported is a result no longer held
+        }
     }
     report();
 }

@@ -108,6 +108,7 @@ private:
     QList<Segment> m_segments;
     QList<LinkTarget> m_targets; // every distinct URL (with its fragment, when those are checked)
     QHash<QString, int> m_targetByKey;
+    QHash<QString, int> m_sharedAddress; // a URL known only with fragments: the first of them
     int m_pagesLeft = 0;
     bool m_entriesBuilt = false;
     QList<Entry> m_entries;

@@ -63,7 +63,7 @@ QString LinkTarget::key() const
     switch (kind) {
     case Kind::Http:
     case Kind::File:
-        return QString::fromLatin1(url.toEncoded());
+        return text; // the URL's encoded form, without its fragment
     case Kind::Skipped:
     case Kind::Invalid:
         break;

@@ -44,7 +44,7 @@ void LocalFiles::readAnchors(const QStringList &paths)
         }
     }
     std::vector<Anchors> read(std::size_t(wanted.size()));
-    parallelFor(read.size(), [&](std::size_t i) {
+    parallelFor(read.size(), [&](std::size_t i, std::size_t) {
         LocalDocument document = readLocalDocument(wanted.at(qsizetype(i)), wanted.at(qsizetype(i)), std::nullopt, m_maxBytes);
         read[i].checked = document.error.isEmpty() && document.kind != DocumentKind::Text;
         read[i].names = std::move(document.links.anchors);
