@@ -5,16 +5,17 @@
 //                           - the tokenizer reporting tags only,
 //                           - the tokenizer reporting text as well,
 //                           - readHtmlLinks (tokenizer, links, positions)
+//                         each the best of five passes, in CPU seconds
 // Figures are printed as key=value lines for the script to pick up.
 
 #include "htmllinks.h"
 #include "htmltokenizer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,11 +24,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
+// CPU time of this process: on a machine shared with other work, the time
+// the tokenizer itself ran, which is what "MB/s on one core" means.
+double cpuSeconds()
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // A small fixed-seed generator, so every run writes the same pages.
@@ -146,9 +149,9 @@ template <class Pass> double bestOf(int passes, Pass pass)
 {
     double best = 1e9;
     for (int i = 0; i < passes; ++i) {
-        const auto start = Clock::now();
+        const double start = cpuSeconds();
         pass();
-        best = std::min(best, secondsSince(start));
+        best = std::min(best, cpuSeconds() - start);
     }
     return best;
 }

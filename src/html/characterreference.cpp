@@ -91,39 +91,41 @@ CharacterReference readNumeric(std::string_view rest)
     return ref;
 }
 
-const NamedReference *findName(std::string_view name)
-{
-    const NamedReference *begin = NamedReferences;
-    const NamedReference *end = NamedReferences + NamedReferenceCount;
-    const NamedReference *it = std::lower_bound(
-        begin, end, name, [](const NamedReference &entry, std::string_view key) { return entry.name < key; });
-    return it != end && it->name == name ? it : nullptr;
-}
-
 CharacterReference readNamed(std::string_view rest, bool inAttribute)
 {
-    // Every name is letters and digits, some with a closing ';'. The longest
-    // one that the input starts with wins.
-    std::size_t run = 0;
-    while (run < rest.size() && run < NamedReferenceLongestName
-           && isAsciiAlphanumeric(static_cast<unsigned char>(rest[run])))
-        ++run;
-    std::size_t candidate = run < rest.size() && rest[run] == ';' ? run + 1 : run;
-    CharacterReference ref;
-    for (; candidate > 0; --candidate) {
-        const NamedReference *entry = findName(rest.substr(0, candidate));
-        if (!entry)
-            continue;
-        if (inAttribute && entry->name.back() != ';' && candidate < rest.size()) {
-            const auto next = static_cast<unsigned char>(rest[candidate]);
-            if (next == '=' || isAsciiAlphanumeric(next))
-                return ref;
-        }
-        ref.length = candidate;
-        std::copy(entry->value.begin(), entry->value.end(), ref.text);
-        ref.textLength = entry->value.size();
-        return ref;
+    // The longest name in the table that the input starts with wins. The
+    // table is sorted, so the names that start with the first k bytes of the
+    // input are one range of it; each further byte narrows the range, and a
+    // name exactly k bytes long is first in its range.
+    const NamedReference *low = NamedReferences;
+    const NamedReference *high = NamedReferences + NamedReferenceCount;
+    const NamedReference *best = nullptr;
+    const std::size_t limit = std::min(rest.size(), NamedReferenceLongestName);
+    for (std::size_t k = 0; k < limit; ++k) {
+        const char c = rest[k];
+        low = std::lower_bound(low, high, c, [k](const NamedReference &entry, char byte) {
+            return entry.name.size() <= k || entry.name[k] < byte;
+        });
+        high = std::upper_bound(low, high, c, [k](char byte, const NamedReference &entry) {
+            return entry.name.size() > k && byte < entry.name[k];
+        });
+        if (low == high)
+            break;
+        if (low->name.size() == k + 1)
+            best = low;
     }
+    CharacterReference ref;
+    if (!best)
+        return ref;
+    const std::size_t length = best->name.size();
+    if (inAttribute && best->name.back() != ';' && length < rest.size()) {
+        const auto next = static_cast<unsigned char>(rest[length]);
+        if (next == '=' || isAsciiAlphanumeric(next))
+            return ref;
+    }
+    ref.length = length;
+    std::copy(best->value.begin(), best->value.end(), ref.text);
+    ref.textLength = best->value.size();
     return ref;
 }
 

@@ -4,7 +4,10 @@
 #include "cssurls.h"
 #include "refreshurl.h"
 #include "srcset.h"
+#include "textposition.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -26,19 +29,42 @@ bool equalsFolded(std::string_view text, std::string_view lowerWord)
     return true;
 }
 
+// Whether a <link rel> names only connections to warm up: its href is an
+// origin the browser connects to, never a resource it loads.
+bool onlyWarmsUpConnections(std::string_view rel)
+{
+    bool any = false;
+    std::size_t p = 0;
+    while (p < rel.size()) {
+        while (p < rel.size() && isWhitespace(rel[p]))
+            ++p;
+        const std::size_t start = p;
+        while (p < rel.size() && !isWhitespace(rel[p]))
+            ++p;
+        if (p == start)
+            break;
+        const std::string_view token = rel.substr(start, p - start);
+        if (!equalsFolded(token, "preconnect") && !equalsFolded(token, "dns-prefetch"))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 enum class UrlKind { None, Whole, Srcset, Refresh };
 
 // Which attributes of which elements hold URLs a browser loads or follows.
 // A form's action is not among them: nothing goes there until a user sends
 // the form.
-UrlKind urlKind(std::string_view element, std::string_view attribute, bool refresh)
+UrlKind urlKind(std::string_view element, std::string_view attribute, bool special)
 {
     if (attribute == "href")
-        return element == "a" || element == "area" || element == "link" ? UrlKind::Whole : UrlKind::None;
+        return element == "a" || element == "area" || (element == "link" && !special) ? UrlKind::Whole
+                                                                                       : UrlKind::None;
     if (attribute == "src")
         return element == "img" || element == "source" || element == "script" || element == "iframe"
                        || element == "frame" || element == "video" || element == "audio" || element == "embed"
-                       || element == "track"
+                       || element == "track" || (element == "input" && special)
                    ? UrlKind::Whole
                    : UrlKind::None;
     if (attribute == "srcset")
@@ -48,18 +74,19 @@ UrlKind urlKind(std::string_view element, std::string_view attribute, bool refre
     if (attribute == "data")
         return element == "object" ? UrlKind::Whole : UrlKind::None;
     if (attribute == "content")
-        return element == "meta" && refresh ? UrlKind::Refresh : UrlKind::None;
+        return element == "meta" && special ? UrlKind::Refresh : UrlKind::None;
     return UrlKind::None;
 }
 
 } // namespace
 
-HtmlLinkReader::HtmlLinkReader(std::string_view page) : m_page(page), m_position(page) {}
+HtmlLinkReader::HtmlLinkReader(std::string_view page) : m_page(page) {}
 
 void HtmlLinkReader::addLink(std::string_view url, std::size_t inputOffset)
 {
-    const TextPosition::LineColumn where = m_position.at(inputOffset);
-    m_found.links.push_back({std::string(url), where.line, where.column});
+    // Lines and columns are counted once, in take(), in page order.
+    m_found.links.push_back({std::string(url), 0, 0});
+    m_offsets.push_back(inputOffset);
 }
 
 void HtmlLinkReader::addValue(const HtmlAttribute &attribute)
@@ -74,13 +101,14 @@ void HtmlLinkReader::addValue(const HtmlAttribute &attribute)
         --end;
     if (begin == end)
         return;
-    addLink(value.substr(begin, end - begin), inputOffsetOf(attribute, m_page, begin));
+    addLink(value.substr(begin, end - begin), AttributeOffsets(attribute, m_page).at(begin));
 }
 
 void HtmlLinkReader::addPieces(const HtmlAttribute &attribute, const std::vector<TextSpan> &pieces)
 {
+    AttributeOffsets offsets(attribute, m_page);
     for (const TextSpan &piece : pieces)
-        addLink(piece.in(attribute.value), inputOffsetOf(attribute, m_page, piece.offset));
+        addLink(piece.in(attribute.value), offsets.at(piece.offset));
 }
 
 void HtmlLinkReader::addStyleSheet(std::size_t begin, std::size_t end)
@@ -94,10 +122,19 @@ void HtmlLinkReader::addStyleSheet(std::size_t begin, std::size_t end)
 void HtmlLinkReader::startTag(const HtmlTag &tag)
 {
     const std::string_view element = tag.name;
-    bool refresh = false;
+    // What makes an attribute of this element a URL or not: a meta that
+    // refreshes, an input that is an image button, a link that only warms
+    // up a connection.
+    bool special = false;
     if (element == "meta") {
         const HtmlAttribute *equiv = tag.attribute("http-equiv");
-        refresh = equiv && equalsFolded(equiv->value, "refresh");
+        special = equiv && equalsFolded(equiv->value, "refresh");
+    } else if (element == "input") {
+        const HtmlAttribute *type = tag.attribute("type");
+        special = type && equalsFolded(type->value, "image");
+    } else if (element == "link") {
+        const HtmlAttribute *rel = tag.attribute("rel");
+        special = rel && onlyWarmsUpConnections(rel->value);
     } else if (element == "base" && !m_hasBase) {
         // Only the first base with an href counts.
         if (const HtmlAttribute *href = tag.attribute("href")) {
@@ -118,7 +155,7 @@ void HtmlLinkReader::startTag(const HtmlTag &tag)
             addPieces(attribute, findCssUrls(attribute.value));
             continue;
         }
-        switch (urlKind(element, attribute.name, refresh)) {
+        switch (urlKind(element, attribute.name, special)) {
         case UrlKind::None:
             break;
         case UrlKind::Whole:
@@ -149,5 +186,25 @@ DocumentLinks HtmlLinkReader::take()
         addStyleSheet(*m_styleStart, m_page.size());
         m_styleStart.reset();
     }
-    return std::exchange(m_found, {});
+    // Links come in page order: a stylesheet inside svg, whose text is
+    // markup, gives its URLs after the links of the tags within it.
+    std::vector<std::size_t> order(m_offsets.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    if (!std::is_sorted(m_offsets.begin(), m_offsets.end()))
+        std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_offsets[a] < m_offsets[b]; });
+    DocumentLinks found;
+    found.base = std::move(m_found.base);
+    found.anchors = std::move(m_found.anchors);
+    found.links.reserve(order.size());
+    TextPosition position(m_page);
+    for (std::size_t i : order) {
+        FoundLink &link = found.links.emplace_back(std::move(m_found.links[i]));
+        const TextPosition::LineColumn where = position.at(m_offsets[i]);
+        link.line = where.line;
+        link.column = where.column;
+    }
+    m_found = {};
+    m_offsets.clear();
+    return found;
 }

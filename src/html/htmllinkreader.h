@@ -2,7 +2,6 @@
 
 #include "foundlink.h"
 #include "htmlemitter.h"
-#include "textposition.h"
 #include "textspan.h"
 
 #include <optional>
@@ -31,8 +30,8 @@ private:
     void addStyleSheet(std::size_t begin, std::size_t end);
 
     std::string_view m_page;
-    TextPosition m_position;
     DocumentLinks m_found;
+    std::vector<std::size_t> m_offsets; // of each link in m_found, in the page
     bool m_hasBase = false;
     std::optional<std::size_t> m_styleStart; // where an open <style>'s text begins
 };

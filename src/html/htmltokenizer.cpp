@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The states and their transitions follow the WHATWG HTML standard's
 // tokenization section, state by state, with two liberties that change no
 // token: character references are read by one function that looks ahead
@@ -145,8 +149,29 @@ char lower(int c)
     return LowerTable[static_cast<unsigned char>(c)];
 }
 
+// The first byte at or after pos that is in `stops`, or size. The set is
+// the bytes A, B, C and some bytes below 0x20 (and the space, when Space):
+// sixteen bytes at a time find the candidates, the table confirms them.
+template <bool Space, char A, char B = A, char C = A>
 std::size_t skip(const ByteSet &stops, const char *input, std::size_t pos, std::size_t size)
 {
+#ifdef __SSE2__
+    const __m128i limit = _mm_set1_epi8(Space ? 0x20 : 0x1F);
+    const __m128i a = _mm_set1_epi8(A), b = _mm_set1_epi8(B), c = _mm_set1_epi8(C);
+    while (pos + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input + pos));
+        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, a));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, b));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, c));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+            const std::size_t at = pos + unsigned(__builtin_ctz(mask));
+            if (stops.has[static_cast<unsigned char>(input[at])])
+                return at;
+        }
+        pos += 16;
+    }
+#endif
     while (pos < size && !stops.has[static_cast<unsigned char>(input[pos])])
         ++pos;
     return pos;
@@ -155,10 +180,25 @@ std::size_t skip(const ByteSet &stops, const char *input, std::size_t pos, std::
 void appendLower(std::string &out, const char *begin, const char *end)
 {
     const std::size_t old = out.size();
-    out.resize(old + std::size_t(end - begin));
-    char *dest = out.data() + old;
-    for (; begin != end; ++begin)
-        *dest++ = LowerTable[static_cast<unsigned char>(*begin)];
+    out.append(begin, std::size_t(end - begin));
+    for (auto it = out.begin() + std::ptrdiff_t(old); it != out.end(); ++it)
+        *it = LowerTable[static_cast<unsigned char>(*it)];
+}
+
+// The start tags that end svg and math content in a browser's tree builder
+// (font only with certain attributes; left out).
+bool breaksOutOfForeignContent(std::string_view name)
+{
+    static constexpr std::string_view Names[] = {
+        "b",     "big",   "blockquote", "body", "br",   "center", "code", "dd",     "div",    "dl",
+        "dt",    "em",    "embed",      "h1",   "h2",   "h3",     "h4",   "h5",     "h6",     "head",
+        "hr",    "i",     "img",        "li",   "listing", "menu", "meta", "nobr",  "ol",     "p",
+        "pre",   "ruby",  "s",          "small", "span", "strike", "strong", "sub", "sup",    "table",
+        "tt",    "u",     "ul",         "var"};
+    for (std::string_view breaker : Names)
+        if (name == breaker)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -324,8 +364,12 @@ HtmlTokenizer::State HtmlTokenizer::emitTag()
     const HtmlTag tag{m_tagName, m_attributes, m_selfClosing, m_tagOffset, m_pos};
     if (m_endTag) {
         m_emitter.endTag(tag);
-        if (m_followsElements && m_foreignDepth > 0 && (m_tagName == "svg" || m_tagName == "math"))
-            --m_foreignDepth;
+        if (m_followsElements && m_foreignDepth > 0) {
+            if (m_tagName == "svg" || m_tagName == "math")
+                --m_foreignDepth;
+            else if (m_tagName == "p" || m_tagName == "br") // these end tags end foreign content too
+                m_foreignDepth = 0;
+        }
         return State::Data;
     }
     m_emitter.startTag(tag);
@@ -344,8 +388,15 @@ HtmlTokenizer::State HtmlTokenizer::contentAfterStartTag()
         return State::Data;
     }
     // Inside svg and math, style, script and title are foreign elements
-    // whose content is tokenized as markup.
-    if (m_foreignDepth > 0)
+    // whose content is tokenized as markup, until an HTML element that
+    // cannot be foreign ends the svg or math as a browser would.
+    if (m_foreignDepth > 0) {
+        if (!breaksOutOfForeignContent(name))
+            return State::Data;
+        m_foreignDepth = 0;
+    }
+    // Every name below is 3 to 9 letters long; most tags are not.
+    if (name.size() < 3 || name.size() > 9)
         return State::Data;
     if (name == "title" || name == "textarea")
         return State::Rcdata;
@@ -427,7 +478,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 break;
             }
             const std::size_t start = m_pos;
-            m_pos = skip(DataStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '<', '&'>(DataStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -465,7 +516,8 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 break;
             }
             const std::size_t start = m_pos;
-            m_pos = skip(state == State::Rcdata ? DataStops : RawtextStops, m_input, m_pos, m_size);
+            m_pos = state == State::Rcdata ? skip<false, '<', '&'>(DataStops, m_input, m_pos, m_size)
+                                              : skip<false, '<'>(RawtextStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -488,7 +540,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 return finish();
             }
             const std::size_t start = m_pos;
-            m_pos = skip(PlaintextStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '\0'>(PlaintextStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -537,7 +589,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::TagName: {
             const std::size_t start = m_pos;
-            m_pos = skip(TagNameStops, m_input, m_pos, m_size);
+            m_pos = skip<true, '/', '>'>(TagNameStops, m_input, m_pos, m_size);
             appendLower(m_tagName, m_input + start, m_input + m_pos);
             const int c = peek();
             if (isWhitespace(c)) {
@@ -644,7 +696,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         case State::ScriptDataDoubleEscaped: {
             const bool doubled = state == State::ScriptDataDoubleEscaped;
             const std::size_t start = m_pos;
-            m_pos = skip(EscapedStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '-', '<'>(EscapedStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -767,7 +819,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::AttributeName: {
             const std::size_t start = m_pos;
-            m_pos = skip(AttributeNameStops, m_input, m_pos, m_size);
+            m_pos = skip<true, '/', '>', '='>(AttributeNameStops, m_input, m_pos, m_size);
             appendLower(m_arena, m_input + start, m_input + m_pos);
             const int c = peek();
             if (c == '=') {
@@ -829,7 +881,8 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         case State::AttributeValueSingleQuoted: {
             const bool doubleQuoted = state == State::AttributeValueDoubleQuoted;
             const std::size_t start = m_pos;
-            m_pos = skip(doubleQuoted ? DoubleQuotedStops : SingleQuotedStops, m_input, m_pos, m_size);
+            m_pos = doubleQuoted ? skip<false, '"', '&'>(DoubleQuotedStops, m_input, m_pos, m_size)
+                                 : skip<false, '\'', '&'>(SingleQuotedStops, m_input, m_pos, m_size);
             m_arena.append(m_input + start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -853,7 +906,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::AttributeValueUnquoted: {
             const std::size_t start = m_pos;
-            m_pos = skip(UnquotedStops, m_input, m_pos, m_size);
+            m_pos = skip<true, '&', '>'>(UnquotedStops, m_input, m_pos, m_size);
             m_arena.append(m_input + start, m_pos - start);
             if (atEnd())
                 return finish();
@@ -908,7 +961,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::BogusComment: {
             const std::size_t start = m_pos;
-            m_pos = skip(BogusCommentStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '>'>(BogusCommentStops, m_input, m_pos, m_size);
             m_comment.append(m_input + start, m_pos - start);
             if (atEnd()) {
                 emitComment();
@@ -985,7 +1038,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::Comment: {
             const std::size_t start = m_pos;
-            m_pos = skip(CommentStops, m_input, m_pos, m_size);
+            m_pos = skip<false, '<', '-'>(CommentStops, m_input, m_pos, m_size);
             m_comment.append(m_input + start, m_pos - start);
             if (atEnd()) {
                 emitComment();
@@ -1307,7 +1360,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
         }
         case State::CdataSection: {
             const std::size_t start = m_pos;
-            m_pos = skip(CdataStops, m_input, m_pos, m_size);
+            m_pos = skip<false, ']'>(CdataStops, m_input, m_pos, m_size);
             text(start, m_pos - start);
             if (atEnd())
                 return finish();

@@ -70,6 +70,8 @@ void TestHtmlLinks::links_data()
     QTest::newRow("url() and @import in a style element")
         << QByteArray("<style>\n@import \"base.css\";\nbody { background: url(b.png) }\n/* url(no.png) */\n</style>")
         << L{"base.css @2:10", "b.png @3:24"};
+    QTest::newRow("an image button") << QByteArray("<input type=IMAGE src=go.png><input type=text src=no>")
+                                     << L{"go.png @1:23"};
     QTest::newRow("noscript holds links") << QByteArray("<noscript><img src=\"pixel.gif\"></noscript>")
                                           << L{"pixel.gif @1:21"};
 
@@ -79,6 +81,10 @@ void TestHtmlLinks::links_data()
         << QByteArray("<script>document.write('<a href=\"js.html\">');</script><a href=y>") << L{"y @1:63"};
     QTest::newRow("script text hidden in an HTML comment")
         << QByteArray("<script><!-- <script> <a href=no> </script> --></script><a href=y>") << L{"y @1:65"};
+    QTest::newRow("a link that only warms up a connection")
+        << QByteArray("<link rel=preconnect href=https://cdn.example><link rel=\"dns-prefetch PRECONNECT\" href=//x>"
+                      "<link rel=\"preconnect stylesheet\" href=s.css>")
+        << L{"s.css @1:131"};
     QTest::newRow("a form's action") << QByteArray("<form action=\"/send\"><input type=submit></form>") << L{};
     QTest::newRow("title, textarea and xmp hold text")
         << QByteArray("<title><a href=t></title><textarea><img src=u></textarea><xmp><a href=v></xmp>") << L{};
@@ -88,6 +94,12 @@ void TestHtmlLinks::links_data()
     // Outside svg and math, "<![CDATA[" opens a comment that the first '>' ends.
     QTest::newRow("CDATA outside svg is a comment") << QByteArray("<![CDATA[<a href=c>]]><a href=d>")
                                                     << L{"d @1:31"};
+    QTest::newRow("style inside svg holds markup, after it raw text again")
+        << QByteArray("<svg><style><a href=s></style></svg><style><a href=no></style>") << L{"s @1:21"};
+    QTest::newRow("links in page order around a stylesheet inside svg")
+        << QByteArray("<svg><style>b{background:url(u.png)}<a href=x></style></svg>") << L{"u.png @1:30", "x @1:45"};
+    QTest::newRow("an HTML element ends an unclosed svg")
+        << QByteArray("<svg><p><script><a href=no></script>") << L{};
     QTest::newRow("CDATA inside svg is text")
         << QByteArray("<svg><![CDATA[<a href=c>]]></svg><a href=d>") << L{"d @1:42"};
 
@@ -100,6 +112,8 @@ void TestHtmlLinks::links_data()
                                                    << L{"x.html @2:3"};
     QTest::newRow("reference before a srcset URL")
         << QByteArray("<img srcset=\"a&#46;png 1x, &#98;.png 2x\">") << L{"a.png @1:14", "b.png @1:28"};
+    QTest::newRow("quotes written as references in a style attribute")
+        << QByteArray("<p style=\"background:url(&quot;x.png&quot;)\">") << L{"x.png @1:32"};
     QTest::newRow("first of duplicate attributes") << QByteArray("<a href=one href=two>") << L{"one @1:9"};
     QTest::newRow("capitals in names") << QByteArray("<IMG SRC=\"Up.PNG\">") << L{"Up.PNG @1:11"};
 
