@@ -302,8 +302,8 @@ bool CheckRun::readDocuments(QString *error)
                 return false;
             }
             if (document.truncated)
-                m_warnings.append(QStringLiteral("only the first %1 MiB of %2 were read")
-                                      .arg(DocumentLimit / (1024 * 1024))
+                m_warnings.append(QStringLiteral("only the start of %1 was read: it is larger than a document "
+                                                 "korvel-check reads")
                                       .arg(segment.document.text));
             const QString &name = segment.document.text;
             segment.items.reserve(qsizetype(document.links.size()));
