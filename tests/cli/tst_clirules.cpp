@@ -65,6 +65,13 @@ void TstCliRules::commandLine_data()
     QTest::newRow("broken only") << QStringList{"--broken-only", "a.test"} << QList<Input>{url} << "brokenOnly=1";
     QTest::newRow("no progress") << QStringList{"--no-progress", "a.test"} << QList<Input>{url} << "progress=0";
     QTest::newRow("help needs no input") << QStringList{"-h"} << QList<Input>{} << "help=1";
+    QTest::newRow("dump") << QStringList{"--dump", "a.test"} << QList<Input>{url} << "dump=1";
+    QTest::newRow("check fragments") << QStringList{"--check-fragments", "a.test"} << QList<Input>{url}
+                                     << "checkFragments=1";
+    QTest::newRow("offline") << QStringList{"--offline", "a.test"} << QList<Input>{url} << "offline=1";
+    QTest::newRow("root dir") << QStringList{"--root-dir=public", "a.test"} << QList<Input>{url} << "rootDir=public";
+    QTest::newRow("remaps, in order") << QStringList{"--remap", "^http: https:", "--remap=a b", "a.test"}
+                                      << QList<Input>{url} << "remaps=^http: https:|a b";
 }
 
 void TstCliRules::commandLine()
@@ -92,6 +99,11 @@ void TstCliRules::commandLine()
     if (name == u"brokenOnly") expected.brokenOnly = true;
     if (name == u"progress") expected.progress = false;
     if (name == u"help") expected.help = true;
+    if (name == u"dump") expected.dump = true;
+    if (name == u"checkFragments") expected.checkFragments = true;
+    if (name == u"offline") expected.offline = true;
+    if (name == u"rootDir") expected.rootDir = value;
+    if (name == u"remaps") expected.remaps = value.split(u'|');
     const CheckOptions &got = parsed.options;
     QCOMPARE(got.jobs, expected.jobs);
     QCOMPARE(got.perHost, expected.perHost);
@@ -105,6 +117,11 @@ void TstCliRules::commandLine()
     QCOMPARE(got.brokenOnly, expected.brokenOnly);
     QCOMPARE(got.progress, expected.progress);
     QCOMPARE(got.help, expected.help);
+    QCOMPARE(got.dump, expected.dump);
+    QCOMPARE(got.checkFragments, expected.checkFragments);
+    QCOMPARE(got.offline, expected.offline);
+    QCOMPARE(got.rootDir, expected.rootDir);
+    QCOMPARE(got.remaps, expected.remaps);
 }
 
 void TstCliRules::commandLineErrors_data()
@@ -126,6 +143,11 @@ void TstCliRules::commandLineErrors_data()
     QTest::newRow("user agent with a line break") << QStringList{"--user-agent", "a\r\nX-Evil: 1", "a"}
                                                   << QStringLiteral("invalid value 'a\r\nX-Evil: 1' for --user-agent: a "
                                                                     "non-empty text on one line");
+    QTest::newRow("remap without a replacement") << QStringList{"--remap", "^http:", "a"}
+                                                 << QStringLiteral("invalid value '^http:' for --remap: a regex and "
+                                                                   "its replacement, separated by a blank");
+    QTest::newRow("empty root dir") << QStringList{"--root-dir=", "a"}
+                                    << QStringLiteral("invalid value '' for --root-dir: a folder");
 }
 
 void TstCliRules::commandLineErrors()

@@ -531,7 +531,8 @@ void TstKorvelCheck::helpDocumentsFields()
     const Run run = runProgram({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
     for (const char *word : {"--jobs", "--per-host", "--method", "--timeout", "--retries", "--user-agent", "--format",
-                             "final_url", "time_ms", "Exit status"})
+                             "final_url", "time_ms", "Exit status", "--offline", "--check-fragments", "--root-dir",
+                             "--remap", "--dump", "\"sources\"", "FILE:LINE:COLUMN"})
         QVERIFY2(run.out.contains(word), word);
 }
 
