@@ -24,7 +24,13 @@ struct ReadDocument
     bool truncated = false;
     bool anchorsKnown = false; // HTML or Markdown: its fragment names are known
     std::vector<std::string> anchors;
-    std::vector<std::pair<LinkTarget, FoundLink>> links; // FoundLink.url left empty
+    struct Link
+    {
+        LinkTarget target;
+        QString key; // CheckRun::entryKey()
+        FoundLink where; // url left empty
+    };
+    std::vector<Link> links;
 };
 
 // The address links of a document resolve against: its own, or the base it
@@ -105,11 +111,21 @@ void CheckRun::addLines(const LineBuffer &lines, const QString &sourceName, Segm
     }
 }
 
-int CheckRun::addTarget(const LinkTarget &target)
+QString CheckRun::entryKey(const LinkTarget &target) const
 {
     QString key = target.key();
     if (hasOwnFragment(target))
         key += u'#' + target.fragment;
+    return key;
+}
+
+int CheckRun::addTarget(const LinkTarget &target)
+{
+    return addTarget(target, entryKey(target));
+}
+
+int CheckRun::addTarget(const LinkTarget &target, const QString &key)
+{
     const auto known = m_targetByKey.constFind(key);
     if (known != m_targetByKey.cend())
         return *known;
@@ -282,8 +298,9 @@ bool CheckRun::readDocuments(QString *error)
                 const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
                 if (!reusable) {
                     LinkTarget target = m_resolver->resolve(link.url, self, base);
+                    QString key = entryKey(target);
                     link.url.clear();
-                    out.links.emplace_back(std::move(target), std::move(link));
+                    out.links.push_back({std::move(target), std::move(key), std::move(link)});
                     continue;
                 }
                 const QString key = folder + u'\n' + QString::fromUtf8(link.url.data(), qsizetype(link.url.size()));
@@ -291,7 +308,7 @@ bool CheckRun::readDocuments(QString *error)
                 if (known == resolved.cend())
                     known = resolved.insert(key, m_resolver->resolve(link.url, self, base));
                 link.url.clear();
-                out.links.emplace_back(*known, std::move(link));
+                out.links.push_back({*known, entryKey(*known), std::move(link)});
             }
         });
         for (qsizetype i = 0; i < count; ++i) {
@@ -307,8 +324,8 @@ bool CheckRun::readDocuments(QString *error)
                                       .arg(segment.document.text));
             const QString &name = segment.document.text;
             segment.items.reserve(qsizetype(document.links.size()));
-            for (const auto &[target, where] : document.links)
-                segment.items.append({addTarget(target), {name, where.line, where.column}});
+            for (const ReadDocument::Link &link : document.links)
+                segment.items.append({addTarget(link.target, link.key), {name, link.where.line, link.where.column}});
             if (m_options.checkFragments)
                 m_localFiles.addAnchors(QDir::cleanPath(QFileInfo(name).absoluteFilePath()), std::move(document.anchors),
                                         document.anchorsKnown);

@@ -88,7 +88,11 @@ private:
         CheckResult result;
     };
 
+    // The URL's index in m_targets, added when new. Its key: the URL, with
+    // its fragment where fragments are checked.
     int addTarget(const LinkTarget &target);
+    int addTarget(const LinkTarget &target, const QString &key);
+    QString entryKey(const LinkTarget &target) const;
     bool hasOwnFragment(const LinkTarget &target) const;
     void addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment);
     bool readStandardInput(QByteArray *bytes, QString *error);
