@@ -29,7 +29,8 @@ struct CheckResult
     qint64 timeMs = 0;
     QString detail;       // why it is broken without an answer, or skipped
     QString source;       // where it was first found: LinkSource::text()
-    QList<LinkSource> sources; // every place it was found, the first first
+    QList<LinkSource> sources; // every place it was found, the first first (the
+                               // first alone unless the report is JSON)
 };
 
 // "ok", "broken" or "skipped".

@@ -426,12 +426,16 @@ void CheckRun::buildEntries()
         return;
     }
 
+    // Every place a URL was found is kept for the report that lists them
+    // (JSON); the others show only the first, and a large site has millions.
+    const bool everyPlace = m_options.format == CheckOptions::Format::Json;
     QList<int> entryOfTarget(m_targets.size(), -1);
     for (Segment &segment : m_segments) {
         for (const Item &item : std::as_const(segment.items)) {
             int &index = entryOfTarget[item.target];
             if (index >= 0) {
-                m_entries[index].sources.append(item.source);
+                if (everyPlace)
+                    m_entries[index].sources.append(item.source);
                 continue;
             }
             index = int(m_entries.size());
