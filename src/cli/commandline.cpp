@@ -36,6 +36,7 @@ constexpr OptionSpec Specs[] = {
     {"ca-file", 0, Value::Text},
     {"no-keep-alive", 0, Value::None},
     {"format", 'o', Value::Text},
+    {"output", 0, Value::Text},
     {"broken-only", 0, Value::None},
     {"no-progress", 0, Value::None},
     {"help", 'h', Value::None},
@@ -193,8 +194,18 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
             options.format = CheckOptions::Format::Csv;
         else if (value == u"junit")
             options.format = CheckOptions::Format::Junit;
+        else if (value == u"markdown")
+            options.format = CheckOptions::Format::Markdown;
+        else if (value == u"html")
+            options.format = CheckOptions::Format::Html;
+        else if (value == u"sarif")
+            options.format = CheckOptions::Format::Sarif;
         else
-            return badValue(QStringLiteral("text, json, csv or junit"));
+            return badValue(QStringLiteral("text, json, csv, junit, markdown, html or sarif"));
+    } else if (name == u"output") {
+        if (value.isEmpty())
+            return badValue(QStringLiteral("a file name"));
+        options.output = value;
     } else if (name == u"no-keep-alive") {
         options.keepAlive = false;
     } else if (name == u"broken-only") {
@@ -355,7 +366,10 @@ it once, where it first appeared. A URL that fails (no such host, refused,
 timeout, TLS) is reported broken and the run goes on.
 
 Output:
-  -o, --format F         text (default), json, csv or junit
+  -o, --format F         text (default), json, csv, junit (for machines),
+                         markdown, html or sarif (for people; see below)
+      --output FILE      write the report to FILE, replaced in one step when
+                         the run ends (standard output by default)
       --broken-only      list only broken URLs (the summary counts all)
       --no-progress      no progress bar (one is drawn on standard error only
                          when it is a terminal)
@@ -384,12 +398,23 @@ csv    a header line with the field names, then one record per URL
 junit  one <testsuite name="korvel-check"> with a <testcase> per URL
        (name = url, classname = source); broken ones hold a <failure>,
        skipped ones <skipped>
+markdown  a summary line, then the broken links as GitHub-flavoured tables,
+       one under a heading per source (line, url, status, detail), for a CI
+       job's summary or an issue; text from pages is escaped
+html   one self-contained page (no outside resources, readable with scripts
+       off): the summary, then every listed URL in a table per source, with
+       links to them, check boxes that filter by verdict and sortable columns
+sarif  SARIF 2.1.0 for code-scanning views: each broken link a result of the
+       rule "broken-link" at its file, line and column (URLs given as
+       arguments or on standard input have no location)
 
 Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage or an
 input that cannot be read (the reason goes to standard error).
 
 Examples:
   korvel-check --format junit --page public/index.html > links.xml
+  korvel-check --format html --output links.html --page public/index.html
+  korvel-check --format sarif --output links.sarif --page public/index.html
   korvel-check -f urls.txt --proxy http://proxy.example:3128 --no-proxy localhost
   korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
   korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/

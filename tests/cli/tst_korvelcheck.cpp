@@ -248,8 +248,8 @@ void TstKorvelCheck::exitCodes_data()
                                         << QStringLiteral("korvel-check: invalid value '0' for --jobs: a whole "
                                                           "number from 1 to 1000");
     QTest::newRow("bad format") << QStringList{QStringLiteral("--format=xml"), ok} << 2
-                                << QStringLiteral("korvel-check: invalid value 'xml' for --format: text, json, csv "
-                                                  "or junit");
+                                << QStringLiteral("korvel-check: invalid value 'xml' for --format: text, json, csv, "
+                                                  "junit, markdown, html or sarif");
     QTest::newRow("option without its value") << QStringList{ok, QStringLiteral("--timeout")} << 2
                                               << QStringLiteral("korvel-check: option '--timeout' needs a value");
     QTest::newRow("nothing to check") << QStringList{QStringLiteral("--jobs=4")} << 2
@@ -263,6 +263,9 @@ void TstKorvelCheck::exitCodes_data()
     QTest::newRow("CA file that cannot be opened") << QStringList{QStringLiteral("--ca-file"), QStringLiteral("/nonexistent/ca.pem"), ok}
                                                    << 2
                                                    << QStringLiteral("korvel-check: Cannot open file /nonexistent/ca.pem");
+    QTest::newRow("report file in a missing folder") << QStringList{QStringLiteral("--output"), QStringLiteral("/nonexistent/r.html"), ok}
+                                                     << 2
+                                                     << QStringLiteral("korvel-check: cannot write /nonexistent/r.html: No such file or directory");
 }
 
 void TstKorvelCheck::exitCodes()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "checkresult.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// markdown: a summary line, then a GitHub-flavoured table of the broken links
+// under a heading per source (for a CI job's summary or an issue). Every
+// piece of text from outside is escaped, so a URL cannot add cells, links,
+// HTML or formatting of its own.
+QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &summary);
+
+// Text as literal Markdown on one line: ASCII punctuation backslash-escaped,
+// line breaks as spaces.
+QString markdownEscaped(const QString &text);
