@@ -4,6 +4,7 @@
 // User-Agent line and the order of the report.
 #include "closedport.h"
 #include "loopbackserver.h"
+#include "programrun.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -21,43 +22,6 @@ using Reply = LoopbackServer::Reply;
 using Request = LoopbackServer::Request;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the program while this thread's event loop keeps the test servers
-// answering.
-Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {},
-               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProgram(QStringLiteral(KORVEL_CHECK_PROGRAM));
-    process.setArguments(arguments);
-    if (!workDir.isEmpty())
-        process.setWorkingDirectory(workDir);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    process.start();
-    if (!process.waitForStarted(5000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
 
 // RFC 4180 records: fields split at commas, quoted fields may hold commas,
 // doubled quotes and line breaks; records end with CR LF.
@@ -524,7 +488,8 @@ void TstKorvelCheck::helpDocumentsFields()
     QCOMPARE(run.exitCode, 0);
     for (const char *word : {"--jobs", "--per-host", "--method", "--timeout", "--retries", "--user-agent", "--format",
                              "--rate-limit", "--header", "--basic-auth", "--netrc", "--cookie-jar", "--proxy",
-                             "--no-proxy", "--no-keep-alive", "--ca-file", "final_url", "time_ms", "Exit status"})
+                             "--no-proxy", "--no-keep-alive", "--ca-file", "--output", "markdown", "html", "sarif", "final_url",
+                             "time_ms", "Exit status"})
         QVERIFY2(run.out.contains(word), word);
 }
 
@@ -535,6 +500,9 @@ void TstKorvelCheck::passwordsNeverShown_data()
     QTest::newRow("json") << QStringLiteral("json");
     QTest::newRow("csv") << QStringLiteral("csv");
     QTest::newRow("junit") << QStringLiteral("junit");
+    QTest::newRow("markdown") << QStringLiteral("markdown");
+    QTest::newRow("html") << QStringLiteral("html");
+    QTest::newRow("sarif") << QStringLiteral("sarif");
 }
 
 void TstKorvelCheck::passwordsNeverShown()
