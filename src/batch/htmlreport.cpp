@@ -30,7 +30,8 @@ h2{font-size:1.05em;margin:1.6em 0 .4em;word-break:break-all}
 .summary .broken b{color:#b00020}
 .filters{font-weight:bold;margin-right:.5em}
 label{margin:0 1.2em 0 .2em}
-table{border-collapse:collapse;width:100%;margin-bottom:.5em}
+table{border-collapse:collapse;width:100%;margin-bottom:.5em;table-layout:fixed}
+th:nth-child(1){width:3.5em}th:nth-child(3){width:4.5em}th:nth-child(4){width:7em}th:nth-child(5){width:20%}th:nth-child(6){width:2.5em}
 th,td{text-align:left;padding:.25em .6em;border-bottom:1px solid #ddd;vertical-align:top}
 td.url,td.detail{word-break:break-all}
 th{background:#f3f3f3}

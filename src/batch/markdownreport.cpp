@@ -23,13 +23,17 @@ QString placeText(const ResultLocation &location)
 
 QString markdownEscaped(const QString &text)
 {
+    // Every character that starts or ends inline markup, a table cell or an
+    // HTML tag or entity. ":", "/" and "." stay, so that a URL still reads as
+    // one and GitHub still links it.
+    static const QString Marks = QStringLiteral("\\`*_{}[]<>()#+-!|~&\"'=");
     QString escaped;
     escaped.reserve(text.size() + text.size() / 4);
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\n' || u == u'\r' || u == u'\t' || u == 0) {
             escaped += u' ';
-        } else if (u < 128 && (c.isPunct() || c.isSymbol())) {
+        } else if (Marks.contains(c)) {
             escaped += u'\\';
             escaped += c;
         } else {

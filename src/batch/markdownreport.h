@@ -12,6 +12,6 @@
 // HTML or formatting of its own.
 QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &summary);
 
-// Text as literal Markdown on one line: ASCII punctuation backslash-escaped,
-// line breaks as spaces.
+// Text as literal Markdown on one line: the characters of Markdown's inline
+// markup backslash-escaped, line breaks as spaces.
 QString markdownEscaped(const QString &text);
