@@ -31,7 +31,7 @@ QString markdownEscaped(const QString &text)
     escaped.reserve(text.size() + text.size() / 4);
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == u'\n' || u == u'\r' || u == u'\t' || u == 0) {
+        if (u < 0x20 || u == 0x7f) {
             escaped += u' ';
         } else if (Marks.contains(c)) {
             escaped += u'\\';

@@ -13,5 +13,6 @@
 QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &summary);
 
 // Text as literal Markdown on one line: the characters of Markdown's inline
-// markup backslash-escaped, line breaks as spaces.
+// markup backslash-escaped, line breaks and other control characters as
+// spaces.
 QString markdownEscaped(const QString &text);
