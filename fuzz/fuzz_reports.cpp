@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         result.url = fields.at(i);
         result.detail = fields.at(i + 1);
         result.source = fields.at(i + 2);
+        result.sources = {{fields.at(i + 2), int(i % 7), int(i % 5)}, {fields.at(i), 1, 1}};
         result.verdict = CheckResult::Verdict(i / 3 % 3);
         results.append(result);
     }
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         broken += result.verdict == CheckResult::Verdict::Broken ? 1 : 0;
     }
     const QString page = QString::fromUtf8(htmlReport(results, summary));
-    FUZZ_CHECK(page.count(u"<tr class=") == results.size());
+    FUZZ_CHECK(page.count(u"<tr class=") == 2 * results.size()); // a row per place
     const QJsonDocument sarif = QJsonDocument::fromJson(sarifReport(results, QStringLiteral("1.0")));
     FUZZ_CHECK(sarif[u"runs"][0][u"results"].toArray().size() == broken);
     markdownReport(results, summary);

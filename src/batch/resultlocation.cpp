@@ -10,30 +10,22 @@ bool isWebAddress(const QString &text)
         || text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
 }
 
-// "NAME:LINE" with LINE a positive number; anything else is a name alone.
-ResultLocation parseSource(const QString &source)
+ResultLocation locationOf(const LinkSource &source)
 {
     ResultLocation location;
-    if (source.isEmpty() || source == u"argument")
-        return location;
-    if (isWebAddress(source)) {
-        location.kind = ResultLocation::Kind::WebPage;
-        location.where = source;
-        return location;
-    }
-    location.kind = ResultLocation::Kind::File;
-    location.where = source;
-    const qsizetype colon = source.lastIndexOf(u':');
-    if (colon > 0) {
-        bool ok = false;
-        const int line = QStringView(source).sliced(colon + 1).toInt(&ok);
-        if (ok && line > 0) {
-            location.where = source.left(colon);
-            location.line = line;
-        }
-    }
-    if (location.line > 0 && location.where == u"stdin")
+    location.where = source.name;
+    location.line = source.line;
+    location.column = source.column;
+    if (source.name.isEmpty() || source.name == u"argument") {
+        location.kind = ResultLocation::Kind::Argument;
+        location.where.clear();
+    } else if (source.name == u"stdin") {
         location.kind = ResultLocation::Kind::Stdin;
+    } else if (isWebAddress(source.name)) {
+        location.kind = ResultLocation::Kind::WebPage;
+    } else {
+        location.kind = ResultLocation::Kind::File;
+    }
     return location;
 }
 
@@ -58,7 +50,13 @@ QString ResultLocation::group() const
 
 QList<ResultLocation> resultLocations(const CheckResult &result)
 {
-    return {parseSource(result.source)};
+    QList<ResultLocation> locations;
+    locations.reserve(result.sources.size());
+    for (const LinkSource &source : result.sources)
+        locations.append(locationOf(source));
+    if (locations.isEmpty())
+        locations.append(locationOf({result.source.isEmpty() ? QStringLiteral("argument") : result.source}));
+    return locations;
 }
 
 QList<SourceGroup> groupBySource(const QList<CheckResult> &results)

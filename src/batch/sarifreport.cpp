@@ -96,7 +96,8 @@ QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVer
     };
     const QJsonObject run{
         {QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
-        {QStringLiteral("columnKind"), QStringLiteral("utf16CodeUnits")},
+        // Columns count characters, as the other reports show them.
+        {QStringLiteral("columnKind"), QStringLiteral("unicodeCodePoints")},
         {QStringLiteral("results"), sarifResults},
     };
     const QJsonObject log{
