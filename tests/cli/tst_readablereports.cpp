@@ -46,11 +46,13 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// One broken result of the JSON report.
+// One place a broken URL was found, as the JSON report gives it.
 struct Broken
 {
     QString url;
-    QString source;
+    QString source; // NAME, NAME:LINE or NAME:LINE:COLUMN
+    int line = 0;
+    int column = 0;
 };
 
 // The text of a node and everything inside it.
@@ -94,6 +96,7 @@ private:
     QTemporaryDir m_site;
     QList<Broken> m_broken;
     int m_total = 0;
+    int m_brokenUrls = 0;
     QString m_closed;
 };
 
@@ -110,7 +113,7 @@ void TstReadableReports::initTestCase()
     const QByteArray server = m_server->url("");
     QVERIFY(writeFile(m_site.filePath(QStringLiteral("ok.html")), "<p>fine</p>"));
     QVERIFY(writeFile(m_site.filePath(PageName),
-                      "<a href=\"ok.html\">a</a> <a href=\"gone.html\">b</a> <a href=\"" + server
+                      "<a href=\"ok.html\">a</a> <a href=\"gone.html\">b</a>\n<p><a href=\"gone.html\">again</a> <a href=\"" + server
                           + "/missing/page\">c</a> <a href=\"mailto:x@y.test\">d</a>\n<a href=\"http://[bad|*x*]</td>/\">e</a>"));
     QVERIFY(writeFile(m_site.filePath(QStringLiteral("urls.txt")), server + "/ok\n" + server + "/missing/listed\n"));
 
@@ -121,11 +124,23 @@ void TstReadableReports::initTestCase()
     m_total = report.value(u"summary").toObject().value(u"total").toInt();
     for (const QJsonValue &value : report.value(u"results").toArray()) {
         const QJsonObject result = value.toObject();
-        if (result.value(u"verdict").toString() == u"broken")
-            m_broken.append({result.value(u"url").toString(), result.value(u"source").toString()});
+        if (result.value(u"verdict").toString() != u"broken")
+            continue;
+        ++m_brokenUrls;
+        for (const QJsonValue &place : result.value(u"sources").toArray()) {
+            Broken broken{result.value(u"url").toString(), place[u"source"].toString(), place[u"line"].toInt(),
+                          place[u"column"].toInt()};
+            if (broken.line > 0)
+                broken.source += u':' + QString::number(broken.line);
+            if (broken.column > 0)
+                broken.source += u':' + QString::number(broken.column);
+            m_broken.append(broken);
+        }
     }
-    // gone.html, /missing/page, the bad address, /missing/listed, the closed port
-    QCOMPARE(m_broken.size(), 5);
+    // gone.html (twice), /missing/page, the bad address, /missing/listed, the
+    // closed port
+    QCOMPARE(m_brokenUrls, 5);
+    QCOMPARE(m_broken.size(), 6);
 }
 
 QStringList TstReadableReports::arguments(const QString &format) const
@@ -175,9 +190,10 @@ void TstReadableReports::markdownReadByCmark()
     cmark_node_free(document);
 
     QVERIFY2(summary.contains(QStringLiteral("%1 URLs").arg(m_total)), qPrintable(summary));
-    QVERIFY2(summary.contains(QStringLiteral("%1 broken").arg(m_broken.size())), qPrintable(summary));
-    // Each cell reads back as the very text of the URL and its source, the
-    // page's name with its <b>, | and * included.
+    QVERIFY2(summary.contains(QStringLiteral("%1 broken").arg(m_brokenUrls)), qPrintable(summary));
+    // A row for every place a broken URL was found; each cell reads back as
+    // the very text of the URL and its source, the page's name with its <b>,
+    // | and * included.
     QCOMPARE(rows.size(), m_broken.size());
     for (const Broken &broken : std::as_const(m_broken)) {
         const QString source = broken.source == u"argument" ? QStringLiteral("command line") : broken.source;
@@ -237,7 +253,7 @@ void TstReadableReports::htmlInBrowser()
     const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
     QVERIFY2(dom.contains(u"</html>"), qPrintable(QString::fromUtf8(browser.readAllStandardError())));
 
-    QVERIFY(dom.contains(QStringLiteral("<title>korvel-check: %1 broken of %2</title>").arg(m_broken.size()).arg(m_total)));
+    QVERIFY(dom.contains(QStringLiteral("<title>korvel-check: %1 broken of %2</title>").arg(m_brokenUrls).arg(m_total)));
     QCOMPARE(dom.count(u"<tr class=\"broken\">"), m_broken.size());
     // Text from outside is text: the page's name is no markup, and its hostile
     // link adds no cell of its own.
@@ -278,30 +294,32 @@ void TstReadableReports::sarifResultsAtTheirLines()
     QVERIFY(driver.value(u"informationUri").toString().startsWith(u"https://korvel.example/"));
     QCOMPARE(driver[u"rules"][0][u"id"].toString(), QStringLiteral("broken-link"));
 
+    // A result per broken URL, a location per place it was found.
     const QJsonArray results = runs.at(0)[u"results"].toArray();
-    QCOMPARE(results.size(), m_broken.size());
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        const QJsonObject result = results.at(i).toObject();
+    QCOMPARE(results.size(), m_brokenUrls);
+    qsizetype place = 0;
+    for (const QJsonValue &value : results) {
+        const QJsonObject result = value.toObject();
         QCOMPARE(result.value(u"ruleId").toString(), QStringLiteral("broken-link"));
-        QVERIFY(result[u"message"][u"text"].toString().contains(m_broken.at(i).url));
-        const QString source = m_broken.at(i).source;
-        const QJsonArray locations = result.value(u"locations").toArray();
-        if (source == u"argument") {
-            QVERIFY(locations.isEmpty());
+        QVERIFY(result[u"message"][u"text"].toString().contains(m_broken.at(place).url));
+        if (m_broken.at(place).source == u"argument") {
+            QVERIFY(!result.contains(u"locations"));
+            ++place;
             continue;
         }
-        QCOMPARE(locations.size(), 1);
-        const QJsonObject physical = locations.at(0)[u"physicalLocation"].toObject();
-        const QString uri = physical[u"artifactLocation"][u"uri"].toString();
-        if (source.startsWith(u"urls.txt:")) {
-            QCOMPARE(uri, QStringLiteral("urls.txt"));
-            QCOMPARE(physical[u"region"][u"startLine"].toInt(), source.section(u':', 1, 1).toInt());
-        } else {
-            // A relative reference: the page's name percent-encoded.
-            QCOMPARE(QUrl::fromPercentEncoding(uri.toLatin1()), PageName);
+        for (const QJsonValue &location : result.value(u"locations").toArray()) {
+            QVERIFY(place < m_broken.size());
+            const Broken &broken = m_broken.at(place++);
+            const QJsonObject physical = location[u"physicalLocation"].toObject();
+            const QString uri = physical[u"artifactLocation"][u"uri"].toString();
+            // A relative reference: the file's name percent-encoded.
+            QCOMPARE(QUrl::fromPercentEncoding(uri.toLatin1()), broken.source.section(u':', 0, 0));
             QVERIFY(!uri.contains(u'<') && !uri.contains(u'|'));
+            QCOMPARE(physical[u"region"][u"startLine"].toInt(), broken.line);
+            QCOMPARE(physical[u"region"][u"startColumn"].toInt(), broken.column);
         }
     }
+    QCOMPARE(place, m_broken.size());
 }
 
 QTEST_GUILESS_MAIN(TstReadableReports)
