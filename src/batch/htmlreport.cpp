@@ -43,8 +43,12 @@ tr.skipped td{color:#666}
 )css";
 
 // Sorts the table whose header button was pressed by that column; a second
-// press reverses. Numbers sort as numbers. It reads only the page's own text.
+// press reverses. Numbers sort as numbers, "LINE:COLUMN" part by part. It
+// reads only the page's own text.
 const char Script[] = R"js(
+function places(text) {
+  return /^\d+(:\d+)*$/.test(text) ? text.split(':').map(Number) : null;
+}
 document.querySelectorAll('th[data-col]').forEach(function (th) {
   var button = document.createElement('button');
   button.type = 'button';
@@ -59,8 +63,14 @@ document.querySelectorAll('th[data-col]').forEach(function (th) {
     var rows = Array.prototype.slice.call(body.rows);
     rows.sort(function (a, b) {
       var x = a.cells[col].textContent, y = b.cells[col].textContent;
-      var nx = parseFloat(x), ny = parseFloat(y);
-      var order = (!isNaN(nx) && !isNaN(ny)) ? nx - ny : x.localeCompare(y);
+      var px = places(x), py = places(y), order = 0;
+      if (px && py) {
+        for (var i = 0; !order && i < Math.max(px.length, py.length); ++i)
+          order = (px[i] || 0) - (py[i] || 0);
+      } else {
+        var nx = parseFloat(x), ny = parseFloat(y);
+        order = (!isNaN(nx) && !isNaN(ny)) ? nx - ny : x.localeCompare(y);
+      }
       return down ? order : -order;
     });
     rows.forEach(function (row) { body.appendChild(row); });

@@ -114,7 +114,8 @@ void TstReadableReports::initTestCase()
     QVERIFY(writeFile(m_site.filePath(QStringLiteral("ok.html")), "<p>fine</p>"));
     QVERIFY(writeFile(m_site.filePath(PageName),
                       "<a href=\"ok.html\">a</a> <a href=\"gone.html\">b</a>\n<p><a href=\"gone.html\">again</a> <a href=\"" + server
-                          + "/missing/page\">c</a> <a href=\"mailto:x@y.test\">d</a>\n<a href=\"http://[bad|*x*]</td>/\">e</a>"));
+                          + "/missing/page\">c</a> <a href=\"mailto:x@y.test\">d</a>\n"
+                          "<a href=gone.html>third</a> <a href=\"http://[bad|*x*]</td>/\">e</a>"));
     QVERIFY(writeFile(m_site.filePath(QStringLiteral("urls.txt")), server + "/ok\n" + server + "/missing/listed\n"));
 
     // The oracle: the JSON report of the same run.
@@ -137,10 +138,10 @@ void TstReadableReports::initTestCase()
             m_broken.append(broken);
         }
     }
-    // gone.html (twice), /missing/page, the bad address, /missing/listed, the
-    // closed port
+    // gone.html (three times: 3:9 sorts after 3:33 when read as a number),
+    // /missing/page, the bad address, /missing/listed, the closed port
     QCOMPARE(m_brokenUrls, 5);
-    QCOMPARE(m_broken.size(), 6);
+    QCOMPARE(m_broken.size(), 7);
 }
 
 QStringList TstReadableReports::arguments(const QString &format) const
@@ -269,6 +270,43 @@ void TstReadableReports::htmlInBrowser()
     QCOMPARE(dom.contains(u"<button type=\"button\">URL</button>"), scripts);
 
     if (scripts) {
+        // A user's clicks, made by a script added to a copy: the first
+        // table's Line header twice (descending), then "ok" and "skipped"
+        // off. It writes down the lines in their new order and which rows
+        // are still shown.
+        QByteArray page = readFile(report);
+        page.replace("</body>", R"(<script>
+var table = document.querySelector('table');
+var line = table.querySelector('th button');
+line.click();
+line.click();
+document.getElementById('show-ok').click();
+document.getElementById('show-skipped').click();
+var lines = Array.prototype.map.call(table.tBodies[0].rows, function (row) { return row.cells[0].textContent; });
+var shown = Array.prototype.filter.call(document.querySelectorAll('tbody tr'), function (row) {
+  return getComputedStyle(row).display !== 'none';
+}).map(function (row) { return row.className; });
+document.body.setAttribute('data-lines', lines.join(' '));
+document.body.setAttribute('data-shown', shown.join(' '));
+</script></body>)");
+        const QString clicked = m_site.filePath(QStringLiteral("clicked.html"));
+        QVERIFY(writeFile(clicked, page));
+        QProcess probe;
+        probe.start(chromium, QStringList(flags) << QStringLiteral("--dump-dom") << QUrl::fromLocalFile(clicked).toString());
+        QVERIFY(probe.waitForFinished(60000));
+        const QString probed = QString::fromUtf8(probe.readAllStandardOutput());
+        const QString lines = probed.section(QStringLiteral("data-lines=\""), 1).section(u'"', 0, 0);
+        const QString shown = probed.section(QStringLiteral("data-shown=\""), 1).section(u'"', 0, 0);
+        const QStringList places = lines.split(u' ');
+        QVERIFY2(places.size() >= 4, qPrintable(lines));
+        for (qsizetype i = 1; i < places.size(); ++i) {
+            const auto at = [](const QString &place) {
+                return std::pair(place.section(u':', 0, 0).toInt(), place.section(u':', 1, 1).toInt());
+            };
+            QVERIFY2(at(places.at(i - 1)) > at(places.at(i)), qPrintable(lines));
+        }
+        QCOMPARE(shown.split(u' '), QStringList(m_broken.size(), QStringLiteral("broken")));
+
         QProcess shot;
         shot.start(chromium, QStringList(flags) << QStringLiteral("--screenshot=") + screenshot
                                                 << QUrl::fromLocalFile(report).toString());
