@@ -461,14 +461,16 @@ junit  one <testsuite name="korvel-check"> with a <testcase> per URL
        (name = url, classname = source); broken ones hold a <failure>,
        skipped ones <skipped>
 markdown  a summary line, then the broken links as GitHub-flavoured tables,
-       one under a heading per source (line, url, status, detail), for a CI
-       job's summary or an issue; text from pages is escaped
+       one under a heading per source, a row for every place a link was
+       found (LINE:COLUMN, url, status, detail), for a CI job's summary or
+       an issue; text from pages is escaped
 html   one self-contained page (no outside resources, readable with scripts
        off): the summary, then every listed URL in a table per source, with
        links to them, check boxes that filter by verdict and sortable columns
 sarif  SARIF 2.1.0 for code-scanning views: each broken link a result of the
-       rule "broken-link" at its file, line and column (URLs given as
-       arguments or on standard input have no location)
+       rule "broken-link" with a location (file, line, column) for every
+       place it was found in a file or page (URLs given as arguments or on
+       standard input have none)
 
 Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage or an
 input that cannot be read (the reason goes to standard error). A run that
