@@ -11,7 +11,7 @@
 // Everything a run of korvel-check is told on its command line.
 struct CheckOptions
 {
-    enum class Format { Text, Json, Csv, Junit };
+    enum class Format { Text, Json, Csv, Junit, Markdown, Html, Sarif };
     enum class Methods { Head, Get, HeadThenGet };
 
     // One source of URLs, in the order given on the command line; the report
@@ -46,6 +46,7 @@ struct CheckOptions
     QString cookieJar;      // read at the start (if it exists), written at the end
     QStringList caFiles;    // extra certificate authorities to trust
     Format format = Format::Text;
+    QString output;         // the report's file; empty: standard output
     bool brokenOnly = false;
     bool keepAlive = true;  // false: a new connection for every request
     bool progress = true;   // drawn only when standard error is a terminal

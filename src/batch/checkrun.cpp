@@ -444,9 +444,12 @@ void CheckRun::buildEntries()
         return;
     }
 
-    // Every place a URL was found is kept for the report that lists them
-    // (JSON); the others show only the first, and a large site has millions.
-    const bool everyPlace = m_options.format == CheckOptions::Format::Json;
+    // Every place a URL was found is kept for the reports that list them
+    // (JSON and those for people); the others show only the first, and a
+    // large site has millions.
+    const CheckOptions::Format format = m_options.format;
+    const bool everyPlace = format == CheckOptions::Format::Json || format == CheckOptions::Format::Markdown
+                            || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif;
     QList<int> entryOfTarget(m_targets.size(), -1);
     for (Segment &segment : m_segments) {
         for (const Item &item : std::as_const(segment.items)) {

@@ -1,11 +1,18 @@
 #include "reportwriter.h"
 
+#include "htmlreport.h"
+#include "markdownreport.h"
 #include "reportformat.h"
+#include "sarifreport.h"
 
-ReportWriter::ReportWriter(CheckOptions::Format format, bool brokenOnly, std::FILE *out)
+#include <QFileDevice>
+#include <QIODevice>
+
+ReportWriter::ReportWriter(CheckOptions::Format format, bool brokenOnly, QIODevice *out, const QString &toolVersion)
     : m_format(format)
     , m_brokenOnly(brokenOnly)
     , m_out(out)
+    , m_toolVersion(toolVersion)
 {
 }
 
@@ -27,6 +34,9 @@ void ReportWriter::add(const CheckResult &result)
         break;
     case CheckOptions::Format::Json:
     case CheckOptions::Format::Junit:
+    case CheckOptions::Format::Markdown:
+    case CheckOptions::Format::Html:
+    case CheckOptions::Format::Sarif:
         m_kept.append(result);
         break;
     }
@@ -49,11 +59,21 @@ void ReportWriter::finish(double seconds)
     case CheckOptions::Format::Junit:
         write(junitReport(m_kept, m_summary));
         break;
+    case CheckOptions::Format::Markdown:
+        write(markdownReport(m_kept, m_summary));
+        break;
+    case CheckOptions::Format::Html:
+        write(htmlReport(m_kept, m_summary));
+        break;
+    case CheckOptions::Format::Sarif:
+        write(sarifReport(m_kept, m_toolVersion));
+        break;
     }
-    std::fflush(m_out);
+    if (auto *file = qobject_cast<QFileDevice *>(m_out))
+        file->flush();
 }
 
 void ReportWriter::write(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out);
+    m_out->write(bytes);
 }

@@ -4,17 +4,19 @@
 #include "checkresult.h"
 
 #include <QList>
+#include <QString>
 
-#include <cstdio>
+class QIODevice;
 
-// Writes the report to a stream in the chosen format. Text and CSV lines go
-// out as each result comes (results come in input order); JSON and JUnit are
-// whole documents, written at the end. The summary counts every result, also
+// Writes the report to a device in the chosen format. Text and CSV lines go
+// out as each result comes (results come in input order); the other formats
+// are whole documents, written at the end. The summary counts every result, also
 // those --broken-only leaves out of the list.
 class ReportWriter
 {
 public:
-    ReportWriter(CheckOptions::Format format, bool brokenOnly, std::FILE *out);
+    // toolVersion is the program's version, which SARIF names.
+    ReportWriter(CheckOptions::Format format, bool brokenOnly, QIODevice *out, const QString &toolVersion = {});
 
     void add(const CheckResult &result);
     void finish(double seconds);
@@ -26,7 +28,8 @@ private:
 
     CheckOptions::Format m_format;
     bool m_brokenOnly;
-    std::FILE *m_out;
+    QIODevice *m_out;
+    QString m_toolVersion;
     RunSummary m_summary;
     QList<CheckResult> m_kept;
     bool m_headerWritten = false;

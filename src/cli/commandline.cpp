@@ -38,6 +38,7 @@ constexpr OptionSpec Specs[] = {
     {"ca-file", 0, Value::Text},
     {"no-keep-alive", 0, Value::None},
     {"format", 'o', Value::Text},
+    {"output", 0, Value::Text},
     {"broken-only", 0, Value::None},
     {"no-progress", 0, Value::None},
     {"dump", 0, Value::None},
@@ -200,8 +201,18 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
             options.format = CheckOptions::Format::Csv;
         else if (value == u"junit")
             options.format = CheckOptions::Format::Junit;
+        else if (value == u"markdown")
+            options.format = CheckOptions::Format::Markdown;
+        else if (value == u"html")
+            options.format = CheckOptions::Format::Html;
+        else if (value == u"sarif")
+            options.format = CheckOptions::Format::Sarif;
         else
-            return badValue(QStringLiteral("text, json, csv or junit"));
+            return badValue(QStringLiteral("text, json, csv, junit, markdown, html or sarif"));
+    } else if (name == u"output") {
+        if (value.isEmpty())
+            return badValue(QStringLiteral("a file name"));
+        options.output = value;
     } else if (name == u"no-keep-alive") {
         options.keepAlive = false;
     } else if (name == u"broken-only") {
@@ -413,7 +424,10 @@ cores. A URL that fails (no such host, refused,
 timeout, TLS) is reported broken and the run goes on.
 
 Output:
-  -o, --format F         text (default), json, csv or junit
+  -o, --format F         text (default), json, csv, junit (for machines),
+                         markdown, html or sarif (for people; see below)
+      --output FILE      write the report to FILE, replaced in one step when
+                         the run ends (standard output by default)
       --broken-only      list only broken URLs (the summary counts all)
       --no-progress      no progress bar (one is drawn on standard error only
                          when it is a terminal)
@@ -446,6 +460,17 @@ csv    a header line with the field names, then one record per URL
 junit  one <testsuite name="korvel-check"> with a <testcase> per URL
        (name = url, classname = source); broken ones hold a <failure>,
        skipped ones <skipped>
+markdown  a summary line, then the broken links as GitHub-flavoured tables,
+       one under a heading per source, a row for every place a link was
+       found (LINE:COLUMN, url, status, detail), for a CI job's summary or
+       an issue; text from pages is escaped
+html   one self-contained page (no outside resources, readable with scripts
+       off): the summary, then every listed URL in a table per source, with
+       links to them, check boxes that filter by verdict and sortable columns
+sarif  SARIF 2.1.0 for code-scanning views: each broken link a result of the
+       rule "broken-link" with a location (file, line, column) for every
+       place it was found in a file or page (URLs given as arguments or on
+       standard input have none)
 
 Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage or an
 input that cannot be read (the reason goes to standard error). A run that
@@ -455,6 +480,8 @@ the exit status.
 Examples:
   korvel-check --format junit --offline --check-fragments public/ > links.xml
   korvel-check README.md docs/
+  korvel-check --format html --output links.html --page public/index.html
+  korvel-check --format sarif --output links.sarif --page public/index.html
   korvel-check -f urls.txt --proxy http://proxy.example:3128 --no-proxy localhost
   korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
   korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/

@@ -7,6 +7,8 @@
 #include "reportwriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -76,7 +78,19 @@ int main(int argc, char *argv[])
         return app.exec();
     }
 
-    ReportWriter writer(options.format, options.brokenOnly, stdout);
+    // A report file is replaced in one step when the run ends; opening it now
+    // finds an unwritable place before any link is checked.
+    QFile standardOutput;
+    QSaveFile reportFile(options.output);
+    QIODevice *out = &standardOutput;
+    if (options.output.isEmpty()) {
+        standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    } else {
+        if (!reportFile.open(QIODevice::WriteOnly))
+            return failUsage(QStringLiteral("cannot write %1: %2").arg(options.output, reportFile.errorString()), false);
+        out = &reportFile;
+    }
+    ReportWriter writer(options.format, options.brokenOnly, out, QStringLiteral(KORVEL_VERSION));
     std::unique_ptr<ProgressBar> progress;
     if (options.progress && isatty(STDERR_FILENO))
         progress = std::make_unique<ProgressBar>(&run, stderr);
@@ -90,6 +104,12 @@ int main(int argc, char *argv[])
         if (progress)
             progress->stop();
         writer.finish(run.elapsedSeconds());
+        if (!options.output.isEmpty() && !reportFile.commit()) {
+            std::fputs(("korvel-check: cannot write " + options.output.toUtf8() + ": "
+                        + reportFile.errorString().toUtf8() + '\n').constData(), stderr);
+            QCoreApplication::exit(ExitUsage);
+            return;
+        }
         if (!run.cookieJarError().isEmpty())
             std::fputs(("korvel-check: " + run.cookieJarError().toUtf8() + '\n').constData(), stderr);
         if (writer.summary().total == 0)

@@ -4,6 +4,7 @@
 // User-Agent line and the order of the report.
 #include "closedport.h"
 #include "loopbackserver.h"
+#include "programrun.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -22,43 +23,6 @@ using Reply = LoopbackServer::Reply;
 using Request = LoopbackServer::Request;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the program while this thread's event loop keeps the test servers
-// answering.
-Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {},
-               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProgram(QStringLiteral(KORVEL_CHECK_PROGRAM));
-    process.setArguments(arguments);
-    if (!workDir.isEmpty())
-        process.setWorkingDirectory(workDir);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    process.start();
-    if (!process.waitForStarted(5000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
 
 // RFC 4180 records: fields split at commas, quoted fields may hold commas,
 // doubled quotes and line breaks; records end with CR LF.
@@ -257,8 +221,8 @@ void TstKorvelCheck::exitCodes_data()
                                         << QStringLiteral("korvel-check: invalid value '0' for --jobs: a whole "
                                                           "number from 1 to 1000");
     QTest::newRow("bad format") << QStringList{QStringLiteral("--format=xml"), ok} << 2
-                                << QStringLiteral("korvel-check: invalid value 'xml' for --format: text, json, csv "
-                                                  "or junit");
+                                << QStringLiteral("korvel-check: invalid value 'xml' for --format: text, json, csv, "
+                                                  "junit, markdown, html or sarif");
     QTest::newRow("option without its value") << QStringList{ok, QStringLiteral("--timeout")} << 2
                                               << QStringLiteral("korvel-check: option '--timeout' needs a value");
     QTest::newRow("nothing to check") << QStringList{QStringLiteral("--jobs=4")} << 2
@@ -272,6 +236,9 @@ void TstKorvelCheck::exitCodes_data()
     QTest::newRow("CA file that cannot be opened") << QStringList{QStringLiteral("--ca-file"), QStringLiteral("/nonexistent/ca.pem"), ok}
                                                    << 2
                                                    << QStringLiteral("korvel-check: Cannot open file /nonexistent/ca.pem");
+    QTest::newRow("report file in a missing folder") << QStringList{QStringLiteral("--output"), QStringLiteral("/nonexistent/r.html"), ok}
+                                                     << 2
+                                                     << QStringLiteral("korvel-check: cannot write /nonexistent/r.html: No such file or directory");
 }
 
 void TstKorvelCheck::exitCodes()
@@ -538,7 +505,7 @@ void TstKorvelCheck::helpDocumentsFields()
                              "--rate-limit", "--header", "--basic-auth", "--netrc", "--cookie-jar", "--proxy",
                              "--no-proxy", "--no-keep-alive", "--ca-file", "final_url", "time_ms", "Exit status",
                              "--offline", "--check-fragments", "--root-dir", "--remap", "--dump", "\"sources\"",
-                             "FILE:LINE:COLUMN"})
+                             "FILE:LINE:COLUMN", "--output", "markdown", "html", "sarif"})
         QVERIFY2(run.out.contains(word), word);
 }
 
@@ -549,6 +516,9 @@ void TstKorvelCheck::passwordsNeverShown_data()
     QTest::newRow("json") << QStringLiteral("json");
     QTest::newRow("csv") << QStringLiteral("csv");
     QTest::newRow("junit") << QStringLiteral("junit");
+    QTest::newRow("markdown") << QStringLiteral("markdown");
+    QTest::newRow("html") << QStringLiteral("html");
+    QTest::newRow("sarif") << QStringLiteral("sarif");
 }
 
 void TstKorvelCheck::passwordsNeverShown()

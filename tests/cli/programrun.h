@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// What a run of the program gave back.
+struct Run
+{
+    int exitCode = -1; // -1 when it did not start, crashed or ran over 30 s
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs korvel-check while this thread's event loop keeps the test servers
+// answering.
+Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {},
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
