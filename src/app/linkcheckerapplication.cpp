@@ -1,9 +1,7 @@
 #include "linkcheckerapplication.h"
 
-#include "errorboxtext.h"
-#include "modalservices.h"
-
-#include <exception>
+#include "failureboundary.h"
+#include "korvelversion.h"
 
 LinkCheckerApplication::LinkCheckerApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -25,21 +23,13 @@ bool LinkCheckerApplication::notify(QObject *receiver, QEvent *event)
 {
     bool handled = false;
     ++m_deliveryDepth;
-    try {
-        handled = QApplication::notify(receiver, event);
-    } catch (const std::exception &failure) {
-        showFailure(QString::fromUtf8(failure.what()));
-    } catch (...) {
-        showFailure(QStringLiteral("Unknown failure"));
-    }
+    // Every handler and event override catches its own failures before they
+    // reach Qt's frames; a failure caught here has already unwound through
+    // them, which Qt does not support.
+    if (!runGuarded(m_services, [&] { handled = QApplication::notify(receiver, event); }))
+        qWarning("A failure got past its handler into Qt's event delivery");
     --m_deliveryDepth;
     if (m_deliveryDepth == 0 && m_quitRequested)
         emit readyToQuit();
     return handled;
-}
-
-void LinkCheckerApplication::showFailure(const QString &message)
-{
-    if (m_services)
-        m_services->showError(errorBoxText(message));
 }

@@ -4,11 +4,11 @@
 
 class ModalServices;
 
-// The application object. Its event delivery is the one place that catches a
-// failure a handler let through: it shows the error box and goes on. The
-// program ends once the main window has closed and the outermost event under
-// way is done, so an error box raised by a request that the close ended still
-// shows before the program ends.
+// The application object. Handlers end their own failures in the error box
+// (runGuarded()); its event delivery is only the last guard, for a failure
+// that got past them. The program ends once the main window has closed and
+// the outermost event under way is done, so an error box raised by a request
+// that the close ended still shows before the program ends.
 class LinkCheckerApplication : public QApplication
 {
     Q_OBJECT
@@ -29,8 +29,6 @@ signals:
     void readyToQuit();
 
 private:
-    void showFailure(const QString &message);
-
     ModalServices *m_services = nullptr;
     int m_deliveryDepth = 0;
     bool m_quitRequested = false;

@@ -1,6 +1,7 @@
 // korvel-check: the link checker for scripts and continuous integration.
 #include "commandline.h"
 #include "checkrun.h"
+#include "korvelversion.h"
 #include "progressbar.h"
 #include "reportwriter.h"
 

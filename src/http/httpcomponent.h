@@ -18,8 +18,9 @@ public:
     virtual void options(const QByteArray &url) = 0;
 
     // Marks the request in progress as cancelled; it then fails at its next
-    // wait. Never throws.
-    virtual void abort() = 0;
+    // wait. Never throws, in any state: callers rely on it to stop a request
+    // before they disconnect.
+    virtual void abort() noexcept = 0;
 
     // Closes the connection, if any, and prepares a fresh one. Throws only when
     // the operating system refuses to close the socket.

@@ -32,7 +32,7 @@ void THttpClient::options(const QByteArray &url)
     request("OPTIONS", url);
 }
 
-void THttpClient::abort()
+void THttpClient::abort() noexcept
 {
     if (m_exchange)
         m_exchange->abort();

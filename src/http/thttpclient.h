@@ -2,6 +2,7 @@
 
 #include "exchangestage.h"
 #include "httpcomponent.h"
+#include "workingfiles.h"
 
 #include <QByteArray>
 #include <QSslConfiguration>
@@ -29,8 +30,8 @@ public:
     THttpClient &operator=(const THttpClient &) = delete;
 
     // Settings, with the values the window uses.
-    QString Header = QStringLiteral("Head.txt"); // the header file
-    QString Body = QStringLiteral("Body.htm");   // the body file
+    QString Header = WorkingFiles::Header; // the header file
+    QString Body = WorkingFiles::Body;     // the body file
     QByteArray Host;   // the last request's host; a URL without one goes here
     int Port = 0;      // the last request's port; 0 makes the first one 80
     int TimeOut = 0;   // ms; > 0 limits the look-up and the connection attempt
@@ -43,7 +44,7 @@ public:
 
     // Cancels the request in progress, which then fails with the message of
     // the stage it was in. Does nothing when no request runs; never throws.
-    void abort() override;
+    void abort() noexcept override;
 
     // Closes the connection of a request in progress (cancelling it like
     // abort()); the next request opens a fresh one. Never throws: closing a

@@ -3,6 +3,7 @@
 #include "anchorlayout.h"
 #include "hiddenbuffers.h"
 #include "httpcomponent.h"
+#include "korvelversion.h"
 #include "linebuffer.h"
 #include "makersettings.h"
 #include "thttpclient.h"
@@ -232,15 +233,15 @@ void TForm1::buildCheckLinksPage()
     bottom->place(Button18, QRect(496, 62, 113, 25));
     RichEdit1 = named(new SaveBuffer(this), "RichEdit1");
 
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button16, &QPushButton::clicked, this, &TForm1::Button16Click);
-    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
+    connectHandler(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    connectHandler(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    connectHandler(Button8, &QPushButton::clicked, &TForm1::Button8Click);
+    connectHandler(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+    connectHandler(Button5, &QPushButton::clicked, &TForm1::Button5Click);
+    connectHandler(Button6, &QPushButton::clicked, &TForm1::Button6Click);
+    connectHandler(Button7, &QPushButton::clicked, &TForm1::Button7Click);
+    connectHandler(Button16, &QPushButton::clicked, &TForm1::Button16Click);
+    connectHandler(Button18, &QPushButton::clicked, &TForm1::Button18Click);
 }
 
 void TForm1::buildInternetPage()
@@ -263,9 +264,9 @@ void TForm1::buildInternetPage()
     List2->installEventFilter(this);
     page->place(List2, QRect(0, 121, 615, 247), AnchorLayout::Fill);
 
-    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
-    connect(Button14, &QPushButton::clicked, this, &TForm1::Button14Click);
-    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+    connectHandler(Button13, &QPushButton::clicked, &TForm1::Button13Click);
+    connectHandler(Button14, &QPushButton::clicked, &TForm1::Button14Click);
+    connectHandler(Button12, &QPushButton::clicked, &TForm1::Button12Click);
 }
 
 void TForm1::buildLocalPage()
@@ -291,10 +292,10 @@ void TForm1::buildLocalPage()
     Button15->setGeometry(304, 88, 169, 25);
     Memo4 = named(new PageBuffer(this), "Memo4");
 
-    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(Button15, &QPushButton::clicked, this, &TForm1::Button15Click);
+    connectHandler(Button10, &QPushButton::clicked, &TForm1::Button10Click);
+    connectHandler(Button9, &QPushButton::clicked, &TForm1::Button9Click);
+    connectHandler(Button11, &QPushButton::clicked, &TForm1::Button11Click);
+    connectHandler(Button15, &QPushButton::clicked, &TForm1::Button15Click);
 }
 
 void TForm1::buildResponsePage()
@@ -306,7 +307,7 @@ void TForm1::buildResponsePage()
     Memo1 = headerView(TabSheet4, "Memo1", "Response header");
     Button1 = button(TabSheet4, "Button1", "Check response");
     placeHeaderPage(TabSheet4, Edit1, Button1, Memo1);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connectHandler(Button1, &QPushButton::clicked, &TForm1::Button1Click);
 }
 
 void TForm1::buildOptionsPage()
@@ -318,7 +319,7 @@ void TForm1::buildOptionsPage()
     Button17 = button(TabSheet6, "Button17", "Check options");
     Memo7 = headerView(TabSheet6, "Memo7", "Options header");
     placeHeaderPage(TabSheet6, Edit4, Button17, Memo7);
-    connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
+    connectHandler(Button17, &QPushButton::clicked, &TForm1::Button17Click);
 }
 
 void TForm1::buildAboutPage()
@@ -415,18 +416,15 @@ void TForm1::FormCreate()
 {
     VersionPageURL = QStringLiteral("http://") + QString::fromUtf8(MakerSettings::VersionPageHost)
                      + QStringLiteral("/sw/en/lc.php");
-    ProgramVersion = QStringLiteral("0.5");
+    ProgramVersion = QStringLiteral(KORVEL_VERSION);
     Label3->setText(QStringLiteral("Korvel Link Checker ") + ProgramVersion);
     Label3->adjustSize();
 }
 
 void TForm1::FormClose()
 {
-    try {
-        HTTP->abort();
-    } catch (...) {
-        // Stopping a request is best effort; the disconnect below still runs.
-    }
+    // abort() never throws, so the disconnect always runs.
+    HTTP->abort();
     HTTP->disconnect();
 }
 
@@ -434,18 +432,22 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // A failing disconnect leaves the event ignored, so the window stays open.
     event->ignore();
-    FormClose();
-    event->accept();
-    emit closed();
+    guarded([&] {
+        FormClose();
+        event->accept();
+        emit closed();
+    });
 }
 
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_fittedToDesign) {
-        m_fittedToDesign = true;
-        fitPagesToDesignedSize();
-    }
+    guarded([this] {
+        if (!m_fittedToDesign) {
+            m_fittedToDesign = true;
+            fitPagesToDesignedSize();
+        }
+    });
 }
 
 void TForm1::fitPagesToDesignedSize()
@@ -458,11 +460,20 @@ void TForm1::fitPagesToDesignedSize()
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    PageControl1->setGeometry(0, 0, width(), height() - StatusBarHeight);
-    StatusBar1->setGeometry(0, height() - StatusBarHeight, width(), StatusBarHeight);
+    guarded([this] {
+        PageControl1->setGeometry(0, 0, width(), height() - StatusBarHeight);
+        StatusBar1->setGeometry(0, height() - StatusBarHeight, width(), StatusBarHeight);
+    });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // An event whose handler failed has been dealt with: it goes no further.
+    bool consumed = false;
+    return !guarded([&] { consumed = filterEvent(watched, event); }) || consumed;
+}
+
+bool TForm1::filterEvent(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyRelease: {

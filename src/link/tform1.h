@@ -1,5 +1,6 @@
 #pragma once
 
+#include "failureboundary.h"
 #include "httpcomponent.h"
 #include "modalservices.h"
 #include "pictures.h"
@@ -98,6 +99,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Every handler is connected through connectHandler() and every event
+    // override does its work in guarded(): a failure ends in the error box
+    // there and never reaches Qt's frames.
+    template <typename Sender, typename Signal>
+    void connectHandler(const Sender *sender, Signal signal, void (TForm1::*handler)())
+    {
+        connectGuarded(sender, signal, this, &m_services, [this, handler] { (this->*handler)(); });
+    }
+    template <typename Work>
+    bool guarded(Work &&work)
+    {
+        return runGuarded(&m_services, std::forward<Work>(work));
+    }
+    bool filterEvent(QObject *watched, QEvent *event);
+
     void buildCheckLinksPage();
     void buildInternetPage();
     void buildLocalPage();

@@ -12,6 +12,7 @@
 #include "responsecode.h"
 #include "responsetext.h"
 #include "urllistmodel.h"
+#include "workingfiles.h"
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -19,9 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-// The working file the component writes every answer's header to.
-const QString HeaderFile = QStringLiteral("Head.txt");
 
 // How much of the header the check reads. The code depends only on the first
 // line's first character and characters 10 to 12, so a prefix gives the same
@@ -85,7 +83,7 @@ void TForm1::Button2Click()
             sinceScroll.start();
         }
         HTTP->head(m_urlList->caption(row.row()));
-        Memo3->load(readFileHead(HeaderFile, HeaderReadLimit).bytes);
+        Memo3->load(readFileHead(WorkingFiles::Header, HeaderReadLimit).bytes);
         ProcesirajOdziv();
         if (!row.isValid())
             return;
@@ -101,11 +99,8 @@ void TForm1::Button2Click()
 
 void TForm1::Button8Click()
 {
-    try {
-        HTTP->abort();
-    } catch (...) {
-        // Abort is best effort; the disconnect below still runs.
-    }
+    // abort() never throws, so the disconnect always runs.
+    HTTP->abort();
     HTTP->disconnect();
 }
 

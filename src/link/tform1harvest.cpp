@@ -12,6 +12,7 @@
 #include "linkfile.h"
 #include "pagetext.h"
 #include "urllistmodel.h"
+#include "workingfiles.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -19,9 +20,6 @@
 #include <QTabWidget>
 
 namespace {
-
-const QString TransferFile = QStringLiteral("temp.txt");
-const QString BodyFile = QStringLiteral("Body.htm");
 
 // Each entry keeps its bytes as harvested; the list shows them decoded.
 void appendEntry(QListWidget &list, const QByteArray &link)
@@ -70,7 +68,7 @@ void TForm1::ObdelajHTML()
 
 void TForm1::ObdelajHTML_HTTP()
 {
-    harvestInto(BodyFile, *List2);
+    harvestInto(WorkingFiles::Body, *List2);
 }
 
 void TForm1::saveLinkList(const QListWidget &list)
@@ -91,10 +89,10 @@ void TForm1::fillUrlListFromTransferFile(bool fromLocalPage)
     if (list.count() == 0) {
         m_services.showMessage(QStringLiteral("No links!"));
     } else {
-        writeLinkFile(TransferFile, entries(list));
+        writeLinkFile(WorkingFiles::Transfer, entries(list));
         Memo2->clear();
         m_urlList->clear();
-        Memo2->loadFile(TransferFile);
+        Memo2->loadFile(WorkingFiles::Transfer);
         QByteArrayList captions;
         captions.reserve(Memo2->lineCount());
         for (qsizetype i = 0; i < Memo2->lineCount(); ++i) {
@@ -107,7 +105,7 @@ void TForm1::fillUrlListFromTransferFile(bool fromLocalPage)
         }
         m_urlList->appendRows(captions);
         if (!fromLocalPage)
-            QFile::remove(TransferFile);
+            QFile::remove(WorkingFiles::Transfer);
     }
     PageControl1->setCurrentWidget(TabSheet1);
     Button2Click();

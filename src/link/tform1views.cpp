@@ -5,6 +5,7 @@
 #include "bytetext.h"
 #include "filebytes.h"
 #include "httpcomponent.h"
+#include "workingfiles.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +25,7 @@ void TForm1::showHeaderOf(void (HttpComponent::*request)(const QByteArray &), co
     // Emptied first, so a failed request leaves the view empty.
     view.clear();
     (HTTP.get()->*request)(bytesFromTyped(edit.text()));
-    const QString headerFile = QStringLiteral("Head.txt");
+    const QString &headerFile = WorkingFiles::Header;
     const FileHead head = readFileHead(headerFile, HeaderViewLimit);
     QString text = headerViewText(head.bytes);
     if (head.fileSize > head.bytes.size())

@@ -1,11 +1,13 @@
-// The application object: the error box for failures that handlers let
-// through, and ending the program once the window has closed.
+// The error box for failures that handlers let through, the boundary at
+// which they stop, and ending the program once the window has closed.
 
 #include "errorboxtext.h"
+#include "failureboundary.h"
 #include "linkcheckerapplication.h"
 #include "scriptedmodalservices.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
@@ -18,6 +20,7 @@ private slots:
     void errorBoxTextEndsWithAFullStop_data();
     void errorBoxTextEndsWithAFullStop();
     void aFailingHandlerShowsTheErrorBoxAndTheProgramGoesOn();
+    void aFailureOfNoKnownKindIsShownAsUnknown();
     void closingEndsTheProgramOnlyOnceTheOutermostEventIsDone();
 };
 
@@ -45,13 +48,13 @@ void TestApplication::errorBoxTextEndsWithAFullStop()
 
 void TestApplication::aFailingHandlerShowsTheErrorBoxAndTheProgramGoesOn()
 {
-    auto *app = static_cast<LinkCheckerApplication *>(QCoreApplication::instance());
+    // The application's last guard shows nothing here: the box comes from
+    // the handler's own boundary.
     ScriptedModalServices services;
-    app->setModalServices(&services);
-
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("got past its handler")));
     QPushButton button(QStringLiteral("fail"));
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
+    connectGuarded(&button, &QPushButton::clicked, &button, &services, [&] {
         ++clicks;
         throw std::runtime_error("Socket readln aborted");
     });
@@ -63,7 +66,14 @@ void TestApplication::aFailingHandlerShowsTheErrorBoxAndTheProgramGoesOn()
     QCOMPARE(clicks, 2);
     QCOMPARE(services.errors,
              (QStringList{"Socket readln aborted.", "Socket readln aborted."}));
-    app->setModalServices(nullptr);
+}
+
+void TestApplication::aFailureOfNoKnownKindIsShownAsUnknown()
+{
+    ScriptedModalServices services;
+    QVERIFY(!runGuarded(&services, [] { throw 42; }));
+    QVERIFY(runGuarded(&services, [] {}));
+    QCOMPARE(services.errors, QStringList{"Unknown failure."});
 }
 
 void TestApplication::closingEndsTheProgramOnlyOnceTheOutermostEventIsDone()
@@ -78,7 +88,7 @@ void TestApplication::closingEndsTheProgramOnlyOnceTheOutermostEventIsDone()
     QSignalSpy readyToQuit(app, &LinkCheckerApplication::readyToQuit);
     int readyInsideHandler = -1;
     int readyWhileBoxOpen = -1;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
+    connectGuarded(&button, &QPushButton::clicked, &button, &services, [&] {
         app->quitWhenIdle();
         readyInsideHandler = readyToQuit.size();
         throw std::runtime_error("Socket readln aborted");

@@ -1,8 +1,11 @@
+#include "everybyte.h"
+#include "requestlines.h"
 #include "scriptedserver.h"
 #include "socketerror.h"
 #include "temporaryworkdir.h"
 #include "thttpclient.h"
 #include "waitwatch.h"
+#include "workingfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -132,31 +135,6 @@ void abortOnceGrown(QTimer &poll, THttpClient &client, const QString &path, qint
     poll.start(2);
 }
 
-QByteArray everyByte(QByteArrayView except = {})
-{
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b) {
-        if (!except.contains(char(b)))
-            bytes += char(b);
-    }
-    return bytes;
-}
-
-QByteArray firstLine(const QByteArray &request)
-{
-    return request.left(request.indexOf("\r\n"));
-}
-
-QByteArrayList cookieLines(const QByteArray &request)
-{
-    QByteArrayList lines;
-    for (const QByteArray &line : request.split('\n')) {
-        if (line.startsWith("Cookie:"))
-            lines += line.chopped(1);
-    }
-    return lines;
-}
-
 } // namespace
 
 // The memory check comes last in a test: the sanitizer build keeps freed
@@ -177,8 +155,8 @@ void TstHostileServers::init()
 {
     m_dir = std::make_unique<TemporaryWorkDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(m_dir->write("Head.txt", OldHeader));
-    QVERIFY(m_dir->write("Body.htm", OldBody));
+    QVERIFY(m_dir->write(WorkingFiles::Header, OldHeader));
+    QVERIFY(m_dir->write(WorkingFiles::Body, OldBody));
 }
 
 void TstHostileServers::cleanup()
@@ -202,8 +180,8 @@ void TstHostileServers::endlessAnswers_data()
     const QByteArray headerStart = "HTTP/1.0 200 OK\r\n";
     const QByteArray header = "HTTP/1.0 200 OK\r\nServer: s\r\n\r\n";
     const QByteArray line = "X-Again: 0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKL\r\n";
-    const QString head = QStringLiteral("Head.txt");
-    const QString body = QStringLiteral("Body.htm");
+    const QString head = WorkingFiles::Header;
+    const QString body = WorkingFiles::Body;
     const QString readln = QStringLiteral("Socket readln aborted");
 
     QTest::newRow("endless status line, server stops") << statusStart << QByteArray("O") << false << head << QString();
@@ -238,7 +216,7 @@ void TstHostileServers::endlessAnswers()
     WaitWatch watch;
     const Outcome outcome = watched(watch, [&] { client.get(server.url("/endless")); });
 
-    const bool intoHeader = growing == "Head.txt";
+    const bool intoHeader = growing == WorkingFiles::Header;
     const QString grown = m_dir->filePath(growing);
     if (userAborts) {
         QCOMPARE(outcome.kind, QStringLiteral("abort"));
@@ -246,18 +224,18 @@ void TstHostileServers::endlessAnswers()
         QVERIFY(QFileInfo(grown).size() >= UserAbortsAfter);
         // The body file is only created anew once the header is whole.
         if (intoHeader)
-            QCOMPARE(m_dir->read("Body.htm"), OldBody);
+            QCOMPARE(m_dir->read(WorkingFiles::Body), OldBody);
     } else {
         QCOMPARE(outcome.message, QString());
         QCOMPARE(QFileInfo(grown).size(), (intoHeader ? before.size() : 0) + amount);
         // Closed before the header ended: what arrived is the header.
         if (intoHeader)
-            QCOMPARE(m_dir->read("Body.htm"), QByteArray(""));
+            QCOMPARE(m_dir->read(WorkingFiles::Body), QByteArray(""));
     }
     if (intoHeader) {
         QCOMPARE(fileHead(grown, before.size()), before);
     } else {
-        QCOMPARE(m_dir->read("Head.txt"), before);
+        QCOMPARE(m_dir->read(WorkingFiles::Header), before);
     }
     // Byte for byte to the last: the end of the file is the pattern again.
     const QByteArray tail = fileTail(grown, pattern.size() * 64);
@@ -267,7 +245,7 @@ void TstHostileServers::endlessAnswers()
 
     // Nothing is left over from it: the next request runs normally.
     client.get(server.url("/next"));
-    QCOMPARE(m_dir->read("Body.htm"), QByteArray("next"));
+    QCOMPARE(m_dir->read(WorkingFiles::Body), QByteArray("next"));
 
     VERIFY_LOOP_KEPT_TURNING(watch);
     VERIFY_FLAT_MEMORY(watch);
@@ -322,15 +300,15 @@ void TstHostileServers::millionLineHeader()
     QCOMPARE(sent, requestLines);
     QCOMPARE(cookieLines(server.requests().constLast()).value(0), lastCookie);
     if (followed) {
-        QCOMPARE(m_dir->read("Head.txt") + m_dir->read("Body.htm"), final);
+        QCOMPARE(m_dir->read(WorkingFiles::Header) + m_dir->read(WorkingFiles::Body), final);
     } else {
-        const QString head = m_dir->filePath("Head.txt");
+        const QString head = m_dir->filePath(WorkingFiles::Header);
         const qsizetype end = after.indexOf("\r\n\r\n") + 4;
         const qsizetype blank = after.startsWith("\r\n") ? 2 : end;
         QCOMPARE(QFileInfo(head).size(), before.size() + MillionLines * line.size() + blank);
         QCOMPARE(fileHead(head, before.size() + line.size()), before + line);
         QCOMPARE(fileTail(head, line.size() + blank), line + after.left(blank));
-        QCOMPARE(m_dir->read("Body.htm"), after.mid(blank));
+        QCOMPARE(m_dir->read(WorkingFiles::Body), after.mid(blank));
     }
 
     VERIFY_LOOP_KEPT_TURNING(watch);
@@ -392,8 +370,8 @@ void TstHostileServers::everyByteValue()
     const Outcome outcome = attempt([&] { client.get(server.url("/bytes")); });
 
     QCOMPARE(outcome.message, QString());
-    QTEST(m_dir->read("Head.txt"), "header");
-    QTEST(m_dir->read("Body.htm"), "body");
+    QTEST(m_dir->read(WorkingFiles::Header), "header");
+    QTEST(m_dir->read(WorkingFiles::Body), "body");
     QCOMPARE(server.requests().size(), requests);
     // Every request the component made is well formed: one request line,
     // header lines ended by CR LF, no NUL, the empty line last.
@@ -466,8 +444,8 @@ void TstHostileServers::serverNeverReads()
         QVERIFY2(isReadable(outcome.message), qPrintable(outcome.message));
     else
         QCOMPARE(outcome.message, message);
-    QTEST(m_dir->read("Head.txt"), "header");
-    QTEST(m_dir->read("Body.htm"), "body");
+    QTEST(m_dir->read(WorkingFiles::Header), "header");
+    QTEST(m_dir->read(WorkingFiles::Body), "body");
     QVERIFY(!client.isBusy());
     VERIFY_LOOP_KEPT_TURNING(watch);
 }
@@ -538,16 +516,16 @@ void TstHostileServers::resets()
     if (kind == "none") {
         QCOMPARE(outcome.message, QString());
         if (!header.isNull())
-            QCOMPARE(m_dir->read("Head.txt"), header);
+            QCOMPARE(m_dir->read(WorkingFiles::Header), header);
         else
-            QVERIFY(m_dir->read("Head.txt").isEmpty());
+            QVERIFY(m_dir->read(WorkingFiles::Header).isEmpty());
     } else {
         QVERIFY2(isReadable(outcome.message), qPrintable(outcome.message));
         if (!header.isNull())
-            QCOMPARE(m_dir->read("Head.txt"), header);
+            QCOMPARE(m_dir->read(WorkingFiles::Header), header);
     }
     if (!body.isNull())
-        QCOMPARE(m_dir->read("Body.htm"), body);
+        QCOMPARE(m_dir->read(WorkingFiles::Body), body);
     QCOMPARE(server.requests().size(), stage == "redirect" ? 2 : 1);
     QVERIFY(!client.isBusy());
     VERIFY_LOOP_KEPT_TURNING(watch);
@@ -597,8 +575,8 @@ void TstHostileServers::redirectChain()
             QCOMPARE(cookieLines(requests.at(leg)),
                      leg ? QByteArrayList{"Cookie: leg=" + QByteArray::number(leg - 1)} : QByteArrayList{});
     }
-    QCOMPARE(m_dir->read("Head.txt"), legHeader(Followed));
-    QCOMPARE(QFileInfo(m_dir->filePath("Body.htm")).size(), bodySize);
+    QCOMPARE(m_dir->read(WorkingFiles::Header), legHeader(Followed));
+    QCOMPARE(QFileInfo(m_dir->filePath(WorkingFiles::Body)).size(), bodySize);
     // Retired sockets are deleted from the event loop.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -1,3 +1,5 @@
+#include "closedport.h"
+#include "requestlines.h"
 #include "scriptedserver.h"
 #include "socketerror.h"
 #include "stalledlistener.h"
@@ -5,6 +7,7 @@
 #include "testpki.h"
 #include "thttpclient.h"
 #include "waitwatch.h"
+#include "workingfiles.h"
 
 #include <QFile>
 #include <QSslSocket>
@@ -109,31 +112,9 @@ Outcome attempt(const std::function<void()> &request)
     }
 }
 
-QByteArray firstLine(const QByteArray &request)
-{
-    return request.left(request.indexOf("\r\n"));
-}
-
-QByteArrayList cookieLines(const QByteArray &request)
-{
-    QByteArrayList lines;
-    for (const QByteArray &line : request.split('\n')) {
-        if (line.startsWith("Cookie:"))
-            lines += line.chopped(1);
-    }
-    return lines;
-}
-
 QByteArray withPort(QByteArray text, quint16 port)
 {
     return text.replace("%1", QByteArray::number(port));
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when probe goes
 }
 
 } // namespace
@@ -149,8 +130,8 @@ void TstTHttpClient::init()
 {
     m_dir = std::make_unique<TemporaryWorkDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(m_dir->write("Head.txt", OldHeader));
-    QVERIFY(m_dir->write("Body.htm", OldBody));
+    QVERIFY(m_dir->write(WorkingFiles::Header, OldHeader));
+    QVERIFY(m_dir->write(WorkingFiles::Body, OldBody));
 }
 
 void TstTHttpClient::cleanup()
@@ -242,8 +223,8 @@ void TstTHttpClient::answerFiles()
 
     call(client, method, server.url("/"));
 
-    QTEST(m_dir->read("Head.txt"), "header");
-    QTEST(m_dir->read("Body.htm"), "body");
+    QTEST(m_dir->read(WorkingFiles::Header), "header");
+    QTEST(m_dir->read(WorkingFiles::Body), "body");
 }
 
 // The rows run in order on one component: a URL that lacks host or port
@@ -359,8 +340,8 @@ void TstTHttpClient::redirects()
     for (const QByteArray &request : server.requests())
         sent += firstLine(request);
     QCOMPARE(sent, requestLines);
-    QTEST(m_dir->read("Head.txt"), "header");
-    QTEST(m_dir->read("Body.htm"), "body");
+    QTEST(m_dir->read(WorkingFiles::Header), "header");
+    QTEST(m_dir->read(WorkingFiles::Body), "body");
 }
 
 // A Location without '/' names a page on the current host, at the port of
@@ -379,7 +360,7 @@ void TstTHttpClient::redirectToPageName()
     client.head(server.url("/a"));
 
     QCOMPARE(onEighty.requests(), QByteArrayList{requestFor("GET", "/p.html", "127.0.0.1")});
-    QCOMPARE(m_dir->read("Body.htm"), QByteArray("page"));
+    QCOMPARE(m_dir->read(WorkingFiles::Body), QByteArray("page"));
     QCOMPARE(client.Port, 80);
 }
 
@@ -459,12 +440,12 @@ void TstTHttpClient::failures_data()
                             << "9:The address is not available" << OldHeader << OldBody;
     QTest::newRow("port beyond 65535") << QByteArray("http://127.0.0.1:65616/") << QString() << "socket"
                                        << "9:The address is not available" << OldHeader << OldBody;
-    QTest::newRow("header file cannot be created") << QByteArray("http://127.0.0.1:%1/") << "Head.txt" << "plain"
-                                                   << "Cannot create file Head.txt" << QByteArray() << OldBody;
-    QTest::newRow("body file cannot be created") << QByteArray("http://127.0.0.1:%1/") << "Body.htm" << "plain"
-                                                 << "Cannot create file Body.htm" << header << QByteArray();
+    QTest::newRow("header file cannot be created") << QByteArray("http://127.0.0.1:%1/") << WorkingFiles::Header << "plain"
+                                                   << "Cannot create file " + WorkingFiles::Header << QByteArray() << OldBody;
+    QTest::newRow("body file cannot be created") << QByteArray("http://127.0.0.1:%1/") << WorkingFiles::Body << "plain"
+                                                 << "Cannot create file " + WorkingFiles::Body << header << QByteArray();
     QTest::newRow("body file cannot be written") << QByteArray("http://127.0.0.1:%1/") << "full" << "plain"
-                                                 << "Cannot write file Body.htm" << header << QByteArray();
+                                                 << "Cannot write file " + WorkingFiles::Body << header << QByteArray();
 }
 
 void TstTHttpClient::failures()
@@ -478,8 +459,8 @@ void TstTHttpClient::failures()
     server.answer(ScriptedServer::AnyPath, Ok);
     url.replace("%1", QByteArray::number(server.port())).replace("%2", QByteArray::number(closedPort()));
     if (spoilt == "full") {
-        QVERIFY(QFile::remove(m_dir->filePath("Body.htm")));
-        QVERIFY(QFile::link("/dev/full", m_dir->filePath("Body.htm")));
+        QVERIFY(QFile::remove(m_dir->filePath(WorkingFiles::Body)));
+        QVERIFY(QFile::link("/dev/full", m_dir->filePath(WorkingFiles::Body)));
     } else if (!spoilt.isEmpty()) {
         QVERIFY(QFile::remove(m_dir->filePath(spoilt)));
         QVERIFY(QDir(m_dir->path()).mkdir(spoilt));
@@ -491,9 +472,9 @@ void TstTHttpClient::failures()
     QTEST(outcome.kind, "kind");
     QTEST(outcome.message, "message");
     if (!header.isNull())
-        QCOMPARE(m_dir->read("Head.txt"), header);
+        QCOMPARE(m_dir->read(WorkingFiles::Header), header);
     if (!body.isNull())
-        QCOMPARE(m_dir->read("Body.htm"), body);
+        QCOMPARE(m_dir->read(WorkingFiles::Body), body);
     QVERIFY(!client.isBusy());
 }
 
@@ -567,11 +548,11 @@ void TstTHttpClient::aborts()
         break;
     case ExchangeStage::ReadingHeader:
         server.stall(ScriptedServer::AnyPath, "HTTP/1.0 200 OK\r\nServer: s\r\nX-Pa");
-        server.when(ScriptedServer::Moment::Stalled, cancelOnceStored("Head.txt", header));
+        server.when(ScriptedServer::Moment::Stalled, cancelOnceStored(WorkingFiles::Header, header));
         break;
     default:
         server.stall(ScriptedServer::AnyPath, "HTTP/1.0 200 OK\r\n\r\npart");
-        server.when(ScriptedServer::Moment::Stalled, cancelOnceStored("Body.htm", body));
+        server.when(ScriptedServer::Moment::Stalled, cancelOnceStored(WorkingFiles::Body, body));
         break;
     }
 
@@ -580,15 +561,15 @@ void TstTHttpClient::aborts()
     QCOMPARE(seen, stage);
     QCOMPARE(outcome.kind, QStringLiteral("abort"));
     QTEST(outcome.message, "message");
-    QCOMPARE(m_dir->read("Head.txt"), header);
-    QCOMPARE(m_dir->read("Body.htm"), body);
+    QCOMPARE(m_dir->read(WorkingFiles::Header), header);
+    QCOMPARE(m_dir->read(WorkingFiles::Body), body);
 
     // The mark is gone: the next request runs normally.
     ScriptedServer next;
     QVERIFY(next.start());
     next.answer(ScriptedServer::AnyPath, "HTTP/1.0 200 OK\r\n\r\nnext");
     client.get(next.url("/"));
-    QCOMPARE(m_dir->read("Body.htm"), QByteArray("next"));
+    QCOMPARE(m_dir->read(WorkingFiles::Body), QByteArray("next"));
 }
 
 void TstTHttpClient::abortWhenIdle()
@@ -600,13 +581,13 @@ void TstTHttpClient::abortWhenIdle()
 
     QVERIFY_THROWS_NO_EXCEPTION(client.abort());
     QVERIFY_THROWS_NO_EXCEPTION(client.disconnect());
-    QCOMPARE(m_dir->read("Head.txt"), OldHeader);
+    QCOMPARE(m_dir->read(WorkingFiles::Header), OldHeader);
     client.head("http://localhost:" + QByteArray::number(server.port()) + "/");
     QVERIFY_THROWS_NO_EXCEPTION(client.abort());
     client.head("http://localhost:" + QByteArray::number(server.port()) + "/");
 
     QCOMPARE(server.requests().size(), 2);
-    QCOMPARE(m_dir->read("Head.txt"), QByteArray("HTTP/1.0 200 OK\r\nServer: s\r\n\r\n"));
+    QCOMPARE(m_dir->read(WorkingFiles::Header), QByteArray("HTTP/1.0 200 OK\r\nServer: s\r\n\r\n"));
 }
 
 // A request made from a handler nested in a waiting one is refused at once
@@ -629,8 +610,8 @@ void TstTHttpClient::secondRequestRefused()
     QCOMPARE(nested.kind, QStringLiteral("socket"));
     QCOMPARE(nested.message, QStringLiteral("Already connected"));
     QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(m_dir->read("Head.txt"), QByteArray("HTTP/1.0 200 OK\r\nX: slow\r\n\r\n"));
-    QCOMPARE(m_dir->read("Body.htm"), QByteArray("slow body"));
+    QCOMPARE(m_dir->read(WorkingFiles::Header), QByteArray("HTTP/1.0 200 OK\r\nX: slow\r\n\r\n"));
+    QCOMPARE(m_dir->read(WorkingFiles::Body), QByteArray("slow body"));
 }
 
 // The window's case: a request made from a handler of the running event
@@ -667,7 +648,7 @@ void TstTHttpClient::quitWhileWaiting()
 
     QTEST(outcome.kind, "kind");
     if (!abort)
-        QTEST(m_dir->read("Body.htm"), "body");
+        QTEST(m_dir->read(WorkingFiles::Body), "body");
 }
 
 // The body goes to disk as it arrives; memory does not grow with it.
@@ -687,7 +668,7 @@ void TstTHttpClient::largeBodyStreams()
     client.get(server.url("/"));
 
     sampler.stop();
-    QCOMPARE(QFileInfo(m_dir->filePath("Body.htm")).size(), Size);
+    QCOMPARE(QFileInfo(m_dir->filePath(WorkingFiles::Body)).size(), Size);
 #ifdef __SANITIZE_ADDRESS__
     QSKIP("AddressSanitizer keeps freed memory in quarantine");
 #endif
@@ -705,7 +686,7 @@ void TstTHttpClient::connectionTimeOut()
 
     QCOMPARE(outcome.kind, QStringLiteral("socket"));
     QCOMPARE(outcome.message, QStringLiteral("Connection Timed out"));
-    QCOMPARE(m_dir->read("Head.txt"), OldHeader);
+    QCOMPARE(m_dir->read(WorkingFiles::Header), OldHeader);
 }
 
 void TstTHttpClient::tls_data()
@@ -751,15 +732,15 @@ void TstTHttpClient::tls()
     if (reason.isNull()) {
         QCOMPARE(outcome.message, QString());
         QCOMPARE(server.requests(), QByteArrayList{requestFor("GET", "/secure", host)});
-        QCOMPARE(m_dir->read("Head.txt"), QByteArray("HTTP/1.0 200 OK\r\nServer: s\r\n\r\n"));
-        QCOMPARE(m_dir->read("Body.htm"), QByteArray("body"));
+        QCOMPARE(m_dir->read(WorkingFiles::Header), QByteArray("HTTP/1.0 200 OK\r\nServer: s\r\n\r\n"));
+        QCOMPARE(m_dir->read(WorkingFiles::Body), QByteArray("body"));
         return;
     }
     QCOMPARE(outcome.kind, QStringLiteral("socket"));
     QVERIFY2(outcome.message.startsWith("TLS handshake failed: ") && outcome.message.contains(reason),
              qPrintable(outcome.message));
-    QCOMPARE(m_dir->read("Head.txt"), OldHeader);
-    QCOMPARE(m_dir->read("Body.htm"), OldBody);
+    QCOMPARE(m_dir->read(WorkingFiles::Header), OldHeader);
+    QCOMPARE(m_dir->read(WorkingFiles::Body), OldBody);
 }
 
 QTEST_GUILESS_MAIN(TstTHttpClient)

@@ -6,6 +6,7 @@
 #include "tform1.h"
 #include "urllistmodel.h"
 
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -17,6 +18,9 @@ struct FormFixture
 {
     explicit FormFixture(std::unique_ptr<HttpComponent> http = nullptr)
     {
+        // A failure that gets past its handler into Qt's frames fails the test,
+        // even though the application's last guard still shows it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("got past its handler")));
         app()->setModalServices(&services);
         form = std::make_unique<TForm1>(services, std::move(http));
         form->show();

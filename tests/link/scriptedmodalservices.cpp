@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <stdexcept>
+
 bool ScriptedModalServices::executeFileDialog(FileDialogSettings &dialog)
 {
     dialogsShown.append(dialog);
@@ -37,5 +39,7 @@ void ScriptedModalServices::showError(const QString &text)
 
 void ScriptedModalServices::openUrl(const QString &address)
 {
+    if (!failOpenUrlWith.isEmpty())
+        throw std::runtime_error(failOpenUrlWith.toStdString());
     openedUrls.append(address);
 }

@@ -26,6 +26,8 @@ public:
 
     // Runs while a message or error box is open, as a user acting then would.
     std::function<void()> whileBoxOpen;
+    // Makes openUrl() fail with this message, as a handler's failure would.
+    QString failOpenUrlWith;
 
     bool executeFileDialog(FileDialogSettings &dialog) override;
     void showMessage(const QString &text) override;

@@ -2,7 +2,9 @@
 // HTTP component and a scripted server on 127.0.0.1.
 
 #include "formfixture.h"
+#include "requestlines.h"
 #include "scriptedserver.h"
+#include "workingfiles.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -13,20 +15,6 @@ namespace {
 QByteArray statusAnswer(const QByteArray &statusLine)
 {
     return statusLine + "\r\nServer: scripted\r\n\r\n";
-}
-
-// The request line of one recorded request.
-QByteArray requestLine(const QByteArray &request)
-{
-    return request.left(request.indexOf("\r\n"));
-}
-
-QByteArrayList requestLines(const ScriptedServer &server)
-{
-    QByteArrayList lines;
-    for (const QByteArray &request : server.requests())
-        lines.append(requestLine(request));
-    return lines;
 }
 
 } // namespace
@@ -219,7 +207,7 @@ void TestCheckRun::anEmptyListIsReportedAndNothingIsSent()
     QCOMPARE(f.services.messages, QStringList{"The list is empty!"});
     QVERIFY(f.services.errors.isEmpty());
     QVERIFY(server.requests().isEmpty());
-    QVERIFY(!f.workDir.exists(QStringLiteral("Head.txt")));
+    QVERIFY(!f.workDir.exists(WorkingFiles::Header));
 }
 
 void TestCheckRun::abortWhileTheHeaderIsAwaitedEndsTheRun()

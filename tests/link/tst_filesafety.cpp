@@ -3,6 +3,7 @@
 // Uses a tiny tmpfs, so it needs root; elsewhere it is skipped.
 
 #include "formfixture.h"
+#include "workingfiles.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -133,7 +134,7 @@ void TestFileSafety::aFailedTransferKeepsTheUrlList()
         QSKIP("mounting a small tmpfs needs root");
     QVERIFY(QDir::setCurrent(f.path(QStringLiteral("small"))));
     {
-        QFile old(QStringLiteral("temp.txt"));
+        QFile old(WorkingFiles::Transfer);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(OldContent);
     }
@@ -148,11 +149,11 @@ void TestFileSafety::aFailedTransferKeepsTheUrlList()
     }
     f.click("Button15");
 
-    QCOMPARE(f.services.errors, QStringList{"Cannot create file temp.txt."});
+    QCOMPARE(f.services.errors, QStringList{"Cannot create file " + WorkingFiles::Transfer + "."});
     QCOMPARE(f.captions(), QByteArrayList{"kept row"});
     QCOMPARE(f.control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
              QStringLiteral("TabSheet3"));
-    QFile kept(QStringLiteral("temp.txt"));
+    QFile kept(WorkingFiles::Transfer);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), OldContent);
     QVERIFY(QDir::setCurrent(f.workDir.path()));

@@ -3,15 +3,17 @@
 // page" tab; pruning and saving the link lists, and handing them to the check
 // run.
 
+#include "closedport.h"
 #include "formfixture.h"
+#include "requestlines.h"
 #include "scriptedserver.h"
+#include "workingfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
-#include <QTcpServer>
 
 namespace {
 
@@ -54,16 +56,6 @@ QByteArrayList entries(const FormFixture &f, bool localPage)
     return links;
 }
 
-// The request line of every request the server received from the n-th on.
-QByteArrayList requestLines(const ScriptedServer &server, int from = 0)
-{
-    QByteArrayList lines;
-    const QList<QByteArray> requests = server.requests();
-    for (int i = from; i < requests.size(); ++i)
-        lines.append(requests[i].left(requests[i].indexOf("\r\n")));
-    return lines;
-}
-
 // The link file of a list of links: each followed by CR LF.
 QByteArray linkFile(const QByteArrayList &links)
 {
@@ -91,14 +83,6 @@ void grab(FormFixture &f, ScriptedServer &server, bool localPage, const QByteArr
         f.control<QLineEdit>("Edit3")->setText(QString::fromLatin1(server.url("/page")));
         f.click("Button13");
     }
-}
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -203,7 +187,7 @@ void TestHarvesting::transferFillsTheUrlListAndChecksIt()
     grab(f, *server, localPage, withServer(page, *server));
     QCOMPARE(entries(f, localPage), links);
 
-    const QString transferFile = f.path(QStringLiteral("temp.txt"));
+    const QString transferFile = f.path(WorkingFiles::Transfer);
     if (staleTransferFile)
         writeFile(transferFile, "http://127.0.0.1:1/stale\r\n");
     const int before = server->requests().size();
@@ -282,7 +266,7 @@ void TestHarvesting::transferOfNoLinksChecksTheUrlListAsItStood()
     QCOMPARE(pageInFront(f), QStringLiteral("TabSheet1"));
     QCOMPARE(f.captions(), rows);
     QCOMPARE(requestLines(*server), requests);
-    QVERIFY(!QFile::exists(f.path(QStringLiteral("temp.txt"))));
+    QVERIFY(!QFile::exists(f.path(WorkingFiles::Transfer)));
 }
 
 void TestHarvesting::localGrabWithAnEmptyNameDoesNothing()
@@ -428,7 +412,7 @@ void TestHarvesting::failedWebGrabKeepsTheLinks()
     grab(f, *server, false, "<a href=\"kept\">");
     // A body file that a grab would scan into other links: a failed grab
     // must not read it.
-    writeFile(f.path(QStringLiteral("Body.htm")), "<a href=\"not from this grab\">");
+    writeFile(f.path(WorkingFiles::Body), "<a href=\"not from this grab\">");
 
     address.replace("{closed}", QByteArray::number(closedPort()));
     f.control<QLineEdit>("Edit3")->setText(QString::fromLatin1(address));

@@ -2,22 +2,15 @@
 // raw header that the scripted local server sends back for a HEAD or an
 // OPTIONS request, shown line by line.
 
+#include "closedport.h"
 #include "formfixture.h"
 #include "scriptedserver.h"
+#include "workingfiles.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTcpServer>
 
 namespace {
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 // Addresses name the scripted server as "{server}" and a port where nothing
 // listens as "{closed}"; request lines name the page's method as "{method}".
@@ -193,12 +186,12 @@ void TestHeaderViews::aHugeHeaderShowsItsStartAndWhereTheRestIs()
     f.click("Button1");
 
     QVERIFY(f.services.errors.isEmpty());
-    QCOMPARE(f.workDir.read(QStringLiteral("Head.txt")), header);
+    QCOMPARE(f.workDir.read(WorkingFiles::Header), header);
     const QString shown = f.control<QPlainTextEdit>("Memo1")->toPlainText();
     QVERIFY(shown.startsWith(QStringLiteral("HTTP/1.0 200 OK\nX-Filler: xxx")));
     QVERIFY(shown.size() < 300 * 1024);
     QVERIFY(shown.endsWith(
-        QStringLiteral("(%1 bytes in all: the rest is in Head.txt)").arg(header.size())));
+        QStringLiteral("(%1 bytes in all: the rest is in %2)").arg(header.size()).arg(WorkingFiles::Header)));
 }
 
 KORVEL_WINDOW_TEST_MAIN(TestHeaderViews)

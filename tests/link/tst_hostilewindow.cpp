@@ -5,12 +5,14 @@
 // ticking, a click on another control takes effect at once), memory does not
 // grow with the answer, and "Abort" ends what would otherwise never end.
 
+#include "everybyte.h"
 #include "formfixture.h"
 #include "responsecategory.h"
 #include "responsetext.h"
 #include "scriptedserver.h"
 #include "thttpclient.h"
 #include "waitwatch.h"
+#include "workingfiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,16 +32,6 @@ namespace {
 constexpr qint64 AbortAfter = (qint64(8) << 20) / HostileScale;
 constexpr qint64 StopAfter = (qint64(64) << 20) / HostileScale;
 
-QByteArray everyByte(QByteArrayView except = {})
-{
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b) {
-        if (!except.contains(char(b)))
-            bytes += char(b);
-    }
-    return bytes;
-}
-
 // Sets up `hostile` to misbehave as `kind` says, and returns the URL to probe
 // and, for answers that never end by themselves, when the user aborts.
 QByteArray script(ScriptedServer &hostile, const QByteArray &kind, const FormFixture &f,
@@ -51,13 +43,13 @@ QByteArray script(ScriptedServer &hostile, const QByteArray &kind, const FormFix
     };
     if (kind == "endless header line") {
         hostile.stream("/hostile", "HTTP/1.0 200 OK\r\nX-Long: ", "v", ScriptedServer::Endless);
-        abortWhen = grown(QStringLiteral("Head.txt"));
+        abortWhen = grown(WorkingFiles::Header);
     } else if (kind == "endless header") {
         hostile.stream("/hostile", "HTTP/1.0 200 OK\r\n", line, ScriptedServer::Endless);
-        abortWhen = grown(QStringLiteral("Head.txt"));
+        abortWhen = grown(WorkingFiles::Header);
     } else if (kind == "endless body") {
         hostile.stream("/hostile", "HTTP/1.0 200 OK\r\n\r\n", "<p>body</p>\n", ScriptedServer::Endless);
-        abortWhen = grown(QStringLiteral("Body.htm"));
+        abortWhen = grown(WorkingFiles::Body);
     } else if (kind == "never reads") {
         hostile.setOnAccept(ScriptedServer::OnAccept::NeverRead);
         // Once the request has gone and the answer has been awaited a while.

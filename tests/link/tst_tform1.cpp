@@ -2,6 +2,7 @@
 // resizing, the About page's links, and closing.
 
 #include "formfixture.h"
+#include "korvelversion.h"
 #include "recordinghttp.h"
 
 #include <QAbstractItemView>
@@ -34,8 +35,9 @@ private slots:
     void tabOrderFollowsEachPage();
     void fileDialogsCarryTheirSettings();
     void closingAbortsThenDisconnects();
-    void closingIgnoresAFailingAbort();
     void aFailingDisconnectKeepsTheWindowOpen();
+    void aFailingHandlerShowsTheErrorBoxAndTheWindowGoesOn_data();
+    void aFailingHandlerShowsTheErrorBoxAndTheWindowGoesOn();
 
 private:
     void showPageOf(FormFixture &f, QWidget *control);
@@ -66,8 +68,10 @@ void TestTForm1::startsWithTheAboutPageInFront()
     QCOMPARE(actual, expected);
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet5"));
 
-    QCOMPARE(f.control<QLabel>("Label3")->text(), QStringLiteral("Korvel Link Checker 0.5"));
-    QCOMPARE(ProgramVersion, QStringLiteral("0.5"));
+    // The title line and the application carry the one version project() gives.
+    QCOMPARE(f.control<QLabel>("Label3")->text(), QStringLiteral("Korvel Link Checker " KORVEL_VERSION));
+    QCOMPARE(ProgramVersion, QStringLiteral(KORVEL_VERSION));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(KORVEL_VERSION));
     QVERIFY(VersionPageURL.endsWith(QStringLiteral(".example/sw/en/lc.php")));
 
     // The pages come out at the designed 615 x 368.
@@ -338,22 +342,11 @@ void TestTForm1::closingAbortsThenDisconnects()
     QVERIFY(f.services.messages.isEmpty());
 }
 
-void TestTForm1::closingIgnoresAFailingAbort()
-{
-    auto http = std::make_unique<RecordingHttp>();
-    http->failAbortWith = QStringLiteral("abort refused");
-    RecordingHttp *calls = http.get();
-    FormFixture f(std::move(http));
-
-    QVERIFY(f.form->close());
-    QCOMPARE(calls->calls, (QStringList{"abort", "disconnect"}));
-    QVERIFY(f.services.errors.isEmpty());
-}
-
 void TestTForm1::aFailingDisconnectKeepsTheWindowOpen()
 {
     auto http = std::make_unique<RecordingHttp>();
     http->failDisconnectWith = QStringLiteral("10038: socket refused to close");
+    RecordingHttp *calls = http.get();
     FormFixture f(std::move(http));
     QSignalSpy closed(f.form.get(), &TForm1::closed);
 
@@ -361,6 +354,51 @@ void TestTForm1::aFailingDisconnectKeepsTheWindowOpen()
     QVERIFY(f.form->isVisible());
     QCOMPARE(closed.size(), 0);
     QCOMPARE(f.services.errors, QStringList{"10038: socket refused to close."});
+
+    // The program goes on: once the socket closes, so does the window.
+    calls->failDisconnectWith.clear();
+    QVERIFY(f.form->close());
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(f.services.errors.size(), 1);
+}
+
+// A failure from a clicked button and one from an event filter (the status
+// bar's double-click) end in the error box at their handler, and the window
+// goes on handling the user.
+void TestTForm1::aFailingHandlerShowsTheErrorBoxAndTheWindowGoesOn_data()
+{
+    QTest::addColumn<bool>("fromEventFilter");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a click") << false << "Connection Failed.";
+    QTest::newRow("an event filter") << true << "No browser.";
+}
+
+void TestTForm1::aFailingHandlerShowsTheErrorBoxAndTheWindowGoesOn()
+{
+    QFETCH(bool, fromEventFilter);
+    QFETCH(QString, shown);
+
+    auto http = std::make_unique<RecordingHttp>();
+    RecordingHttp *calls = http.get();
+    FormFixture f(std::move(http));
+    if (fromEventFilter) {
+        f.services.failOpenUrlWith = QStringLiteral("No browser");
+        QTest::mouseDClick(f.control<QStatusBar>("StatusBar1")->findChildren<QLabel *>()[0],
+                           Qt::LeftButton);
+    } else {
+        calls->failRequestsWith = QStringLiteral("Connection Failed");
+        f.control<QLineEdit>("Edit1")->setText(QStringLiteral("http://127.0.0.2/"));
+        f.click("Button1");
+    }
+    QCOMPARE(f.services.errors, QStringList{shown});
+
+    calls->failRequestsWith.clear();
+    f.services.failOpenUrlWith.clear();
+    QVERIFY(f.form->isVisible());
+    f.click("HotLabel1");
+    QCOMPARE(f.services.openedUrls, QStringList{VersionPageURL});
+    QCOMPARE(f.services.errors.size(), 1);
 }
 
 KORVEL_WINDOW_TEST_MAIN(TestTForm1)

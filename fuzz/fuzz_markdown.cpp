@@ -1,0 +1,91 @@
+// The Markdown reader on any bytes. Properties: every link and HTML piece is
+// placed on a line of the text and a column within that line (or just past
+// its end), links come in order of their places, no link is empty, anchors
+// are unique, the guard keeps the text's length, and every anchor is found
+// by a link's fragment naming it, as written or percent-encoded; links'
+// own fragments decode to UTF-8 or to nothing.
+
+#include "fragmentmatch.h"
+#include "fuzzcheck.h"
+#include "markdownguard.h"
+#include "markdownreading.h"
+
+#include <set>
+#include <unordered_set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Characters per line, lines ended by LF, CR or CRLF.
+std::vector<int> lineLengths(std::string_view text)
+{
+    std::vector<int> lengths(1, 0);
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && p + 1 < text.size() && text[p + 1] == '\n')
+                ++p;
+            lengths.push_back(0);
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++lengths.back();
+        }
+    }
+    return lengths;
+}
+
+bool placed(const std::vector<int> &lengths, int line, int column)
+{
+    return line >= 1 && line <= int(lengths.size()) && column >= 1
+           && column <= lengths[std::size_t(line - 1)] + 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
+    FUZZ_CHECK(guardMarkdown(bytes).size() == bytes.size());
+
+    std::string_view text = bytes;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const std::vector<int> lengths = lineLengths(text);
+
+    const MarkdownReading reading = readMarkdown(bytes);
+    const FoundLink *previous = nullptr;
+    for (const FoundLink &link : reading.document.links) {
+        FUZZ_CHECK(!link.url.empty());
+        FUZZ_CHECK(placed(lengths, link.line, link.column));
+        FUZZ_CHECK(!previous || previous->line < link.line
+                   || (previous->line == link.line && previous->column <= link.column));
+        previous = &link;
+    }
+    for (const HtmlPiece &piece : reading.html)
+        FUZZ_CHECK(placed(lengths, piece.line, piece.column));
+    const auto &anchors = reading.document.anchors;
+    FUZZ_CHECK(std::set<std::string>(anchors.begin(), anchors.end()).size() == anchors.size());
+
+    const std::unordered_set<std::string> anchorSet(anchors.begin(), anchors.end());
+    for (const std::string &anchor : anchors) {
+        FUZZ_CHECK(fragmentMatches(anchor, anchorSet));
+        std::string encoded;
+        for (const char c : anchor) {
+            static const char hex[] = "0123456789ABCDEF";
+            encoded += '%';
+            encoded += hex[static_cast<unsigned char>(c) >> 4];
+            encoded += hex[static_cast<unsigned char>(c) & 15];
+        }
+        FUZZ_CHECK(fragmentMatches(encoded, anchorSet));
+    }
+    for (const FoundLink &link : reading.document.links) {
+        const std::size_t hash = link.url.find('#');
+        if (hash == std::string::npos)
+            continue;
+        const std::string_view fragment = std::string_view(link.url).substr(hash + 1);
+        if (const auto decoded = decodeFragment(fragment))
+            FUZZ_CHECK(decoded->size() <= fragment.size());
+        fragmentMatches(fragment, anchorSet);
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "foundlink.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A piece of raw HTML in a Markdown document (an HTML block, or a tag or
+// comment inline), as written, with where it starts (line and column from 1,
+// the column in characters). Links in it are the HTML reader's to find: its
+// first line starts at `column`, its later lines at their column 1, except
+// in an HTML block inside a block quote or list item, whose later lines come
+// without the markers and indentation the container strips.
+struct HtmlPiece
+{
+    std::string html;
+    int line = 0;
+    int column = 0;
+};
+
+// What a Markdown document holds.
+struct MarkdownReading
+{
+    DocumentLinks document;      // links (never an empty one), heading anchors; no base
+    std::vector<HtmlPiece> html; // raw HTML, in document order
+    bool truncated = false;      // the text was longer than maxMarkdownBytes
+};
+
+// Larger documents are read up to the last line ending within this size.
+// What cmark-gfm builds can take some 200 bytes per byte read (a document of
+// one-letter lines), and the slowest input found, within the guard's limits,
+// takes about 3 s of CPU per MB (a line of nothing but "a@").
+inline constexpr std::size_t maxMarkdownBytes = 2 * 1024 * 1024;
+
+// Reads a Markdown document as GitHub renders it (cmark-gfm with its table,
+// strikethrough, autolink and task list extensions, and footnotes): inline
+// and reference links, images, autolinks and the bare URLs GitHub links
+// (www., http://, https://, and e-mail addresses as mailto:), none inside
+// code. A link's position is that of its destination where the text holds
+// it as written (after "](" or "<", or the bare URL itself); a reference link
+// is at its own "[", and a destination with escapes or entities at the "["
+// of its link. Links are in the order of those positions. A UTF-8 byte order
+// mark is skipped and not counted. Safe on any bytes, and its work bounded
+// (see MarkdownGuard).
+MarkdownReading readMarkdown(std::string_view text);
+
+// The links and anchors of readMarkdown(text).
+DocumentLinks readMarkdownLinks(std::string_view text);
