@@ -2,6 +2,7 @@
 // either refused with a message that names it and a line, or read into
 // settings of known keys only, each on a line of the text, in the order of
 // their lines, with values only where the key's type allows them.
+#include "commandline.h"
 #include "configfile.h"
 #include "fuzzcheck.h"
 
@@ -11,15 +12,10 @@
 
 namespace {
 
+// The real keys: those of korvel-check's options.
 const QList<ConfigKey> &keys()
 {
-    static const QList<ConfigKey> list = {
-        {QStringLiteral("per-host"), ConfigKey::Type::Count, false},
-        {QStringLiteral("timeout"), ConfigKey::Type::Seconds, false},
-        {QStringLiteral("user-agent"), ConfigKey::Type::Text, false},
-        {QStringLiteral("page"), ConfigKey::Type::Text, true},
-        {QStringLiteral("broken-only"), ConfigKey::Type::Flag, false},
-    };
+    static const QList<ConfigKey> list = configKeys();
     return list;
 }
 
@@ -50,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         else if (!key->repeatable)
             FUZZ_CHECK(setting.values.size() == 1);
         if (key->type == ConfigKey::Type::Count) {
-            bool ok = false;
-            setting.values.first().toLongLong(&ok);
-            FUZZ_CHECK(ok);
+            for (const QString &value : setting.values) {
+                bool ok = false;
+                value.toLongLong(&ok);
+                FUZZ_CHECK(ok);
+            }
         }
     }
     return 0;

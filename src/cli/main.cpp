@@ -6,6 +6,7 @@
 #include "reportwriter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -36,7 +37,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("korvel-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
 
-    const ParsedCommandLine parsed = parseCommandLine(app.arguments().mid(1));
+    const QStringList arguments = app.arguments().mid(1);
+    const ConfigChoice config = configChoice(arguments);
+    ConfigReading settings;
+    if (!config.path.isEmpty() && (config.named || QFileInfo::exists(config.path))) {
+        settings = readConfigFile(config.path, configKeys());
+        if (!settings.error.isEmpty())
+            return failUsage(settings.error, false);
+    }
+    const ParsedCommandLine parsed = parseCommandLine(arguments, settings.settings, config.path);
     if (!parsed.error.isEmpty())
         return failUsage(parsed.error, true);
     const CheckOptions &options = parsed.options;
