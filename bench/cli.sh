@@ -4,13 +4,17 @@
 #  (a) a page of 2,100 links to one fast loopback server (nginx);
 #  (b) a page of 2,000 links spread over 20 loopback hosts (127.0.0.11 to
 #      127.0.0.30) whose server waits 50 ms before each answer, as a real
-#      network would.
-# Peers: curl in one process (sequential, and with --parallel), linkinator
-# from the npm registry, LinkChecker from Debian's packages (its per-host
-# throttle lifted). Every checker gets the same number of requests in flight,
-# 32 on (a) and 100 on (b); korvel-check runs with its defaults as well.
-# Prints URLs/s for each and korvel-check's ratio to the fastest peer. A peer
-# that cannot be installed or run is shown as "unavailable (reason)".
+#      network would;
+#  (c) a page of 2,000 links to one HTTPS host (nginx) that speaks HTTP/2,
+#      its certificate from a test authority made for the run.
+# Peers: curl in one process (sequential, and with --parallel; --http2 on
+# (c)), linkinator from the npm registry, LinkChecker from Debian's packages
+# (its per-host throttle lifted); on (c) each trusts the test authority.
+# Every checker gets the same number of requests in flight, 32 on (a) and
+# (c), 100 on (b); korvel-check runs with its defaults as well. Each figure is
+# the best of 3 runs. Prints URLs/s for each and korvel-check's ratio to the
+# fastest peer, and korvel-check's peak memory on (a). A peer that cannot be
+# installed or run is shown as "unavailable (reason)".
 # Run by bench/run, which builds Release into $KORVEL_BENCH_BUILD.
 set -euo pipefail
 check="$KORVEL_BENCH_BUILD/src/cli/korvel-check"
@@ -26,17 +30,18 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ -f "$run/nginx/nginx.pid" ] && kill "$(cat "$run/nginx/nginx.pid")" 2>/dev/null || true
+  [ -f "$run/nginx-c/nginx.pid" ] && kill "$(cat "$run/nginx-c/nginx.pid")" 2>/dev/null || true
 }
 trap cleanup EXIT
 
 now() { date +%s.%N; }
-# Seconds of the faster of two runs of a command (output discarded), in $best_s;
-# the command's exit status does not matter (a checker exits 1 on a broken
-# link), only that it ran.
-best_of_two() {
+# Seconds of the fastest of three runs of a command (output discarded), in
+# $best_s; the command's exit status does not matter (a checker exits 1 on a
+# broken link), only that it ran.
+best_of_three() {
   local start end took
   best_s=""
-  for _ in 1 2; do
+  for _ in 1 2 3; do
     start=$(now); "$@" >/dev/null 2>&1 || true; end=$(now)
     took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
     if [ -z "$best_s" ] || awk -v t="$took" -v b="$best_s" 'BEGIN { exit !(t < b) }'; then best_s=$took; fi
@@ -53,7 +58,7 @@ free_port() {
 # --- peers ------------------------------------------------------------------
 declare -A unavailable=()
 apt_missing=()
-for p in curl nginx-light linkchecker; do
+for p in curl nginx-light linkchecker openssl time; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || apt_missing+=("$p")
 done
 if [ ${#apt_missing[@]} -gt 0 ]; then
@@ -90,6 +95,7 @@ chmod 644 "$run/linkcheckerrc"
 # --- the two URL sets -------------------------------------------------------
 n_a=2100
 n_b=2000
+n_c=2000
 mkdir -p "$run/www"
 {
   echo "<html><body>"
@@ -132,6 +138,66 @@ CONF
   fi
 fi
 
+# (c): nginx over TLS with HTTP/2 on 127.0.0.1, a certificate from a test
+# authority made here.
+port_c=""
+mkdir -p "$run/tls" "$run/www-c"
+{
+  echo "<html><body>"
+  for i in $(seq $n_c); do echo "<a href=\"/p/$i\">$i</a>"; done
+  echo "</body></html>"
+} >"$run/www-c/page.html"
+echo ok >"$run/www-c/ok.txt"
+printf 'User-agent: *\nAllow: /\n' >"$run/www-c/robots.txt"
+chmod -R a+rX "$run/www-c"
+if [ -z "${unavailable[nginx]:-}" ] && (
+  cd "$run/tls" &&
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem \
+    -subj /CN=korvel-bench-authority -days 2 &&
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr \
+    -subj /CN=127.0.0.1 &&
+  printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >ext &&
+  openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile ext
+) >/dev/null 2>&1; then
+  chmod a+r "$run/tls/ca.pem"
+  port_c=$(free_port)
+  mkdir -p "$run/nginx-c"
+  cat >"$run/nginx-c/nginx.conf" <<CONF
+worker_processes 1;
+error_log $run/nginx-c/error.log;
+pid $run/nginx-c/nginx.pid;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $run/nginx-c; proxy_temp_path $run/nginx-c; fastcgi_temp_path $run/nginx-c;
+  uwsgi_temp_path $run/nginx-c; scgi_temp_path $run/nginx-c;
+  keepalive_requests 100000;
+  http2_max_requests 100000;
+  server {
+    listen 127.0.0.1:$port_c ssl http2;
+    ssl_certificate $run/tls/server.pem;
+    ssl_certificate_key $run/tls/server.key;
+    root $run/www-c;
+    location / { try_files \$uri /ok.txt; add_header LinkChecker 1; }
+  }
+}
+CONF
+  if ! nginx -c "$run/nginx-c/nginx.conf" 2>"$run/nginx-c/start.err"; then
+    unavailable_c="nginx did not start: $(head -1 "$run/nginx-c/start.err")"
+    port_c=""
+  fi
+else
+  unavailable_c=${unavailable[nginx]:-"openssl could not make a test authority"}
+fi
+cat >"$run/linkcheckerrc-c" <<CFG
+[checking]
+maxrequestspersecond=100000
+sslverify=$run/tls/ca.pem
+[filtering]
+checkextern=1
+CFG
+chmod 644 "$run/linkcheckerrc-c"
+
 # (b): our delaying server on 20 addresses.
 "$server" "$run/port-b" 127.0.0.11 20 50 "$run/slow-page.html" &
 pids+=($!)
@@ -151,9 +217,15 @@ row() {
   if [ "$4" = ours ]; then ours_rate=$rate; fi
 }
 unavailable_row() { printf "  %-58s unavailable (%s)\n" "$1" "$2"; }
+# korvel-check and the peers, with what a set needs of each (on (c): the
+# test authority, HTTP/2 for curl).
+check_extra=(); curl_extra=(); curl_label=""; peer_env=(); linkcheckerrc="$run/linkcheckerrc"
+korvel() { "$check" "${check_extra[@]}" "$@"; }
+curl_peer() { curl "${curl_extra[@]}" "$@"; }
+linkinator_peer() { env "${peer_env[@]}" "$linkinator" "$@"; }
 # korvel-check's own count of its verdicts, as a check that it did the work.
 korvel_counts() {
-  "$check" --no-progress --format csv "$@" | awk -F, 'NR > 1 { c[$2]++ } END { printf "%d ok, %d broken", c["ok"], c["broken"] }'
+  korvel --no-progress --format csv "$@" | awk -F, 'NR > 1 { c[$2]++ } END { printf "%d ok, %d broken", c["ok"], c["broken"] }'
 }
 
 bench_set() { # NAME URL N INFLIGHT PERHOST BASE
@@ -161,15 +233,20 @@ bench_set() { # NAME URL N INFLIGHT PERHOST BASE
   fastest_rate=0; fastest_name=""; ours_rate=0; curl_rate=""
   echo "$name"
   echo "  (korvel-check's verdicts: $(korvel_counts --jobs "$inflight" --per-host "$perhost" --page "$url"))"
-  best_of_two "$check" --no-progress --jobs "$inflight" --per-host "$perhost" --page "$url"
+  best_of_three korvel --no-progress --jobs "$inflight" --per-host "$perhost" --page "$url"
   row "korvel-check --jobs $inflight --per-host $perhost" "$n" "$best_s" ours
-  best_of_two "$check" --no-progress --page "$url"
+  if [ "$8" = fast ] && [ -x /usr/bin/time ]; then
+    peak_kb=$(/usr/bin/time -f %M "$check" "${check_extra[@]}" --no-progress --jobs "$inflight" --per-host "$perhost" \
+      --page "$url" 2>&1 >/dev/null | tail -1)
+    awk -v k="$peak_kb" 'BEGIN { printf "  %-58s %7.1f MB (goal at most 64 MB: %.2f of it)\n", "korvel-check peak memory (resident)", k / 1024, k / 1024 / 64 }'
+  fi
+  best_of_three korvel --no-progress --page "$url"
   row "korvel-check, defaults (--jobs 32 --per-host 4)" "$n" "$best_s" info
   # The same URLs as the plain list curl reads, for a like-for-like row
   # beside curl (the page checkers, korvel-check above included, fetch the
   # page first).
   sed -n 's/.*href="\([^"]*\)".*/\1/p' <"$7" | sed "s|^/|$base/|" >"$run/list.txt"
-  best_of_two "$check" --no-progress --jobs "$inflight" --per-host "$perhost" -f "$run/list.txt"
+  best_of_three korvel --no-progress --jobs "$inflight" --per-host "$perhost" -f "$run/list.txt"
   row "korvel-check --jobs $inflight --per-host $perhost, the list curl reads" "$n" "$best_s" info
   list_rate=$(awk -v n="$n" -v s="$best_s" 'BEGIN { printf "%.0f", n / s }')
   if [ -n "${unavailable[curl]:-}" ]; then
@@ -180,26 +257,26 @@ bench_set() { # NAME URL N INFLIGHT PERHOST BASE
       # 50 ms a request one after the other would take minutes: 200 of them
       # give the same rate.
       head -400 "$run/curl.cfg" >"$run/curl-part.cfg"
-      best_of_two curl -s -I -K "$run/curl-part.cfg"
+      best_of_three curl_peer -s -I -K "$run/curl-part.cfg"
       row "curl, one process, sequential (200 of the URLs)" 200 "$best_s" peer
     else
-      best_of_two curl -s -I -K "$run/curl.cfg"
-      row "curl, one process, sequential" "$n" "$best_s" peer
+      best_of_three curl_peer -s -I -K "$run/curl.cfg"
+      row "curl${curl_label}, one process, sequential" "$n" "$best_s" peer
     fi
-    best_of_two curl -s -I -Z --parallel-max "$inflight" -K "$run/curl.cfg"
-    row "curl, one process, --parallel --parallel-max $inflight" "$n" "$best_s" peer
+    best_of_three curl_peer -s -I -Z --parallel-max "$inflight" -K "$run/curl.cfg"
+    row "curl${curl_label}, one process, --parallel --parallel-max $inflight" "$n" "$best_s" peer
     curl_rate=$(awk -v n="$n" -v s="$best_s" 'BEGIN { printf "%.0f", n / s }')
   fi
   if [ -n "${unavailable[linkinator]:-}" ]; then
     unavailable_row "linkinator" "${unavailable[linkinator]}"
   else
-    best_of_two "$linkinator" "$url" --concurrency "$inflight" --format csv
+    best_of_three linkinator_peer "$url" --concurrency "$inflight" --format csv
     row "linkinator $linkinator_version --concurrency $inflight" "$n" "$best_s" peer
   fi
   if [ -n "${unavailable[linkchecker]:-}" ]; then
     unavailable_row "LinkChecker" "${unavailable[linkchecker]}"
   else
-    best_of_two linkchecker -f "$run/linkcheckerrc" --no-status --no-warnings --no-robots -o none -r 1 -t "$inflight" "$url"
+    best_of_three env "${peer_env[@]}" linkchecker -f "$linkcheckerrc" --no-status --no-warnings --no-robots -o none -r 1 -t "$inflight" "$url"
     row "LinkChecker $linkchecker_version, $inflight threads, throttle lifted" "$n" "$best_s" peer
   fi
   if [ "$fastest_rate" -gt 0 ]; then
@@ -221,3 +298,14 @@ fi
 sed "s/{port}/$port_b/g" "$run/slow-page.html" >"$run/slow-page-links.html"
 bench_set "(b) $n_b URLs over 20 loopback hosts answering after 50 ms, 100 requests in flight" \
   "http://127.0.0.11:$port_b/page.html" $n_b 100 5 "" "$run/slow-page-links.html" slow
+if [ -n "$port_c" ]; then
+  check_extra=(--ca-file "$run/tls/ca.pem")
+  curl_extra=(--http2 --cacert "$run/tls/ca.pem")
+  curl_label=" --http2"
+  peer_env=(NODE_EXTRA_CA_CERTS="$run/tls/ca.pem" REQUESTS_CA_BUNDLE="$run/tls/ca.pem")
+  linkcheckerrc="$run/linkcheckerrc-c"
+  bench_set "(c) $n_c URLs, one HTTPS host speaking HTTP/2 (nginx), 32 requests in flight" \
+    "https://127.0.0.1:$port_c/page.html" $n_c 32 32 "https://127.0.0.1:$port_c" "$run/www-c/page.html" fast-tls
+else
+  echo "(c) $n_c URLs, one HTTPS host speaking HTTP/2: unavailable ($unavailable_c)"
+fi

@@ -1,27 +1,36 @@
-// The window's own costs, measured on the real TForm1 shown headless:
+// The window's own costs, measured on the real TForm1:
 //   load URLS_FILE        time and peak memory of "Open text file with URLs"
 //                         on a URL file, then selecting a category over all
 //                         rows and scrolling to the last row;
-//   run N                 a check run of N rows against a fast local server,
-//                         beside N bare requests of the component to the same
-//                         server.
-// Prints key=value lines for bench/window.sh.
+//   grab PAGE_FILE        time and peak memory of "Grab all links from the
+//                         above page" on a page file, from the click to the
+//                         filled list; then the time of "Check these links"
+//                         from the click until the URL list holds every link;
+//   run URL N [ROUNDS]    the best of ROUNDS (3) check runs of N rows, each
+//                         row URL, against a server of the caller's.
+// Headless unless a display is given (the check run is measured under Xvfb,
+// with and without the accessibility bridge). Prints key=value lines for
+// bench/window.sh.
 
 #include "linkcheckerapplication.h"
 #include "modalservices.h"
-#include "scriptedserver.h"
 #include "tform1.h"
-#include "thttpclient.h"
+#include "httpcomponent.h"
 #include "urllistmodel.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <sys/resource.h>
 
 namespace {
@@ -41,6 +50,34 @@ public:
     void openUrl(const QString &) override {}
 };
 
+// The component for the transfer: the first request marks the moment the URL
+// list is full, and ends the check run there.
+class StopAtFirstRequest : public HttpComponent
+{
+public:
+    QElapsedTimer *clock = nullptr;
+    double firstRequestS = -1;
+    void head(const QByteArray &) override
+    {
+        firstRequestS = clock->nsecsElapsed() / 1e9;
+        throw std::runtime_error("stopped");
+    }
+    void get(const QByteArray &) override {}
+    void options(const QByteArray &) override {}
+    void abort() noexcept override {}
+    void disconnect() override {}
+};
+
+// Processor time of the process so far, user and system, in seconds: beside
+// the wall time, it shows how much a busy machine stretched a figure.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double peakRssMb()
 {
     rusage usage{};
@@ -54,14 +91,17 @@ int load(const QString &file)
     answers.file = file;
     TForm1 form(answers);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!QTest::qWaitForWindowExposed(&form))
+        qWarning("the window was not shown; figures may include its first paint");
     const double rssBefore = peakRssMb();
 
     QElapsedTimer timer;
+    double cpu = cpuSeconds();
     timer.start();
     form.Button3Click();
     QCoreApplication::processEvents();
     const double loadS = timer.nsecsElapsed() / 1e9;
+    const double loadCpuS = cpuSeconds() - cpu;
     const double rssAfter = peakRssMb();
 
     UrlListModel &rows = form.urlList();
@@ -78,49 +118,77 @@ int load(const QString &file)
     view->repaint();
     const double scrollS = timer.nsecsElapsed() / 1e9;
 
-    std::printf("rows=%d\nload_s=%.3f\npeak_rss_mb=%.1f\nrss_before_mb=%.1f\nselect_s=%.3f\n"
-                "scroll_s=%.4f\n",
-                rows.rowCount(), loadS, rssAfter, rssBefore, selectS, scrollS);
+    std::printf("rows=%d\nload_s=%.3f\nload_cpu_s=%.3f\npeak_rss_mb=%.1f\nrss_before_mb=%.1f\n"
+                "select_s=%.3f\nscroll_s=%.4f\n",
+                rows.rowCount(), loadS, loadCpuS, rssAfter, rssBefore, selectS, scrollS);
     return 0;
 }
 
-int run(int n)
+int grab(const QString &page)
 {
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    ScriptedServer server;
-    server.start();
-    server.answer(ScriptedServer::AnyPath, "HTTP/1.0 200 OK\r\nServer: bench\r\n\r\n");
+    FixedAnswers answers;
+    QElapsedTimer timer;
+    auto http = std::make_unique<StopAtFirstRequest>();
+    StopAtFirstRequest *stopper = http.get();
+    stopper->clock = &timer;
+    TForm1 form(answers, std::move(http));
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qWarning("the window was not shown; figures may include its first paint");
+    form.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(page);
+    auto *list = form.findChild<QListView *>(QStringLiteral("List1"));
+    const double rssBefore = peakRssMb();
 
-    const QByteArray url = server.url("/page");
-    THttpClient bare;
+    double cpu = cpuSeconds();
+    timer.start();
+    form.Button9Click();
+    list->repaint();
+    const double grabS = timer.nsecsElapsed() / 1e9;
+    const double grabCpuS = cpuSeconds() - cpu;
+    const double rssAfter = peakRssMb();
+
+    cpu = cpuSeconds();
+    timer.restart();
+    try {
+        form.Button15Click();
+    } catch (const std::exception &) {
+    }
+    const double transferCpuS = cpuSeconds() - cpu;
+    std::printf("links=%d\ngrab_s=%.3f\ngrab_cpu_s=%.3f\npeak_rss_mb=%.1f\nrss_before_mb=%.1f\n"
+                "rows=%d\ntransfer_s=%.3f\ntransfer_cpu_s=%.3f\n",
+                list->model()->rowCount(), grabS, grabCpuS, rssAfter, rssBefore,
+                form.urlList().rowCount(), stopper->firstRequestS, transferCpuS);
+    return 0;
+}
+
+int run(const QByteArray &url, int n, int rounds)
+{
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
     FixedAnswers answers;
     TForm1 form(answers);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!QTest::qWaitForWindowExposed(&form))
+        qWarning("the window was not shown; figures may include its first paint");
     QByteArrayList captions;
     for (int i = 0; i < n; ++i)
         captions.append(url);
 
-    // Alternated twice, best of each, so neither side gets the warm-up alone.
-    double bareS = 1e9;
-    double runS = 1e9;
+    double best = 1e9;
     QElapsedTimer timer;
-    for (int round = 0; round < 2; ++round) {
-        timer.start();
-        for (int i = 0; i < n; ++i)
-            bare.head(url);
-        bareS = std::min(bareS, timer.nsecsElapsed() / 1e9);
-
-        // The same requests as a check run of the window, rows updating.
+    for (int round = 0; round < rounds; ++round) {
         form.urlList().clear();
         form.urlList().appendRows(captions);
-        timer.restart();
+        timer.start();
         form.Button2Click();
-        runS = std::min(runS, timer.nsecsElapsed() / 1e9);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
     }
-
-    std::printf("requests=%d\nbare_s=%.3f\nrun_s=%.3f\n", n, bareS, runS);
+    int checked = 0;
+    for (int i = 0; i < form.urlList().rowCount(); ++i)
+        checked += form.urlList().imageIndex(i) == 1;
+    std::printf("requests=%d\nok_rows=%d\nrun_s=%.3f\n", n, checked, best);
     return 0;
 }
 
@@ -128,13 +196,16 @@ int run(int n)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     LinkCheckerApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("load"))
         return load(args[2]);
-    if (args.size() == 3 && args[1] == QLatin1String("run"))
-        return run(args[2].toInt());
-    std::fprintf(stderr, "usage: korvel_bench_window load URLS_FILE | run N\n");
+    if (args.size() == 3 && args[1] == QLatin1String("grab"))
+        return grab(QFileInfo(args[2]).absoluteFilePath());
+    if ((args.size() == 4 || args.size() == 5) && args[1] == QLatin1String("run"))
+        return run(args[2].toUtf8(), args[3].toInt(), args.size() == 5 ? args[4].toInt() : 3);
+    std::fprintf(stderr, "usage: korvel_bench_window load URLS_FILE | grab PAGE_FILE | run URL N [ROUNDS]\n");
     return 2;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "basicauth.h"
+
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,11 +36,18 @@ struct CheckOptions
     int retries = 2;
     int retryWaitMs = 1000; // the first backoff; each further one doubles
     int maxRedirects = 20;
+    double rateLimit = 0;   // requests a second to one host; 0: no limit
     QByteArray userAgent;   // empty: no User-Agent line is sent
+    QByteArrayList headers; // "Name: value", sent with every request
+    QList<BasicAuthRule> logins;
+    bool netrc = false;     // logins from ~/.netrc
+    QByteArray proxy;       // empty: the environment's, as curl reads it
+    QByteArray noProxy;     // empty: the environment's no_proxy
+    QString cookieJar;      // read at the start (if it exists), written at the end
     QStringList caFiles;    // extra certificate authorities to trust
     Format format = Format::Text;
     bool brokenOnly = false;
-    bool keepAlive = true;  // reuse plain http connections where servers agree
+    bool keepAlive = true;  // false: a new connection for every request
     bool progress = true;   // drawn only when standard error is a terminal
     bool help = false;
     bool version = false;

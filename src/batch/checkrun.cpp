@@ -2,14 +2,14 @@
 
 #include "anchorscanner.h"
 #include "checkscheduler.h"
+#include "cookiejarfile.h"
 #include "linebuffer.h"
 #include "pagetext.h"
 #include "responsecategory.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSslCertificate>
-#include <QSslConfiguration>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -35,7 +35,7 @@ CheckResult resultOfJob(const CheckScheduler::Result &job)
 {
     const CheckOutcome &outcome = job.outcome;
     CheckResult result;
-    result.finalUrl = QString::fromLatin1(outcome.finalUrl.toEncoded());
+    result.finalUrl = QString::fromLatin1(outcome.finalUrl.toEncoded(QUrl::RemoveUserInfo));
     result.timeMs = job.timeMs;
     result.detail = outcome.error;
     if (!outcome.answered) {
@@ -154,38 +154,56 @@ bool CheckRun::prepare(QString *error)
         return false;
     }
 
-    QList<QSslCertificate> authorities;
-    for (const QString &path : std::as_const(m_options.caFiles)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Cannot open file %1").arg(path);
-            return false;
-        }
-        const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-        if (found.isEmpty()) {
-            *error = QStringLiteral("no PEM certificate in %1").arg(path);
-            return false;
-        }
-        authorities += found;
-    }
-
     UrlCheck::Settings settings;
     settings.methods = methodsOf(m_options.methods);
     settings.timeoutMs = m_options.timeoutMs;
     settings.maxRedirects = m_options.maxRedirects;
-    if (!m_options.userAgent.isEmpty())
-        settings.exchange.extraHeaderLines = "User-Agent: " + m_options.userAgent + "\r\n";
-    if (!authorities.isEmpty())
-        settings.exchange.tls.addCaCertificates(authorities);
+    TransportSettings transport;
+    transport.userAgent = m_options.userAgent;
+    transport.headers = m_options.headers;
+    transport.logins = m_options.logins;
+    transport.netrc = m_options.netrc;
+    transport.proxy = m_options.proxy;
+    transport.noProxy = m_options.noProxy;
+    transport.caFiles = m_options.caFiles;
+    transport.keepAlive = m_options.keepAlive;
     CheckScheduler::Limits limits;
     limits.jobs = m_options.jobs;
     limits.perHost = m_options.perHost;
     limits.retries = m_options.retries;
     limits.retryWaitMs = m_options.retryWaitMs;
-    limits.keepAlive = m_options.keepAlive;
-    m_scheduler = new CheckScheduler(limits, settings, this);
+    limits.ratePerHost = m_options.rateLimit;
+    m_scheduler = new CheckScheduler(limits, settings, transport, this);
+    if (!m_scheduler->transport().prepare(error) || !readCookieJar(error))
+        return false;
     connect(m_scheduler, &CheckScheduler::checked, this, &CheckRun::jobChecked);
     return true;
+}
+
+bool CheckRun::readCookieJar(QString *error)
+{
+    if (m_options.cookieJar.isEmpty())
+        return true;
+    QFile file(m_options.cookieJar);
+    if (!file.exists())
+        return true; // written at the end
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open file %1").arg(m_options.cookieJar);
+        return false;
+    }
+    for (const QByteArray &line : cookieFileLines(file.read(MaxCookieFileBytes)))
+        m_scheduler->transport().addCookieLine(line);
+    return true;
+}
+
+void CheckRun::writeCookieJar()
+{
+    if (m_options.cookieJar.isEmpty())
+        return;
+    QSaveFile file(m_options.cookieJar);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(cookieFileText(m_scheduler->transport().cookieLines())) < 0 || !file.commit())
+        m_cookieJarError = QStringLiteral("cannot write the cookie jar %1: %2").arg(m_options.cookieJar, file.errorString());
 }
 
 void CheckRun::start()
@@ -307,6 +325,7 @@ void CheckRun::report()
     }
     if (m_reported == m_entries.size() && !m_finished) {
         m_finished = true;
+        writeCookieJar();
         emit finished();
     }
 }

@@ -41,6 +41,8 @@ public:
     int reportedCount() const { return m_reported; }
     int brokenCount() const { return m_broken; }
     double elapsedSeconds() const { return m_clock.elapsed() / 1000.0; }
+    // Why the cookie jar could not be written at the end; empty when it was.
+    const QString &cookieJarError() const { return m_cookieJarError; }
 
 signals:
     void resultReady(const CheckResult &result);
@@ -70,6 +72,8 @@ private:
 
     void addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment);
     bool readStandardInput(QByteArray *bytes, QString *error);
+    bool readCookieJar(QString *error);
+    void writeCookieJar();
     void jobChecked(int job);
     void expandPage(Segment &segment);
     void buildEntries();
@@ -90,4 +94,5 @@ private:
     bool m_stdinRead = false;
     QByteArray m_stdin;
     QElapsedTimer m_clock;
+    QString m_cookieJarError;
 };

@@ -4,17 +4,22 @@
 
 #include <algorithm>
 
-CheckScheduler::CheckScheduler(const Limits &limits, const UrlCheck::Settings &settings, QObject *parent)
+CheckScheduler::CheckScheduler(const Limits &limits, const UrlCheck::Settings &settings,
+                               const TransportSettings &transport, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
     , m_settings(settings)
+    , m_transport(transport)
+    , m_pacer(limits.ratePerHost)
 {
-    if (limits.keepAlive)
-        m_settings.pool = &m_pool;
-    m_clock.start();
 }
 
-CheckScheduler::~CheckScheduler() = default;
+CheckScheduler::~CheckScheduler()
+{
+    // The checks' requests go before the transport they run on.
+    const QList<UrlCheck *> checks = findChildren<UrlCheck *>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(checks);
+}
 
 int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit)
 {
@@ -51,8 +56,8 @@ void CheckScheduler::pump()
         host.queue.pop_front();
         ++host.running;
         ++m_running;
+        launch(job); // books its start with the pacer
         refresh(hostName);
-        launch(job);
     }
 }
 
@@ -60,10 +65,10 @@ void CheckScheduler::launch(int number)
 {
     Job &job = m_jobs[number];
     if (job.startedAt < 0)
-        job.startedAt = m_clock.elapsed();
+        job.startedAt = m_pacer.now();
     UrlCheck::Settings settings = m_settings;
     settings.bodyLimit = job.bodyLimit;
-    auto *check = new UrlCheck(job.url, settings, this);
+    auto *check = new UrlCheck(job.url, settings, m_transport, &m_pacer, this);
     connect(check, &UrlCheck::finished, this, [this, number, check] { checkFinished(number, check); });
     check->start();
 }
@@ -80,13 +85,15 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
     --m_running;
 
     const int status = job.result.outcome.status;
+    const std::optional<qint64> asked = job.result.outcome.retryAfterMs;
+    if (status == 429)
+        m_pacer.slowDown(hostName, std::clamp<qint64>(asked.value_or(1000), 1000, m_limits.maxRetryWaitMs));
     if ((status == 429 || status == 503) && job.result.retries < m_limits.retries) {
         const int backoff = m_limits.retryWaitMs << std::min(job.result.retries, 20);
-        const qint64 wait = std::min<qint64>(job.result.outcome.retryAfterMs.value_or(backoff), m_limits.maxRetryWaitMs);
+        const qint64 wait = std::min<qint64>(asked.value_or(backoff), m_limits.maxRetryWaitMs);
         ++job.result.retries;
-        host.pausedUntil = std::max(host.pausedUntil, m_clock.elapsed() + wait);
+        host.pausedUntil = std::max(host.pausedUntil, m_pacer.now() + wait);
         host.queue.push_front(number); // it is older than anything still queued
-        resumeLater(hostName);
     } else {
         // Whoever hears of it may add jobs and hosts: hold no reference
         // into them past this call.
@@ -98,13 +105,18 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
         emit idle();
 }
 
-void CheckScheduler::resumeLater(const QString &hostName)
+void CheckScheduler::wakeAt(const QString &hostName, qint64 at)
 {
-    const qint64 wait = m_hosts[hostName].pausedUntil - m_clock.elapsed();
-    QTimer::singleShot(int(std::max<qint64>(wait, 0)), Qt::PreciseTimer, this, [this, hostName] {
-        // A later retry may have made the pause longer meanwhile.
-        if (m_hosts[hostName].pausedUntil > m_clock.elapsed())
-            return resumeLater(hostName);
+    Host &host = m_hosts[hostName];
+    if (host.wakeAt >= 0 && host.wakeAt <= at)
+        return; // an earlier look comes anyway, and sets the next
+    host.wakeAt = at;
+    const qint64 wait = std::max<qint64>(at - m_pacer.now(), 0);
+    QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this, hostName, at] {
+        Host &host = m_hosts[hostName];
+        if (host.wakeAt != at)
+            return; // replaced by an earlier one
+        host.wakeAt = -1;
         refresh(hostName);
         pump();
     });
@@ -117,18 +129,21 @@ void CheckScheduler::refresh(const QString &hostName)
         m_ready.erase({host.readyKey, hostName});
         host.readyKey = -1;
     }
-    const bool paused = host.pausedUntil > m_clock.elapsed();
-    if (!host.queue.empty() && host.running < m_limits.perHost && !paused) {
-        host.readyKey = host.queue.front();
-        m_ready.insert({host.readyKey, hostName});
-    }
+    if (host.queue.empty() || host.running >= m_limits.perHost)
+        return;
+    const qint64 now = m_pacer.now();
+    const qint64 readyAt = std::max(host.pausedUntil, m_pacer.nextStart(hostName, now));
+    if (readyAt > now)
+        return wakeAt(hostName, readyAt);
+    host.readyKey = host.queue.front();
+    m_ready.insert({host.readyKey, hostName});
 }
 
 void CheckScheduler::complete(int number)
 {
     Job &job = m_jobs[number];
     job.done = true;
-    job.result.timeMs = m_clock.elapsed() - job.startedAt;
+    job.result.timeMs = m_pacer.now() - job.startedAt;
     if (job.bodyLimit == 0)
         job.result.outcome.body.clear();
     ++m_done;

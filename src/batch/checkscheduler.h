@@ -1,6 +1,7 @@
 #pragma once
 
-#include "connectionpool.h"
+#include "hostpacer.h"
+#include "transport.h"
 #include "urlcheck.h"
 
 #include <QElapsedTimer>
@@ -14,11 +15,15 @@
 #include <utility>
 
 
-// Runs many URL checks side by side: at most `jobs` at once, and at most
-// `perHost` to one host name. Checks start in the order they were added, as
-// far as the limits allow. An answer 429 or 503 is retried after the wait its
-// Retry-After asks for (else a doubling backoff); meanwhile that host gets no
-// new request, while other hosts go on.
+// Runs many URL checks side by side on one transport: at most `jobs` at
+// once, and at most `perHost` to one host name (requests in flight, whether
+// each has a connection of its own or they share one as HTTP/2 streams).
+// Checks start in the order they were added, as far as the limits allow. An
+// answer 429 or 503 is retried after the wait its Retry-After asks for (else
+// a doubling backoff); meanwhile that host gets no new request, while other
+// hosts go on. A host that answered 429 gets at most one request per that
+// wait (else per second) for the rest of the run; --rate-limit spaces the
+// requests to every host.
 class CheckScheduler : public QObject
 {
     Q_OBJECT
@@ -31,9 +36,7 @@ public:
         int retries = 2;
         int retryWaitMs = 1000;    // the first backoff; each further one doubles
         int maxRetryWaitMs = 60000; // no wait is longer, whatever Retry-After says
-        // Plain http connections are kept open for the next request to the
-        // same host and port, where the server agrees.
-        bool keepAlive = false;
+        double ratePerHost = 0;     // requests a second to one host; 0: no limit
     };
 
     struct Result
@@ -43,7 +46,8 @@ public:
         qint64 timeMs = 0; // from the first request to the outcome
     };
 
-    CheckScheduler(const Limits &limits, const UrlCheck::Settings &settings, QObject *parent = nullptr);
+    CheckScheduler(const Limits &limits, const UrlCheck::Settings &settings,
+                   const TransportSettings &transport = {}, QObject *parent = nullptr);
     ~CheckScheduler() override;
 
     // Queues a URL (an http or https URL with a host) and returns its number,
@@ -55,6 +59,7 @@ public:
     const Result &result(int job) const { return m_jobs.at(job).result; }
     int jobCount() const { return int(m_jobs.size()); }
     int doneCount() const { return m_done; }
+    Transport &transport() { return m_transport; }
 
 signals:
     void checked(int job);
@@ -77,20 +82,21 @@ private:
         int running = 0;
         qint64 pausedUntil = 0;
         int readyKey = -1; // the job number it is listed under in m_ready, or -1
+        qint64 wakeAt = -1; // a timer will look at it again then
     };
 
     void schedulePump();
     void pump();
     void launch(int job);
     void checkFinished(int job, UrlCheck *check);
-    void resumeLater(const QString &hostName);
+    void wakeAt(const QString &hostName, qint64 at);
     void refresh(const QString &hostName);
     void complete(int job);
 
     Limits m_limits;
-    ConnectionPool m_pool;
     UrlCheck::Settings m_settings;
-    QElapsedTimer m_clock;
+    Transport m_transport;
+    HostPacer m_pacer;
     std::deque<Job> m_jobs; // a deque: a job stays where it is while others are added
     QHash<QString, Host> m_hosts;
     // Hosts that may start a check now, by the number of the first job they

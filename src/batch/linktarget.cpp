@@ -9,24 +9,34 @@ bool isWebScheme(const QString &scheme)
     return scheme == u"http" || scheme == u"https";
 }
 
+// Text as given, with what looks like the password of a URL's user part
+// ("scheme://user:password@") left out: a report never shows one.
+QString withoutPassword(const QString &given)
+{
+    static const QRegularExpression password(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*):[^/?#@]*@"));
+    QString text = given;
+    return text.replace(password, QStringLiteral("\\1@"));
+}
+
 // A URL that can be asked: an absolute http(s) URL with a host; the fragment
-// and any user name and password are dropped (neither is sent), an empty path
-// becomes "/", so that "http://a" and "http://a/#top" are one URL.
+// is dropped, an empty path becomes "/", so that "http://a" and "http://a/#top"
+// are one URL. A user name and password stay in the URL, as the login sent to
+// its host, but not in its text: the report never shows them.
 LinkTarget webTarget(QUrl url, const QString &given)
 {
     LinkTarget target;
-    url = url.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    url = url.adjusted(QUrl::RemoveFragment);
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
     if (!url.isValid() || url.host().isEmpty()) {
         target.kind = LinkTarget::Kind::Invalid;
-        target.text = given;
+        target.text = withoutPassword(given);
         target.detail = QStringLiteral("invalid URL");
         return target;
     }
     target.kind = LinkTarget::Kind::Http;
     target.url = url;
-    target.text = QString::fromLatin1(url.toEncoded());
+    target.text = QString::fromLatin1(url.toEncoded(QUrl::RemoveUserInfo));
     return target;
 }
 
@@ -44,7 +54,7 @@ LinkTarget skipped(const QString &text, const QString &detail)
 {
     LinkTarget target;
     target.kind = LinkTarget::Kind::Skipped;
-    target.text = text;
+    target.text = withoutPassword(text);
     target.detail = detail;
     return target;
 }
@@ -61,7 +71,7 @@ QString LinkTarget::key() const
     switch (kind) {
     case Kind::Http:
     case Kind::File:
-        return QString::fromLatin1(url.toEncoded());
+        return text;
     case Kind::Skipped:
     case Kind::Invalid:
         break;

@@ -17,7 +17,7 @@ struct LinkTarget
 
     Kind kind = Kind::Invalid;
     QUrl url;       // absolute, without fragment; empty for Skipped/Invalid
-    QString text;   // how the report shows it: the URL, or the text as given
+    QString text;   // how the report shows it: the URL without its user part, or the text as given
     QString detail; // why it is skipped or invalid
 
     // Two targets with the same key are one URL: it is checked once.

@@ -1,97 +1,99 @@
 #include "urlcheck.h"
 
 #include "answerheader.h"
+#include "hostpacer.h"
 #include "linktarget.h"
 #include "pagetext.h"
 #include "responsecode.h"
-#include "responsesink.h"
+#include "transport.h"
 
 #include <QDateTime>
 
 namespace {
 
-// What the request was doing when its time ran out.
-QString timeoutMessage(ExchangeStage stage, int timeoutMs)
+// Logins and secret headers go where the user sent them: the same scheme,
+// host and port.
+bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    QString doing;
-    switch (stage) {
-    case ExchangeStage::LookingUp: doing = QStringLiteral("looking up the host"); break;
-    case ExchangeStage::Connecting: doing = QStringLiteral("connecting"); break;
-    case ExchangeStage::ReadingBody: doing = QStringLiteral("reading the page"); break;
-    default: doing = QStringLiteral("waiting for the answer"); break;
-    }
-    return QStringLiteral("timed out after %1 s %2").arg(timeoutMs / 1000.0).arg(doing);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+QString hostOf(const QUrl &url)
+{
+    return url.host().toLower();
 }
 
 } // namespace
 
-UrlCheck::UrlCheck(const QUrl &url, const Settings &settings, QObject *parent)
+UrlCheck::UrlCheck(const QUrl &url, const Settings &settings, Transport &transport, HostPacer *pacer,
+                   QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_transport(transport)
+    , m_pacer(pacer)
+    , m_firstUrl(url)
     , m_url(url)
+    , m_request(transport)
 {
-    // The exchange only asks (see ExchangeSettings::options()); redirects are
-    // followed here, resolved the way browsers resolve them.
     const bool get = settings.bodyLimit > 0 || settings.methods == Methods::Get;
     m_method = get ? QByteArrayLiteral("GET") : QByteArrayLiteral("HEAD");
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &UrlCheck::timedOut);
+    m_paceTimer.setSingleShot(true);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_paceTimer, &QTimer::timeout, this, &UrlCheck::sendRequest);
 }
 
 UrlCheck::~UrlCheck() = default;
 
 void UrlCheck::start()
 {
-    m_visited.insert(QString::fromLatin1(m_url.toEncoded()));
+    m_visited.insert(QString::fromLatin1(m_url.toEncoded(QUrl::RemoveUserInfo)));
     startRequest();
 }
 
 void UrlCheck::startRequest()
 {
-    if (m_exchange) {
-        // We may be inside its finished(): it goes once the event loop is back.
-        m_exchange->deleteLater();
-    }
-    m_sink = std::make_unique<ResponseSink>(m_settings.bodyLimit);
-    m_exchange = new KeptExchange(m_sink.get(), m_settings.pool, this);
-    m_exchange->setSettings(m_settings.exchange);
-    m_exchange->setSession(m_session);
-    connect(m_exchange, &KeptExchange::finished, this, &UrlCheck::requestFinished);
-    m_timeoutMessage.clear();
-    m_timer.start(m_settings.timeoutMs);
     m_outcome.finalUrl = m_url;
-    m_exchange->start(m_method, m_url.toEncoded(QUrl::RemoveFragment | QUrl::RemoveUserInfo));
+    if (m_pacer) {
+        const qint64 now = m_pacer->now();
+        const qint64 wait = m_pacer->nextStart(hostOf(m_url), now) - now;
+        if (wait > 0)
+            return m_paceTimer.start(int(wait));
+    }
+    sendRequest();
 }
 
-void UrlCheck::timedOut()
+void UrlCheck::sendRequest()
 {
-    if (!m_exchange || m_exchange->isFinished())
-        return;
-    m_timeoutMessage = timeoutMessage(m_exchange->stage(), m_settings.timeoutMs);
-    m_exchange->abort(); // finishes it at once
+    if (m_pacer)
+        m_pacer->book(hostOf(m_url), m_pacer->now());
+    CurlRequest::Request request;
+    request.method = m_method;
+    request.url = m_url;
+    request.bodyLimit = m_settings.bodyLimit;
+    request.timeoutMs = m_settings.timeoutMs;
+    request.toOrigin = sameOrigin(m_url, m_firstUrl);
+    if (request.toOrigin)
+        request.login = loginFor(m_transport.settings().logins, m_firstUrl);
+    m_request.start(request, [this] { requestFinished(); });
 }
 
 void UrlCheck::requestFinished()
 {
-    m_timer.stop();
-    m_session = m_exchange->session();
-    // A header that arrived whole is the answer, also when the body of a
-    // page then broke off: its links so far are scanned.
-    m_outcome.answered = m_sink->headerEnded();
-    m_outcome.status = m_exchange->statusCode();
+    m_outcome.answered = m_request.answered();
     if (!m_outcome.answered) {
-        m_outcome.answered = false;
         m_outcome.status = 0;
-        m_outcome.error = m_timeoutMessage.isEmpty() ? m_exchange->errorMessage() : m_timeoutMessage;
+        m_outcome.error = m_request.error();
         return finish();
     }
-    const QByteArray &header = m_sink->header();
-    if (header.isEmpty()) {
-        m_outcome.answered = false;
-        m_outcome.error = QStringLiteral("the server closed the connection without answering");
-        return finish();
-    }
-    m_outcome.code = readResponseCode(pageTextFromBytes(header));
+    m_outcome.status = m_request.status();
+    const QByteArray &header = m_request.header();
+    // The window's reading of the status line fits "HTTP/1.x"; an HTTP/2
+    // status line is shorter, and its code is the number itself.
+    m_outcome.code = m_outcome.status >= 100 && m_outcome.status <= 999
+                         ? QByteArray::number(m_outcome.status)
+                         : readResponseCode(pageTextFromBytes(header));
     m_outcome.retryAfterMs.reset();
     if (const auto retryAfter = headerField(header, "Retry-After"))
         m_outcome.retryAfterMs = retryAfterMs(*retryAfter, QDateTime::currentDateTimeUtc());
@@ -123,7 +125,7 @@ void UrlCheck::requestFinished()
         m_method = QByteArrayLiteral("GET");
         return startRequest();
     }
-    m_outcome.body = m_sink->body();
+    m_outcome.body = m_request.body();
     finish();
 }
 

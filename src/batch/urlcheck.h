@@ -1,8 +1,6 @@
 #pragma once
 
-#include "httpexchange.h"
-#include "keptexchange.h"
-#include "httpsession.h"
+#include "curlrequest.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -11,11 +9,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <memory>
 #include <optional>
 
-class ConnectionPool;
-class ResponseSink;
+class HostPacer;
+class Transport;
 
 // What one attempt at a URL came to.
 struct CheckOutcome
@@ -31,9 +28,12 @@ struct CheckOutcome
 };
 
 // Checks one URL: one request, then the redirects it leads to (each resolved
-// against the address that gave it), and GET again where HEAD was answered
-// 405 or 501 and head,get is allowed. Every request has its own time limit,
-// from the look-up to the end of the header (or of the body, when kept).
+// against the address that gave it, each one a request of its own, so that
+// every hop is seen and a loop is found), and GET again where HEAD was
+// answered 405 or 501 and head,get is allowed. Every request has its own time
+// limit, from its start to the end of the header (or of the body, when kept).
+// A login or secret header goes only to the host the URL names, never to one
+// a redirect leads to.
 class UrlCheck : public QObject
 {
     Q_OBJECT
@@ -46,14 +46,12 @@ public:
         Methods methods = Methods::HeadThenGet;
         int timeoutMs = 20000;
         int maxRedirects = 20;
-        ExchangeSettings exchange; // TLS authorities, extra request lines
-        qsizetype bodyLimit = 0;        // > 0: GET, and keep the body up to this size
-        // Where plain http connections are kept between requests, when the
-        // server agrees; nullptr: a new connection for every request.
-        ConnectionPool *pool = nullptr;
+        qsizetype bodyLimit = 0; // > 0: GET, and keep the body up to this size
     };
 
-    UrlCheck(const QUrl &url, const Settings &settings, QObject *parent = nullptr);
+    // pacer may be nullptr: requests go as soon as they can.
+    UrlCheck(const QUrl &url, const Settings &settings, Transport &transport, HostPacer *pacer,
+             QObject *parent = nullptr);
     ~UrlCheck() override;
 
     void start();
@@ -64,18 +62,18 @@ signals:
 
 private:
     void startRequest();
+    void sendRequest();
     void requestFinished();
-    void timedOut();
     void finish();
 
     Settings m_settings;
+    Transport &m_transport;
+    HostPacer *m_pacer;
+    QUrl m_firstUrl;
     QUrl m_url;        // of the request under way
     QByteArray m_method;
     QSet<QString> m_visited;
-    HttpSession m_session;
-    std::unique_ptr<ResponseSink> m_sink;
-    KeptExchange *m_exchange = nullptr;
-    QTimer m_timer;
-    QString m_timeoutMessage;
+    CurlRequest m_request;
+    QTimer m_paceTimer;
     CheckOutcome m_outcome;
 };

@@ -8,7 +8,13 @@
 namespace {
 
 // How an option's value is read and stored.
-enum class Value { None, Count, Seconds, Text };
+enum class Value {
+    None,
+    Count,   // a whole number
+    Seconds, // fractions allowed
+    Number,  // fractions allowed
+    Text,
+};
 
 // Where an option may be given. A configuration file has a key for every
 // long option but those only the command line has.
@@ -36,7 +42,14 @@ constexpr OptionSpec Specs[] = {
     {"retries", 'r', Value::Count},
     {"retry-wait", 0, Value::Seconds},
     {"max-redirects", 0, Value::Count},
+    {"rate-limit", 0, Value::Number},
     {"user-agent", 0, Value::Text},
+    {"header", 'H', Value::Text, Use::Repeatable},
+    {"basic-auth", 0, Value::Text, Use::Repeatable},
+    {"netrc", 0, Value::None},
+    {"proxy", 0, Value::Text},
+    {"no-proxy", 0, Value::Text},
+    {"cookie-jar", 0, Value::Text},
     {"ca-file", 0, Value::Text, Use::Repeatable},
     {"no-keep-alive", 0, Value::None},
     {"format", 'o', Value::Text},
@@ -88,6 +101,24 @@ std::optional<int> millisecondsValue(const QString &text, bool zeroAllowed)
     return ms;
 }
 
+bool isOneLine(const QString &text)
+{
+    return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(QChar(0));
+}
+
+// A header's name is an RFC 9110 token.
+bool isHeaderName(QStringView name)
+{
+    static const QString Marks = QStringLiteral("!#$%&'*+-.^_`|~");
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && !Marks.contains(c))
+            return false;
+    }
+    return true;
+}
+
 // Stores one option's value; returns the error text, empty when it is fine.
 QString apply(CheckOptions &options, const OptionSpec &spec, const QString &value)
 {
@@ -133,9 +164,41 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         if (!count)
             return badValue(QStringLiteral("a whole number from 0 to 100"));
         options.maxRedirects = *count;
+    } else if (name == u"rate-limit") {
+        bool ok = false;
+        const double rate = value.toDouble(&ok);
+        if (!ok || !std::isfinite(rate) || rate < 0.001 || rate > 100000)
+            return badValue(QStringLiteral("requests a second, more than 0 (fractions allowed)"));
+        options.rateLimit = rate;
+    } else if (name == u"header") {
+        const qsizetype colon = value.indexOf(u':');
+        if (colon <= 0 || !isOneLine(value) || !isHeaderName(QStringView(value).first(colon)))
+            return badValue(QStringLiteral("\"Name: value\" on one line"));
+        options.headers.append(value.toUtf8());
+    } else if (name == u"basic-auth") {
+        // The message never repeats the value: it holds a password.
+        QString why;
+        const auto rule = parseBasicAuth(value, &why);
+        if (!rule)
+            return QStringLiteral("invalid value for --basic-auth: %1").arg(why);
+        options.logins.append(*rule);
+    } else if (name == u"netrc") {
+        options.netrc = true;
+    } else if (name == u"proxy") {
+        if (value.isEmpty() || !isOneLine(value) || value.contains(u' '))
+            return QStringLiteral("invalid value for --proxy: a URL such as http://proxy.example:3128");
+        options.proxy = value.toUtf8();
+    } else if (name == u"no-proxy") {
+        if (value.isEmpty() || !isOneLine(value))
+            return badValue(QStringLiteral("host names split by commas, or *"));
+        options.noProxy = value.toUtf8();
+    } else if (name == u"cookie-jar") {
+        if (value.isEmpty())
+            return badValue(QStringLiteral("a file name"));
+        options.cookieJar = value;
     } else if (name == u"user-agent") {
         // A line break would let the value add request lines of its own.
-        if (value.isEmpty() || value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(0)))
+        if (value.isEmpty() || !isOneLine(value))
             return badValue(QStringLiteral("a non-empty text on one line"));
         options.userAgent = value.toUtf8();
     } else if (name == u"ca-file") {
@@ -239,7 +302,8 @@ ConfigKey::Type keyType(Value value)
     case Value::Count:
         return ConfigKey::Type::Count;
     case Value::Seconds:
-        return ConfigKey::Type::Seconds;
+    case Value::Number:
+        return ConfigKey::Type::Number;
     case Value::Text:
         break;
     }
@@ -354,7 +418,13 @@ Inputs (any number, in any mix; the report keeps their order):
 
 Checking:
   -j, --jobs N           requests in flight at once (default 32)
-      --per-host N       requests in flight to one host name (default 4)
+      --per-host N       requests in flight to one host name (default 4);
+                         over HTTP/2 they share one connection as streams
+      --rate-limit N     at most N requests a second to one host (fractions
+                         allowed: 0.5 is one every 2 s; default no limit).
+                         A host that answers 429 gets at most one request per
+                         its Retry-After (else per second) for the rest of
+                         the run
   -m, --method M         head, get or head,get (default head,get: HEAD, and
                          GET again where a server answers HEAD with 405 or 501)
   -t, --timeout S        seconds allowed for each request, from look-up and
@@ -367,14 +437,41 @@ Checking:
                          gets no new request while it waits
       --retry-wait S     the first backoff; each further one doubles
                          (default 1)
-      --max-redirects N  redirects followed per URL (default 20); a redirect
-                         back to an address already visited is a loop
-      --user-agent TEXT  send "User-Agent: TEXT" (by default none is sent)
+      --max-redirects N  redirects followed per URL (default 20), each one
+                         a request of its own; a redirect back to an address
+                         already visited is a loop
+      --no-keep-alive    a new connection for every request (by default
+                         connections stay open and serve further requests to
+                         their host, and HTTP/2 carries many at once)
+
+Client (HTTP/1.1, and HTTP/2 where an https server offers it; compressed
+answers accepted):
+      --user-agent TEXT  send "User-Agent: TEXT" (default korvel-check/VERSION)
+  -H, --header "Name: value"
+                         send this header with every request (repeatable).
+                         Authorization and Cookie headers are not sent to
+                         another host a redirect leads to
+      --basic-auth USER:PASSWORD
+      --basic-auth 'REGEX USER:PASSWORD'
+                         log in with HTTP basic authentication, to every URL
+                         or to those in which REGEX is found (repeatable; the
+                         first match wins). A user:password@ in a URL logs in
+                         too. Logins never follow a redirect to another host
+                         and never appear in the report or in errors
+      --netrc            logins from ~/.netrc for the hosts it names
+      --cookie-jar FILE  cookies from FILE (Netscape format, as curl writes
+                         it), if it exists, and every cookie of the run back
+                         to FILE at the end. Cookies an answer sets go with
+                         later requests to its host in any case
+      --proxy URL        send every request through this proxy
+                         (http://host:port; https URLs go through a CONNECT
+                         tunnel). Without it, the environment's http_proxy,
+                         https_proxy, all_proxy and no_proxy apply, as in curl
+      --no-proxy LIST    hosts never proxied: names (a name covers its
+                         subdomains), addresses, split by commas; * for all
       --ca-file FILE     also trust the certificate authorities in FILE (PEM);
                          HTTPS certificates are always verified
-      --no-keep-alive    a new connection for every request (by default a
-                         plain http connection serves further requests to
-                         its host where the server agrees to keep it open)
+
 Each URL is checked once per run, however often it appears; the report lists
 it once, where it first appeared. A URL that fails (no such host, refused,
 timeout, TLS) is reported broken and the run goes on.
@@ -423,8 +520,11 @@ junit  one <testsuite name="korvel-check"> with a <testcase> per URL
 Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage or an
 input that cannot be read (the reason goes to standard error).
 
-Example, in a CI job:
+Examples:
   korvel-check --format junit --page public/index.html > links.xml
+  korvel-check -f urls.txt --proxy http://proxy.example:3128 --no-proxy localhost
+  korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
+  korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/
 )help";
     return QString::fromUtf8(Text);
 }

@@ -39,8 +39,8 @@ QString expectedKind(ConfigKey::Type type)
         return QStringLiteral("true or false");
     case ConfigKey::Type::Count:
         return QStringLiteral("a whole number");
-    case ConfigKey::Type::Seconds:
-        return QStringLiteral("a number of seconds");
+    case ConfigKey::Type::Number:
+        return QStringLiteral("a number");
     case ConfigKey::Type::Text:
         return QStringLiteral("a string");
     }
@@ -54,8 +54,8 @@ QString expectedItems(ConfigKey::Type type)
         return QStringLiteral("true or false values");
     case ConfigKey::Type::Count:
         return QStringLiteral("whole numbers");
-    case ConfigKey::Type::Seconds:
-        return QStringLiteral("numbers of seconds");
+    case ConfigKey::Type::Number:
+        return QStringLiteral("numbers");
     case ConfigKey::Type::Text:
         return QStringLiteral("strings");
     }
@@ -73,7 +73,7 @@ std::optional<QString> optionText(const toml::node &node, ConfigKey::Type type)
         if (const auto *number = node.as_integer())
             return QString::number(number->get());
         break;
-    case ConfigKey::Type::Seconds:
+    case ConfigKey::Type::Number:
         if (const auto *number = node.as_integer())
             return QString::number(number->get());
         if (const auto *number = node.as_floating_point()) {

@@ -12,7 +12,7 @@ struct ConfigKey
     enum class Type {
         Flag,    // true or false
         Count,   // a whole number
-        Seconds, // a whole number or one with a fraction
+        Number,  // a whole number or one with a fraction
         Text,    // a string
     };
     QString name;

@@ -33,6 +33,11 @@ int failUsage(const QString &message, bool hint)
 
 int main(int argc, char *argv[])
 {
+    // The loop wakes up for every answer on many sockets; Qt's own event
+    // dispatcher costs less per wake-up than GLib's, which a batch program
+    // needs for nothing.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvel-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
@@ -48,7 +53,10 @@ int main(int argc, char *argv[])
     const ParsedCommandLine parsed = parseCommandLine(arguments, settings.settings, config.path);
     if (!parsed.error.isEmpty())
         return failUsage(parsed.error, true);
-    const CheckOptions &options = parsed.options;
+    CheckOptions options = parsed.options;
+    // Many servers refuse a request that does not say who is asking.
+    if (options.userAgent.isEmpty())
+        options.userAgent = "korvel-check/" KORVEL_VERSION;
     if (options.help) {
         std::fputs(helpText().toUtf8().constData(), stdout);
         return ExitOk;
@@ -77,6 +85,8 @@ int main(int argc, char *argv[])
         if (progress)
             progress->stop();
         writer.finish(run.elapsedSeconds());
+        if (!run.cookieJarError().isEmpty())
+            std::fputs(("korvel-check: " + run.cookieJarError().toUtf8() + '\n').constData(), stderr);
         QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
     });
     QTimer::singleShot(0, &run, &CheckRun::start);

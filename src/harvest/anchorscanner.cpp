@@ -1,5 +1,9 @@
 #include "anchorscanner.h"
 
+#include "anchorlinkscanner.h"
+#include "compactbytelist.h"
+#include "pagetext.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -67,29 +71,72 @@ inline const char *find(const char *from, const char *end, char c)
 
 } // namespace
 
+AnchorLinkScanner::AnchorLinkScanner(CompactByteList &links, Breaks breaks)
+    : m_links(links), m_breaks(breaks)
+{
+}
+
+qsizetype AnchorLinkScanner::scan(const char *data, qsizetype size, bool final)
+{
+    const char *const end = data + size;
+    const char *p = data;
+    while (p < end) {
+        if (m_state == State::Seeking) {
+            const char *open = findAnchorPattern(p, end);
+            if (!open) {
+                // The last six bytes may begin a pattern the next piece ends.
+                if (final)
+                    return size;
+                return qMax(p, end - (PatternLength - 1)) - data;
+            }
+            // The pattern holds no double quote: the wait starts after it.
+            p = open + PatternLength;
+            m_state = State::AwaitingQuote;
+        } else if (m_state == State::AwaitingQuote) {
+            // Everything up to the next double quote is passed over, further
+            // anchors included.
+            const char *quote = find(p, end, '"');
+            if (!quote)
+                break;
+            p = quote + 1;
+            m_state = State::Collecting;
+        } else {
+            const char *close = find(p, end, '"');
+            m_links.appendBytes(QByteArrayView(p, (close ? close : end) - p));
+            if (!close)
+                break;
+            finishLink();
+            p = close + 1;
+            m_state = State::Seeking;
+        }
+    }
+    if (final && m_state == State::Collecting)
+        m_links.dropPending();
+    if (final)
+        m_state = State::Seeking;
+    return size;
+}
+
+void AnchorLinkScanner::finishLink()
+{
+    if (m_breaks == Breaks::AsPageText) {
+        // Breaks are rare in a link: most links are left as they are.
+        const qsizetype start = m_links.pendingStart();
+        QByteArray &buffer = m_links.bufferForAppend();
+        const QByteArrayView link = QByteArrayView(buffer).sliced(start);
+        if (link.contains('\r') || link.contains('\n')) {
+            const QByteArray text = pageTextFromBytes(link.toByteArray());
+            buffer.truncate(start);
+            buffer.append(text);
+        }
+    }
+    m_links.finishEntry();
+}
+
 QList<QByteArray> ScanAnchorLinks(QByteArrayView page)
 {
-    QList<QByteArray> links;
-    const char *const end = page.data() + page.size();
-    const char *p = page.data();
-    while (p < end) {
-        // Seeking.
-        const char *open = findAnchorPattern(p, end);
-        if (!open)
-            break;
-        // Awaiting the quote: everything up to the next double quote is passed
-        // over, further anchors included. The pattern holds no double quote,
-        // so the search may start after it.
-        const char *quote = find(open + PatternLength, end, '"');
-        if (!quote)
-            break;
-        // Collecting: the value runs to the next double quote; a value the
-        // text ends inside is dropped.
-        const char *close = find(quote + 1, end, '"');
-        if (!close)
-            break;
-        links.append(QByteArray(quote + 1, close - quote - 1));
-        p = close + 1;
-    }
-    return links;
+    CompactByteList links;
+    AnchorLinkScanner(links, AnchorLinkScanner::Breaks::AsTheyStand)
+        .scan(page.data(), page.size(), true);
+    return links.toList();
 }

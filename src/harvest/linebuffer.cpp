@@ -13,9 +13,12 @@
 class LineCollector
 {
 public:
-    explicit LineCollector(qsizetype capacity)
+    // `expectedSize`: the text's size as far as known, so that the lines' buffer
+    // is allocated once.
+    explicit LineCollector(qsizetype capacity, qsizetype expectedSize = 0)
         : m_capacity(capacity)
     {
+        m_lines.reserve(0, qMin(expectedSize, capacity));
     }
 
     // Takes the complete lines at the start of data[0, size) and returns how
@@ -48,10 +51,10 @@ public:
 
     void moveInto(LineBuffer &buffer)
     {
+        m_lines.squeeze();
         buffer.m_lines = std::move(m_lines);
         buffer.m_textSize = m_textSize;
         buffer.m_endsWithBreak = m_endsWithBreak;
-        buffer.m_hasLongLines = m_hasLongLines;
     }
 
 private:
@@ -60,16 +63,14 @@ private:
         m_textSize += length + (withBreak ? 2 : 0);
         if (m_textSize > m_capacity)
             throw std::runtime_error("Text exceeds memo capacity");
-        m_lines.append(QByteArray(line, length));
-        m_hasLongLines = m_hasLongLines || length > LineBuffer::MaxLineLength;
+        m_lines.append(QByteArrayView(line, length));
         m_endsWithBreak = withBreak;
     }
 
     qsizetype m_capacity;
-    QList<QByteArray> m_lines;
+    CompactByteList m_lines;
     qsizetype m_textSize = 0;
     bool m_endsWithBreak = false;
-    bool m_hasLongLines = false;
 };
 
 namespace {
@@ -102,7 +103,6 @@ void LineBuffer::clear()
     m_lines.clear();
     m_textSize = 0;
     m_endsWithBreak = false;
-    m_hasLongLines = false;
 }
 
 void LineBuffer::load(QByteArrayView bytes)
@@ -117,7 +117,7 @@ void LineBuffer::loadFile(const QString &path)
     QFile file;
     openForReading(file, path);
 
-    LineCollector collector(m_capacity);
+    LineCollector collector(m_capacity, qsizetype(file.size()));
     QByteArray piece(ReadPiece, Qt::Uninitialized);
     qsizetype filled = 0; // bytes of an unfinished line kept from the last read
     for (;;) {
@@ -145,21 +145,17 @@ QByteArrayView LineBuffer::lineView(qsizetype i) const
 {
     if (i < 0 || i >= lineCount())
         return QByteArrayView();
-    return QByteArrayView(m_lines[i]).first(qMin(m_lines[i].size(), MaxLineLength));
+    const QByteArrayView whole = m_lines.at(i);
+    return whole.first(qMin(whole.size(), MaxLineLength));
 }
 
 QByteArray LineBuffer::line(qsizetype i) const
 {
-    if (i < 0 || i >= lineCount())
-        return QByteArray();
-    const QByteArray &whole = m_lines[i];
-    return whole.size() > MaxLineLength ? whole.first(MaxLineLength) : whole;
+    return lineView(i).toByteArray();
 }
 
 QList<QByteArray> LineBuffer::lines() const
 {
-    if (!m_hasLongLines)
-        return m_lines;
     QList<QByteArray> result;
     result.reserve(lineCount());
     for (qsizetype i = 0; i < lineCount(); ++i)
@@ -174,7 +170,7 @@ QByteArray LineBuffer::text() const
     for (qsizetype i = 0; i < lineCount(); ++i) {
         if (i > 0)
             result.append("\r\n", 2);
-        result.append(m_lines[i]);
+        result.append(m_lines.at(i));
     }
     if (m_endsWithBreak)
         result.append("\r\n", 2);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compactbytelist.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -46,20 +48,22 @@ public:
     // clear.
     QByteArrayView lineView(qsizetype i) const;
 
-    // Every line, as line(i) gives it. Lines within MaxLineLength are shared
-    // with the buffer, not copied.
+    // Every line, as line(i) gives it.
     QList<QByteArray> lines() const;
+
+    // Every line whole, uncut, in one shared buffer: what a list that keeps the
+    // lines may share instead of copying them. Cut each to MaxLineLength.
+    const CompactByteList &wholeLines() const { return m_lines; }
 
     // The whole text, every break as CR LF, a final break kept.
     QByteArray text() const;
 
 private:
-    // Each line is its own byte array, kept whole: it is handed out shared
-    // (cut only when longer than MaxLineLength), and text() needs it whole.
-    QList<QByteArray> m_lines;
+    // The lines kept whole, without their breaks, in one buffer: text() needs
+    // them whole, and a million lines cost two allocations, not a million.
+    CompactByteList m_lines;
     qsizetype m_textSize = 0; // the text's size with CR LF breaks
     bool m_endsWithBreak = false;
-    bool m_hasLongLines = false;
     qsizetype m_capacity;
 
     friend class LineCollector;

@@ -25,9 +25,9 @@ bool isReadOnly(const QString &path)
     return !probe.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
-} // namespace
-
-void writeLinkFile(const QString &path, const QList<QByteArray> &entries)
+// Writes the file whole or not at all; `writeEntries` writes the content.
+template <typename WriteEntries>
+void replaceLinkFile(const QString &path, WriteEntries writeEntries)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -40,12 +40,45 @@ void writeLinkFile(const QString &path, const QList<QByteArray> &entries)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         cannotCreate(path);
-    for (const QByteArray &entry : entries) {
-        file.write(entry);
-        file.write("\r\n", 2);
-    }
+    writeEntries(file);
     // A failed write is remembered and makes commit() fail; the old file then
     // stays untouched.
     if (!file.commit())
         cannotCreate(path);
+}
+
+} // namespace
+
+void writeLinkFile(const QString &path, const QList<QByteArray> &entries)
+{
+    replaceLinkFile(path, [&](QSaveFile &file) {
+        for (const QByteArray &entry : entries) {
+            file.write(entry);
+            file.write("\r\n", 2);
+        }
+    });
+}
+
+void writeLinkFile(const QString &path, const CompactByteList &entries)
+{
+    // Gathered into large pieces: a million entries would otherwise be two
+    // million small writes.
+    constexpr qsizetype Piece = 1024 * 1024;
+    replaceLinkFile(path, [&](QSaveFile &file) {
+        QByteArray piece;
+        piece.reserve(Piece + 2);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QByteArrayView entry = entries.at(i);
+            if (piece.size() + entry.size() > Piece && !piece.isEmpty()) {
+                file.write(piece);
+                piece.resize(0);
+            }
+            if (entry.size() > Piece)
+                file.write(entry.data(), entry.size());
+            else
+                piece.append(entry);
+            piece.append("\r\n", 2);
+        }
+        file.write(piece);
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compactbytelist.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,3 +13,4 @@
 // created or replaced: a folder without write access, a read-only file, a
 // folder in the way, a full disk.
 void writeLinkFile(const QString &path, const QList<QByteArray> &entries);
+void writeLinkFile(const QString &path, const CompactByteList &entries);

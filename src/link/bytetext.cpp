@@ -4,7 +4,7 @@
 
 #include <QStringDecoder>
 
-QString bytesForDisplay(const QByteArray &bytes)
+QString bytesForDisplay(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = utf8.decode(bytes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagelinks.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QObject>
@@ -18,15 +20,13 @@ private:
     QByteArrayList m_lines;
 };
 
-// The page buffer: the text of the page scanned last.
+// The page buffer: where a page file is read to find its links. It reads the
+// file piece by piece and keeps none of it, so a page of any size costs only
+// its links.
 class PageBuffer : public QObject
 {
 public:
     using QObject::QObject;
 
-    void setText(const QByteArray &text) { m_text = text; }
-    const QByteArray &text() const { return m_text; }
-
-private:
-    QByteArray m_text;
+    CompactByteList linksOf(const QString &pageFile) const { return loadPageLinks(pageFile); }
 };

@@ -5,16 +5,19 @@
 #include "httpcomponent.h"
 #include "korvelversion.h"
 #include "linebuffer.h"
+#include "linklistmodel.h"
 #include "makersettings.h"
 #include "thttpclient.h"
 #include "urllistmodel.h"
+#include "urllistview.h"
+#include "windowaccessibility.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -72,11 +75,13 @@ QLineEdit *edit(QWidget *parent, const char *name, const char *text, const char 
     return line;
 }
 
-QListWidget *linkList(QWidget *parent, const char *name, const char *accessibleName)
+QListView *linkList(QWidget *parent, const char *name, LinkListModel *entries,
+                    const char *accessibleName)
 {
-    auto *list = named(new QListWidget(parent), name);
+    auto *list = named(new QListView(parent), name);
+    list->setModel(entries);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSortingEnabled(false);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setUniformItemSizes(true);
     list->setAccessibleName(QString::fromLatin1(accessibleName));
     return list;
@@ -145,6 +150,7 @@ TForm1::TForm1(ModalServices &services, std::unique_ptr<HttpComponent> http, QWi
                                  false)),
       HTTP(http ? std::move(http) : std::make_unique<THttpClient>())
 {
+    exposeMainWindowAsWindow();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Korvel Link Checker"));
     setWindowIcon(Pictures::programIcon());
@@ -180,7 +186,7 @@ void TForm1::buildCheckLinksPage()
     auto *page = new AnchorLayout(TabSheet1, PageSize);
 
     m_urlList = new UrlListModel(ImageList1, this);
-    ListView1 = named(new QTreeView(TabSheet1), "ListView1");
+    ListView1 = named(new UrlListView(TabSheet1), "ListView1");
     ListView1->setModel(m_urlList);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
@@ -260,7 +266,8 @@ void TForm1::buildInternetPage()
     Button14->setGeometry(304, 56, 169, 25);
     Button12 = button(Panel4, "Button12", "Check these links");
     Button12->setGeometry(304, 88, 169, 25);
-    List2 = linkList(TabSheet2, "List2", "Links of the web page");
+    m_webLinks = new LinkListModel(this);
+    List2 = linkList(TabSheet2, "List2", m_webLinks, "Links of the web page");
     List2->installEventFilter(this);
     page->place(List2, QRect(0, 121, 615, 247), AnchorLayout::Fill);
 
@@ -275,7 +282,8 @@ void TForm1::buildLocalPage()
     PageControl1->addTab(TabSheet3, QStringLiteral("Check local page"));
     auto *page = new AnchorLayout(TabSheet3, PageSize);
 
-    List1 = linkList(TabSheet3, "List1", "Links of the local page");
+    m_localLinks = new LinkListModel(this);
+    List1 = linkList(TabSheet3, "List1", m_localLinks, "Links of the local page");
     List1->installEventFilter(this);
     page->place(List1, QRect(0, 121, 615, 247), AnchorLayout::Fill);
     Panel3 = panel(TabSheet3, "Panel3", QFrame::Panel, QFrame::Sunken);

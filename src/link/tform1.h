@@ -11,11 +11,12 @@
 #include <memory>
 
 class LineBuffer;
+class LinkListModel;
 class PageBuffer;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -87,6 +88,9 @@ public:
 
     // The URL list's rows, for tests and benchmarks that set up a list.
     UrlListModel &urlList() { return *m_urlList; }
+    // The entries of List1 and List2, likewise.
+    LinkListModel &localLinks() { return *m_localLinks; }
+    LinkListModel &webLinks() { return *m_webLinks; }
 
 signals:
     // The window has closed; the application ends once the event under way is done.
@@ -125,8 +129,8 @@ private:
 
     void selectCategory(int category);
     void fillUrlListFromTransferFile(bool fromLocalPage);
-    void saveLinkList(const QListWidget &list);
-    void harvestInto(const QString &pageFile, QListWidget &list);
+    void saveLinkList(const LinkListModel &list);
+    void harvestInto(const QString &pageFile, LinkListModel &list);
     void showHeaderOf(void (HttpComponent::*request)(const QByteArray &), const QLineEdit &edit,
                       QPlainTextEdit &view);
 
@@ -138,6 +142,8 @@ private:
     FileDialogSettings SaveDialog2;
     std::unique_ptr<HttpComponent> HTTP;
     UrlListModel *m_urlList = nullptr;
+    LinkListModel *m_webLinks = nullptr;
+    LinkListModel *m_localLinks = nullptr;
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr;
@@ -168,9 +174,9 @@ private:
     QPushButton *Button13 = nullptr;
     QPushButton *Button14 = nullptr;
     QPushButton *Button12 = nullptr;
-    QListWidget *List2 = nullptr;
+    QListView *List2 = nullptr;
 
-    QListWidget *List1 = nullptr;
+    QListView *List1 = nullptr;
     QFrame *Panel3 = nullptr;
     QLineEdit *Edit2 = nullptr;
     QPushButton *Button10 = nullptr;

@@ -49,15 +49,8 @@ void TForm1::Button3Click()
     Memo2->clear();
     m_urlList->clear();
     Memo2->loadFile(OpenDialog1.fileName);
-    const qsizetype lines = Memo2->lineCount();
-    QByteArrayList captions;
-    captions.reserve(lines);
-    for (qsizetype i = 0; i < lines; ++i) {
-        QByteArray line = Memo2->line(i);
-        if (!line.isEmpty())
-            captions.append(std::move(line));
-    }
-    m_urlList->appendRows(captions);
+    // One row per non-empty line; the rows share the line buffer's bytes.
+    m_urlList->appendNonEmpty(Memo2->wholeLines(), LineBuffer::MaxLineLength);
 }
 
 void TForm1::Button2Click()

@@ -4,80 +4,82 @@
 
 #include "tform1.h"
 
-#include "anchorscanner.h"
 #include "bytetext.h"
 #include "hiddenbuffers.h"
 #include "httpcomponent.h"
 #include "linebuffer.h"
 #include "linkfile.h"
-#include "pagetext.h"
+#include "linklistmodel.h"
 #include "urllistmodel.h"
 #include "workingfiles.h"
 
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTabWidget>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
-// Each entry keeps its bytes as harvested; the list shows them decoded.
-void appendEntry(QListWidget &list, const QByteArray &link)
+void removeSelectedEntries(QListView &view, LinkListModel &list)
 {
-    auto *item = new QListWidgetItem(bytesForDisplay(link));
-    item->setData(Qt::UserRole, link);
-    list.addItem(item);
+    // Which entries go is settled before any goes: taking one out moves the
+    // current mark, and with it the single selection, to a neighbour.
+    QList<int> selected;
+    for (const QModelIndex &index : view.selectionModel()->selectedIndexes())
+        selected.append(index.row());
+    std::sort(selected.begin(), selected.end(), std::greater<int>());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    for (int row : selected)
+        list.removeEntry(row);
 }
 
-QByteArrayList entries(const QListWidget &list)
+// The transfer file's lines as captions: non-empty lines only, each cut to
+// the line buffer's line length, and with a slash appended unless it ends
+// with one.
+CompactByteList withTrailingSlashes(const CompactByteList &lines)
 {
-    QByteArrayList links;
-    links.reserve(list.count());
-    for (int i = 0; i < list.count(); ++i)
-        links.append(list.item(i)->data(Qt::UserRole).toByteArray());
-    return links;
-}
-
-void removeSelectedEntries(QListWidget &list)
-{
-    // Taking the current entry out moves the current mark, and with it the
-    // single selection, to a neighbour: which entries go is settled before
-    // any goes, or deleting the last entry would empty the whole list.
-    const QList<QListWidgetItem *> selected = list.selectedItems();
-    for (int i = list.count() - 1; i >= 0; --i) {
-        if (selected.contains(list.item(i)))
-            delete list.takeItem(i);
+    CompactByteList captions;
+    captions.reserve(lines.size(), lines.buffer().size() + lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArrayView line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        line = line.first(qMin(line.size(), LineBuffer::MaxLineLength));
+        captions.appendBytes(line);
+        if (!line.endsWith('/'))
+            captions.appendBytes("/");
+        captions.finishEntry();
     }
+    return captions;
 }
 
 } // namespace
 
-void TForm1::harvestInto(const QString &pageFile, QListWidget &list)
+void TForm1::harvestInto(const QString &pageFile, LinkListModel &list)
 {
-    const QByteArray page = loadPageText(pageFile);
-    Memo4->setText(page);
-    list.clear();
-    for (const QByteArray &link : ScanAnchorLinks(Memo4->text()))
-        appendEntry(list, link);
+    // A page that cannot be read throws here, before the list changes.
+    list.setEntries(Memo4->linksOf(pageFile));
 }
 
 void TForm1::ObdelajHTML()
 {
-    harvestInto(Edit2->text(), *List1);
+    harvestInto(Edit2->text(), *m_localLinks);
 }
 
 void TForm1::ObdelajHTML_HTTP()
 {
-    harvestInto(WorkingFiles::Body, *List2);
+    harvestInto(WorkingFiles::Body, *m_webLinks);
 }
 
-void TForm1::saveLinkList(const QListWidget &list)
+void TForm1::saveLinkList(const LinkListModel &list)
 {
-    if (list.count() == 0)
+    if (list.rowCount() == 0)
         return;
     if (!m_services.executeFileDialog(SaveDialog1))
         return;
-    writeLinkFile(SaveDialog1.fileName, entries(list));
+    writeLinkFile(SaveDialog1.fileName, list.entries());
 }
 
 // Hands a link list to the URL list through the transfer file and starts the
@@ -85,25 +87,19 @@ void TForm1::saveLinkList(const QListWidget &list)
 // stay as harvested, and the transfer file is removed afterwards.
 void TForm1::fillUrlListFromTransferFile(bool fromLocalPage)
 {
-    const QListWidget &list = fromLocalPage ? *List1 : *List2;
-    if (list.count() == 0) {
+    const LinkListModel &list = fromLocalPage ? *m_localLinks : *m_webLinks;
+    if (list.rowCount() == 0) {
         m_services.showMessage(QStringLiteral("No links!"));
     } else {
-        writeLinkFile(WorkingFiles::Transfer, entries(list));
+        writeLinkFile(WorkingFiles::Transfer, list.entries());
         Memo2->clear();
         m_urlList->clear();
         Memo2->loadFile(WorkingFiles::Transfer);
-        QByteArrayList captions;
-        captions.reserve(Memo2->lineCount());
-        for (qsizetype i = 0; i < Memo2->lineCount(); ++i) {
-            QByteArray line = Memo2->line(i);
-            if (line.isEmpty())
-                continue;
-            if (fromLocalPage && !line.endsWith('/'))
-                line.append('/');
-            captions.append(std::move(line));
-        }
-        m_urlList->appendRows(captions);
+        if (fromLocalPage)
+            m_urlList->appendNonEmpty(withTrailingSlashes(Memo2->wholeLines()),
+                                      LineBuffer::MaxLineLength + 1);
+        else
+            m_urlList->appendNonEmpty(Memo2->wholeLines(), LineBuffer::MaxLineLength);
         if (!fromLocalPage)
             QFile::remove(WorkingFiles::Transfer);
     }
@@ -125,7 +121,7 @@ void TForm1::Button9Click()
 
 void TForm1::Button11Click()
 {
-    saveLinkList(*List1);
+    saveLinkList(*m_localLinks);
 }
 
 void TForm1::Button15Click()
@@ -136,7 +132,7 @@ void TForm1::Button15Click()
 void TForm1::List1KeyUp(int key)
 {
     if (key == Qt::Key_Delete)
-        removeSelectedEntries(*List1);
+        removeSelectedEntries(*List1, *m_localLinks);
 }
 
 void TForm1::Button13Click()
@@ -150,7 +146,7 @@ void TForm1::Button13Click()
 
 void TForm1::Button14Click()
 {
-    saveLinkList(*List2);
+    saveLinkList(*m_webLinks);
 }
 
 void TForm1::Button12Click()
@@ -161,5 +157,5 @@ void TForm1::Button12Click()
 void TForm1::List2KeyUp(int key)
 {
     if (key == Qt::Key_Delete)
-        removeSelectedEntries(*List2);
+        removeSelectedEntries(*List2, *m_webLinks);
 }

@@ -2,6 +2,7 @@
 // several loopback addresses: limits on requests in flight, the GET fallback,
 // retries, time limits, redirects and failures.
 #include "checkscheduler.h"
+#include "closedport.h"
 #include "loopbackserver.h"
 #include "rununtildone.h"
 #include "scriptedserver.h"
@@ -9,6 +10,8 @@
 #include "testpki.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QHash>
 #include <QTest>
@@ -405,23 +408,17 @@ void TstCheckScheduler::redirects()
 void TstCheckScheduler::failures_data()
 {
     QTest::addColumn<QByteArray>("url");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("error"); // how it starts
 
-    // Nothing listens there: the port of a server that has just stopped.
-    quint16 closedPort = 0;
-    {
-        LoopbackServer gone;
-        if (gone.start(loopback(2)))
-            closedPort = gone.serverPort();
-    }
-    QTest::newRow("connection refused") << "http://127.0.0.2:" + QByteArray::number(closedPort) + "/"
-                                        << QStringLiteral("Connection Failed");
+    const quint16 closed = closedPort(loopback(2));
+    QTest::newRow("connection refused") << "http://127.0.0.2:" + QByteArray::number(closed) + "/"
+                                        << QStringLiteral("Failed to connect to 127.0.0.2 port %1: Connection refused").arg(closed);
     // A name longer than DNS allows: the C library refuses it without asking
     // any server, so no query leaves the machine.
     const QByteArray label(60, 'a');
     QTest::newRow("no such host") << "http://" + label + '.' + label + '.' + label + '.' + label + '.' + label
                                          + ".invalid/"
-                                  << QStringLiteral("Null Remote Address");
+                                  << QStringLiteral("Could not resolve host: ");
 }
 
 void TstCheckScheduler::failures()
@@ -435,7 +432,7 @@ void TstCheckScheduler::failures()
     const CheckOutcome &outcome = scheduler.result(0).outcome;
     QVERIFY(!outcome.answered);
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(outcome.error, error);
+    QVERIFY2(outcome.error.startsWith(error), qPrintable(outcome.error));
 }
 
 void TstCheckScheduler::tlsVerified()
@@ -456,9 +453,16 @@ void TstCheckScheduler::tlsVerified()
              qPrintable(untrusted.result(0).outcome.error));
     QCOMPARE(untrusted.result(0).outcome.status, 0);
 
-    UrlCheck::Settings trusting = settings();
-    trusting.exchange.tls.addCaCertificate(pki.authority());
-    CheckScheduler trusted(limits(4, 4), trusting);
+    QTemporaryDir dir;
+    QFile authority(dir.filePath(QStringLiteral("authority.pem")));
+    QVERIFY(authority.open(QIODevice::WriteOnly));
+    authority.write(pki.authority().toPem());
+    authority.close();
+    TransportSettings trusting;
+    trusting.caFiles = QStringList{authority.fileName()};
+    CheckScheduler trusted(limits(4, 4), settings(), trusting);
+    QString error;
+    QVERIFY2(trusted.transport().prepare(&error), qPrintable(error));
     trusted.add(url);
     QVERIFY(runUntilDone(trusted, 15000));
     QCOMPARE(trusted.result(0).outcome.error, QString());

@@ -2,6 +2,9 @@
 // URL or a harvested link turns into, reading answer header fields, and the
 // bytes of the text and CSV report lines.
 #include "answerheader.h"
+#include "basicauth.h"
+#include "cookiejarfile.h"
+#include "hostpacer.h"
 #include "commandline.h"
 #include "linktarget.h"
 #include "reportformat.h"
@@ -32,6 +35,12 @@ private slots:
     void retryAfter();
     void reportLines_data();
     void reportLines();
+    void basicAuthRules_data();
+    void basicAuthRules();
+    void cookieFile_data();
+    void cookieFile();
+    void hostPacing_data();
+    void hostPacing();
 };
 
 void TstCliRules::commandLine_data()
@@ -65,6 +74,18 @@ void TstCliRules::commandLine_data()
     QTest::newRow("broken only") << QStringList{"--broken-only", "a.test"} << QList<Input>{url} << "brokenOnly=1";
     QTest::newRow("no progress") << QStringList{"--no-progress", "a.test"} << QList<Input>{url} << "progress=0";
     QTest::newRow("help needs no input") << QStringList{"-h"} << QList<Input>{} << "help=1";
+    QTest::newRow("rate limit with a fraction") << QStringList{"--rate-limit", "0.5", "a.test"} << QList<Input>{url}
+                                                << "rateLimit=0.5";
+    QTest::newRow("headers, short and long") << QStringList{"-H", "X-A: 1", "--header=X-B:2", "a.test"}
+                                             << QList<Input>{url} << "headers=X-A: 1|X-B:2";
+    QTest::newRow("netrc") << QStringList{"--netrc", "a.test"} << QList<Input>{url} << "netrc=1";
+    QTest::newRow("proxy") << QStringList{"--proxy", "http://p.test:3128", "a.test"} << QList<Input>{url}
+                           << "proxy=http://p.test:3128";
+    QTest::newRow("no proxy") << QStringList{"--no-proxy", "localhost,.intra", "a.test"} << QList<Input>{url}
+                              << "noProxy=localhost,.intra";
+    QTest::newRow("cookie jar") << QStringList{"--cookie-jar", "c.txt", "a.test"} << QList<Input>{url}
+                                << "cookieJar=c.txt";
+    QTest::newRow("no keep-alive") << QStringList{"--no-keep-alive", "a.test"} << QList<Input>{url} << "keepAlive=0";
 }
 
 void TstCliRules::commandLine()
@@ -92,6 +113,13 @@ void TstCliRules::commandLine()
     if (name == u"brokenOnly") expected.brokenOnly = true;
     if (name == u"progress") expected.progress = false;
     if (name == u"help") expected.help = true;
+    if (name == u"rateLimit") expected.rateLimit = value.toDouble();
+    if (name == u"headers") expected.headers = value.toUtf8().split('|');
+    if (name == u"netrc") expected.netrc = true;
+    if (name == u"proxy") expected.proxy = value.toUtf8();
+    if (name == u"noProxy") expected.noProxy = value.toUtf8();
+    if (name == u"cookieJar") expected.cookieJar = value;
+    if (name == u"keepAlive") expected.keepAlive = false;
     const CheckOptions &got = parsed.options;
     QCOMPARE(got.jobs, expected.jobs);
     QCOMPARE(got.perHost, expected.perHost);
@@ -105,6 +133,13 @@ void TstCliRules::commandLine()
     QCOMPARE(got.brokenOnly, expected.brokenOnly);
     QCOMPARE(got.progress, expected.progress);
     QCOMPARE(got.help, expected.help);
+    QCOMPARE(got.rateLimit, expected.rateLimit);
+    QCOMPARE(got.headers, expected.headers);
+    QCOMPARE(got.netrc, expected.netrc);
+    QCOMPARE(got.proxy, expected.proxy);
+    QCOMPARE(got.noProxy, expected.noProxy);
+    QCOMPARE(got.cookieJar, expected.cookieJar);
+    QCOMPARE(got.keepAlive, expected.keepAlive);
 }
 
 void TstCliRules::commandLineErrors_data()
@@ -126,6 +161,22 @@ void TstCliRules::commandLineErrors_data()
     QTest::newRow("user agent with a line break") << QStringList{"--user-agent", "a\r\nX-Evil: 1", "a"}
                                                   << QStringLiteral("invalid value 'a\r\nX-Evil: 1' for --user-agent: a "
                                                                     "non-empty text on one line");
+    QTest::newRow("zero rate") << QStringList{"--rate-limit", "0", "a"}
+                               << QStringLiteral("invalid value '0' for --rate-limit: requests a second, more than 0 "
+                                                 "(fractions allowed)");
+    QTest::newRow("header without a name") << QStringList{"-H", ": x", "a"}
+                                           << QStringLiteral("invalid value ': x' for --header: \"Name: value\" on one line");
+    QTest::newRow("header with a line break") << QStringList{"-H", "X-A: 1\r\nX-B: 2", "a"}
+                                              << QStringLiteral("invalid value 'X-A: 1\r\nX-B: 2' for --header: \"Name: "
+                                                                "value\" on one line");
+    // The value holds a password: the message never repeats it.
+    QTest::newRow("login without a password separator") << QStringList{"--basic-auth", "alicesecret", "a"}
+                                                        << QStringLiteral("invalid value for --basic-auth: a login is USER:PASSWORD");
+    QTest::newRow("login with a broken pattern") << QStringList{"--basic-auth", "a[ alice:secret", "a"}
+                                                 << QStringLiteral("invalid value for --basic-auth: 'a[' is no regular expression");
+    QTest::newRow("proxy with a blank") << QStringList{"--proxy", "http://u:secret@p .test", "a"}
+                                        << QStringLiteral("invalid value for --proxy: a URL such as http://proxy.example:3128");
+    QTest::newRow("no --insecure") << QStringList{"--insecure", "a"} << QStringLiteral("unknown option '--insecure'");
 }
 
 void TstCliRules::commandLineErrors()
@@ -299,6 +350,108 @@ void TstCliRules::reportLines()
     result.source = QStringLiteral("argument");
     QCOMPARE(textLine(result), text);
     QCOMPARE(csvRecord(result), csv);
+}
+
+void TstCliRules::basicAuthRules_data()
+{
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("login"); // user:password of the rule that applies; empty: none
+
+    QTest::newRow("no pattern: every URL") << QStringList{"alice:pw"} << "https://a.test/x" << QByteArray("alice:pw");
+    QTest::newRow("the password may hold colons and blanks") << QStringList{"a.test alice:p w:1"} << "http://a.test/"
+                                                             << QByteArray("alice:p w:1");
+    QTest::newRow("pattern found in the URL") << QStringList{"intra\\.test/docs bob:pw"} << "http://intra.test/docs/a"
+                                              << QByteArray("bob:pw");
+    QTest::newRow("pattern not found") << QStringList{"intra\\.test/docs bob:pw"} << "http://intra.test/blog/"
+                                       << QByteArray();
+    QTest::newRow("the first match wins") << QStringList{"a\\.test one:1", "two:2"} << "http://a.test/"
+                                          << QByteArray("one:1");
+    QTest::newRow("later rules for the rest") << QStringList{"a\\.test one:1", "two:2"} << "http://b.test/"
+                                              << QByteArray("two:2");
+    QTest::newRow("a URL's own password is not matched") << QStringList{"secret x:1"} << "http://u:secret@b.test/"
+                                                         << QByteArray();
+}
+
+void TstCliRules::basicAuthRules()
+{
+    QFETCH(QStringList, rules);
+    QFETCH(QString, url);
+    QFETCH(QByteArray, login);
+    QList<BasicAuthRule> parsed;
+    for (const QString &text : rules) {
+        QString error;
+        const auto rule = parseBasicAuth(text, &error);
+        QVERIFY2(rule, qPrintable(error));
+        parsed.append(*rule);
+    }
+    const BasicAuthRule *found = loginFor(parsed, QUrl(url));
+    QCOMPARE(found ? found->user + ':' + found->password : QByteArray(), login);
+}
+
+void TstCliRules::cookieFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    const QByteArray cookie = "a.test\tFALSE\t/\tFALSE\t0\tname\tvalue";
+    QTest::newRow("curl's own file") << "# Netscape HTTP Cookie File\n# comment\n\n" + cookie + "\n"
+                                     << QByteArrayList{cookie};
+    QTest::newRow("HttpOnly prefix kept") << "#HttpOnly_" + cookie + "\r\n" << QByteArrayList{"#HttpOnly_" + cookie};
+    QTest::newRow("CR LF and a last line without a break") << cookie + "\r\n" + cookie
+                                                           << QByteArrayList{cookie, cookie};
+    QTest::newRow("no tab: not a cookie (nor a command to curl)") << QByteArray("ALL\nFLUSH\nRELOAD\n")
+                                                                  << QByteArrayList{};
+    QTest::newRow("NUL and lone CR lines dropped") << cookie + QByteArray("\0x\n", 3) + "a\tb\rc\n" + cookie
+                                                   << QByteArrayList{cookie};
+    QTest::newRow("an over-long line dropped") << "a\t" + QByteArray(MaxCookieLineBytes, 'x') + "\n" + cookie
+                                               << QByteArrayList{cookie};
+}
+
+void TstCliRules::cookieFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArrayList, lines);
+    QCOMPARE(cookieFileLines(text), lines);
+    // What is written reads back the same.
+    QCOMPARE(cookieFileLines(cookieFileText(lines)), lines);
+}
+
+void TstCliRules::hostPacing_data()
+{
+    QTest::addColumn<double>("perSecond");
+    QTest::addColumn<qint64>("slowDownMs"); // a 429 asked this; 0: none
+    QTest::addColumn<QList<qint64>>("asks"); // times a request to the host wants to start
+    QTest::addColumn<QList<qint64>>("starts");
+
+    QTest::newRow("no limit") << 0.0 << qint64(0) << QList<qint64>{0, 0, 5} << QList<qint64>{0, 0, 5};
+    QTest::newRow("4 a second") << 4.0 << qint64(0) << QList<qint64>{0, 0, 0, 600} << QList<qint64>{0, 250, 500, 750};
+    QTest::newRow("one every 2 s") << 0.5 << qint64(0) << QList<qint64>{0, 100, 5000}
+                                   << QList<qint64>{0, 2000, 5000};
+    QTest::newRow("429 slower than the limit wins") << 4.0 << qint64(1000) << QList<qint64>{0, 0, 0}
+                                                    << QList<qint64>{0, 1000, 2000};
+    QTest::newRow("429 faster than the limit changes nothing") << 0.25 << qint64(1000) << QList<qint64>{0, 0}
+                                                               << QList<qint64>{0, 4000};
+}
+
+void TstCliRules::hostPacing()
+{
+    QFETCH(double, perSecond);
+    QFETCH(qint64, slowDownMs);
+    QFETCH(QList<qint64>, asks);
+    QFETCH(QList<qint64>, starts);
+    HostPacer pacer(perSecond);
+    QList<qint64> got;
+    for (const qint64 at : asks) {
+        const qint64 start = pacer.nextStart(QStringLiteral("a.test"), at);
+        pacer.book(QStringLiteral("a.test"), start);
+        if (slowDownMs > 0 && got.isEmpty())
+            pacer.slowDown(QStringLiteral("a.test"), slowDownMs);
+        got.append(start);
+        // Another host is never held back.
+        QCOMPARE(pacer.nextStart(QStringLiteral("b.test"), at), at);
+    }
+    QCOMPARE(got, starts);
 }
 
 QTEST_APPLESS_MAIN(TstCliRules)

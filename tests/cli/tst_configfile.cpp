@@ -9,7 +9,7 @@ namespace {
 
 const QList<ConfigKey> Keys = {
     {QStringLiteral("per-host"), ConfigKey::Type::Count, false},
-    {QStringLiteral("timeout"), ConfigKey::Type::Seconds, false},
+    {QStringLiteral("timeout"), ConfigKey::Type::Number, false},
     {QStringLiteral("user-agent"), ConfigKey::Type::Text, false},
     {QStringLiteral("page"), ConfigKey::Type::Text, true},
     {QStringLiteral("broken-only"), ConfigKey::Type::Flag, false},
@@ -94,7 +94,7 @@ void TstConfigFile::errors_data()
     QTest::newRow("whole number with a fraction")
         << QByteArray("per-host = 4.5") << "k.toml:1: key 'per-host' must be a whole number, not a number with a fraction";
     QTest::newRow("seconds as a string") << QByteArray("timeout = \"20s\"")
-                                         << "k.toml:1: key 'timeout' must be a number of seconds, not a string";
+                                         << "k.toml:1: key 'timeout' must be a number, not a string";
     QTest::newRow("text as a number") << QByteArray("\n\nuser-agent = 5")
                                       << "k.toml:3: key 'user-agent' must be a string, not a whole number";
     QTest::newRow("text as a date") << QByteArray("user-agent = 2026-12-16")

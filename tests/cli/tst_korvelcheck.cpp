@@ -2,6 +2,7 @@
 // addresses: exit codes and messages, every report format read back by a real
 // parser, duplicates, pages and their relative links, standard input, the
 // User-Agent line and the order of the report.
+#include "closedport.h"
 #include "loopbackserver.h"
 
 #include <QDir>
@@ -30,9 +31,11 @@ struct Run
 
 // Runs the program while this thread's event loop keeps the test servers
 // answering.
-Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {})
+Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {},
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(QStringLiteral(KORVEL_CHECK_PROGRAM));
     process.setArguments(arguments);
     if (!workDir.isEmpty())
@@ -169,9 +172,7 @@ QList<Row> rowsOfJunit(const QByteArray &bytes, QXmlStreamAttributes *suite)
 
 QByteArray closedPortUrl()
 {
-    LoopbackServer gone;
-    gone.start(QHostAddress(QStringLiteral("127.0.0.3")));
-    return gone.url("/");
+    return "http://127.0.0.3:" + QByteArray::number(closedPort(QHostAddress(QStringLiteral("127.0.0.3")))) + '/';
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -201,6 +202,10 @@ private slots:
     void userAgent();
     void reportKeepsInputOrder();
     void helpDocumentsFields();
+    void passwordsNeverShown_data();
+    void passwordsNeverShown();
+    void cookieJarReadAndWritten();
+    void netrcLogins();
 
 private:
     std::unique_ptr<LoopbackServer> m_server;
@@ -311,7 +316,9 @@ void TstKorvelCheck::formats()
         {comma, "broken", "404", "not found", comma, "", "argument"},
         {moved, "ok", "200", "OK", ok, "", "argument"},
         {mail, "skipped", "0", "", "", "not a web link: mailto:", "argument"},
-        {refused, "broken", "0", "other", refused, "Connection Failed", "argument"},
+        {refused, "broken", "0", "other", refused,
+         QStringLiteral("Failed to connect to 127.0.0.3 port %1: Connection refused").arg(QUrl(refused).port()),
+         "argument"},
     };
     QList<Row> rows;
     if (format == u"json") {
@@ -335,14 +342,15 @@ void TstKorvelCheck::formats()
         QCOMPARE(suite.value(QLatin1StringView("skipped")).toString(), QStringLiteral("1"));
         // JUnit has no place of its own for these; the message names them.
         for (Row &row : expected) {
+            // A broken URL's message is its status and category when it was
+            // answered, else the reason it was not.
+            if (row.verdict == u"broken" && row.status != u"0")
+                row.detail = row.status + u' ' + row.category;
+            else if (row.verdict == u"ok")
+                row.detail.clear();
             row.status.clear();
             row.category.clear();
             row.finalUrl.clear();
-            if (row.verdict == u"broken")
-                row.detail = row.status.isEmpty() && row.url == refused ? QStringLiteral("Connection Failed")
-                                                                         : QStringLiteral("404 not found");
-            else if (row.verdict == u"ok")
-                row.detail.clear();
         }
     }
     QCOMPARE(rows.size(), expected.size());
@@ -474,7 +482,7 @@ void TstKorvelCheck::userAgent_data()
 {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("none unless asked") << QStringList() << QByteArray();
+    QTest::newRow("the program's by default") << QStringList() << QByteArray("User-Agent: korvel-check/");
     QTest::newRow("when asked") << QStringList{QStringLiteral("--user-agent"), QStringLiteral("ci-bot/1.0 (test)")}
                                 << QByteArray("User-Agent: ci-bot/1.0 (test)\r\n");
 }
@@ -487,12 +495,8 @@ void TstKorvelCheck::userAgent()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(m_server->requests().size(), 1);
     const QByteArray request = m_server->requests().first().bytes;
-    if (line.isEmpty()) {
-        QVERIFY(!request.toLower().contains("user-agent"));
-    } else {
-        QVERIFY(request.endsWith(line + "\r\n"));
-        QCOMPARE(request.count("User-Agent"), 1);
-    }
+    QVERIFY2(request.contains("\r\n" + line), request.constData());
+    QCOMPARE(request.count("User-Agent"), 1);
 }
 
 void TstKorvelCheck::reportKeepsInputOrder()
@@ -516,8 +520,94 @@ void TstKorvelCheck::helpDocumentsFields()
     const Run run = runProgram({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
     for (const char *word : {"--jobs", "--per-host", "--method", "--timeout", "--retries", "--user-agent", "--format",
-                             "final_url", "time_ms", "Exit status"})
+                             "--rate-limit", "--header", "--basic-auth", "--netrc", "--cookie-jar", "--proxy",
+                             "--no-proxy", "--no-keep-alive", "--ca-file", "final_url", "time_ms", "Exit status"})
         QVERIFY2(run.out.contains(word), word);
+}
+
+void TstKorvelCheck::passwordsNeverShown_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("text") << QStringLiteral("text");
+    QTest::newRow("json") << QStringLiteral("json");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("junit") << QStringLiteral("junit");
+}
+
+void TstKorvelCheck::passwordsNeverShown()
+{
+    // Logins reach the server; neither a --basic-auth password nor one in a
+    // URL (answered, refused, redirected or invalid) appears in any output.
+    QFETCH(QString, format);
+    const QByteArray port = QByteArray::number(m_server->serverPort());
+    const QString refused = QString::fromLatin1(closedPortUrl()).replace(QStringLiteral("http://"), QStringLiteral("http://carol:refusedPw1@"));
+    const Run run = runProgram({QStringLiteral("--format"), format, QStringLiteral("--basic-auth"),
+                                QStringLiteral("missing alice:optionPw1"), QStringLiteral("--proxy"),
+                                QStringLiteral("http://proxyuser:proxyPw1@-nohost.invalid:1"), QStringLiteral("--no-proxy"),
+                                QStringLiteral("127.0.0.2,127.0.0.3"),
+                                QString::fromLatin1(m_server->url("/missing")),
+                                QStringLiteral("http://bob:urlPw1@127.0.0.2:%1/moved").arg(QString::fromLatin1(port)),
+                                refused, QStringLiteral("http://dave:invalidPw1@")});
+    QCOMPARE(run.exitCode, 1);
+    for (const char *secret : {"optionPw1", "urlPw1", "refusedPw1", "invalidPw1", "proxyPw1"}) {
+        QVERIFY2(!run.out.contains(secret), run.out.constData());
+        QVERIFY2(!run.err.contains(secret), run.err.constData());
+    }
+    QByteArrayList logins;
+    for (const Request &request : m_server->requests()) {
+        for (const QByteArray &line : request.bytes.split('\n')) {
+            if (line.startsWith("Authorization: Basic "))
+                logins.append(QByteArray::fromBase64(line.mid(21).trimmed()));
+        }
+    }
+    QVERIFY2(logins.contains("alice:optionPw1"), logins.join(' ').constData());
+    QVERIFY2(logins.contains("bob:urlPw1"), logins.join(' ').constData());
+}
+
+void TstKorvelCheck::cookieJarReadAndWritten()
+{
+    QTemporaryDir dir;
+    const QString jar = dir.filePath(QStringLiteral("cookies.txt"));
+    QVERIFY(writeFile(jar, "# Netscape HTTP Cookie File\n127.0.0.2\tFALSE\t/\tFALSE\t0\tfrom\tjar\n"));
+    m_server->setHandler([](const Request &request) {
+        if (request.path == "/set")
+            return Reply{LoopbackServer::answer(200, "Set-Cookie: fresh=1; Path=/; Max-Age=3600\r\n")};
+        return Reply{LoopbackServer::answer(200)};
+    });
+    const Run run = runProgram({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--cookie-jar"), jar,
+                                QString::fromLatin1(m_server->url("/set")), QString::fromLatin1(m_server->url("/next"))});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QList<Request> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY2(requests.at(0).bytes.contains("\r\nCookie: from=jar\r\n"), requests.at(0).bytes.constData());
+    QVERIFY2(requests.at(1).bytes.contains("fresh=1"), requests.at(1).bytes.constData());
+    QFile written(jar);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QVERIFY2(text.startsWith("# Netscape HTTP Cookie File\n"), text.constData());
+    QVERIFY2(text.contains("\tfrom\tjar\n") && text.contains("\tfresh\t1\n"), text.constData());
+}
+
+void TstKorvelCheck::netrcLogins()
+{
+    // With --netrc the login for a host comes from ~/.netrc; without it,
+    // none is sent. The password shows nowhere.
+    QTemporaryDir home;
+    QVERIFY(writeFile(home.filePath(QStringLiteral(".netrc")), "machine 127.0.0.2 login nina password netrcPw1\n"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    const QString url = QString::fromLatin1(m_server->url("/missing"));
+    const Run without = runProgram({url}, {}, {}, environment);
+    const Run with = runProgram({QStringLiteral("--netrc"), url}, {}, {}, environment);
+    QCOMPARE(without.exitCode, 1);
+    QCOMPARE(with.exitCode, 1);
+    QVERIFY(!with.out.contains("netrcPw1") && !with.err.contains("netrcPw1"));
+    const QList<Request> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2); // one HEAD each: 404 is final
+    QVERIFY2(!requests.at(0).bytes.contains("Authorization:"), requests.at(0).bytes.constData());
+    QVERIFY2(requests.at(1).bytes.contains("\r\nAuthorization: Basic " + QByteArray("nina:netrcPw1").toBase64() + "\r\n"),
+             requests.at(1).bytes.constData());
 }
 
 QTEST_GUILESS_MAIN(TstKorvelCheck)

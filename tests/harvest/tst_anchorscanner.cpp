@@ -1,4 +1,7 @@
+#include "anchorlinkscanner.h"
 #include "anchorscanner.h"
+#include "compactbytelist.h"
+#include "pagetext.h"
 
 #include <QTest>
 
@@ -14,6 +17,8 @@ private slots:
     void scans();
     void readsNothingBeyondTheEnd_data();
     void readsNothingBeyondTheEnd();
+    void rawBytesInPiecesGiveThePageTextsLinks_data();
+    void rawBytesInPiecesGiveThePageTextsLinks();
 };
 
 namespace {
@@ -125,6 +130,50 @@ void TestAnchorScanner::readsNothingBeyondTheEnd()
     const std::unique_ptr<char[]> exact(new char[size_t(page.size())]);
     std::memcpy(exact.get(), page.constData(), size_t(page.size()));
     QCOMPARE(ScanAnchorLinks(QByteArrayView(exact.get(), page.size())), QByteArrayList{});
+}
+
+void TestAnchorScanner::rawBytesInPiecesGiveThePageTextsLinks_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::newRow("no break") << QByteArray("<a href=\"u\"><A HREF=\"v\">");
+    QTest::newRow("lone LF in a value") << QByteArray("<a href=\"a\nb\">");
+    QTest::newRow("lone CR in a value") << QByteArray("<a href=\"a\rb\">");
+    QTest::newRow("CR LF in a value") << QByteArray("<a href=\"a\r\nb\">");
+    QTest::newRow("LF CR in a value") << QByteArray("<a href=\"a\n\rb\">");
+    QTest::newRow("breaks at both ends of a value") << QByteArray("<a href=\"\nab\r\">x\r\n");
+    QTest::newRow("breaks only") << QByteArray("<a href=\"\r\r\n\n\">");
+    QTest::newRow("mixed breaks between anchors")
+        << QByteArray("<a href=\"1\">\n<a href=\"2\">\r\n<a\nhref=\"no\"><a href\r=\r\"3\">\r");
+    QTest::newRow("empty value and NUL") << QByteArray("<a href=\"\"><a href=\"x\0y\">", 24);
+    QTest::newRow("ends inside a value with a break") << QByteArray("<a href=\"1\"><a href=\"2\n");
+    QTest::newRow("ends inside the pattern") << QByteArray("<a href=\"1\"><a hre");
+    QTest::newRow("pattern after a doubled less-than") << QByteArray("<<a href=\"u\">");
+}
+
+// The scan as a file reader drives it: each piece is what was left over plus
+// the next `step` bytes of the page.
+void TestAnchorScanner::rawBytesInPiecesGiveThePageTextsLinks()
+{
+    QFETCH(QByteArray, page);
+    const QByteArrayList expected = ScanAnchorLinks(pageTextFromBytes(page));
+    for (qsizetype step = 1; step <= page.size(); ++step) {
+        CompactByteList links;
+        AnchorLinkScanner scanner(links, AnchorLinkScanner::Breaks::AsPageText);
+        QByteArray piece;
+        for (qsizetype pos = 0;;) {
+            piece += page.mid(pos, step);
+            pos += step;
+            const bool final = pos >= page.size();
+            const qsizetype used = scanner.scan(piece.constData(), piece.size(), final);
+            if (final) {
+                QCOMPARE(used, piece.size());
+                break;
+            }
+            QVERIFY(piece.size() - used <= 6);
+            piece.remove(0, used);
+        }
+        QVERIFY2(links.toList() == expected, qPrintable(QString::number(step)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestAnchorScanner)

@@ -6,7 +6,9 @@
 #include "scriptedserver.h"
 #include "workingfiles.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -27,6 +29,7 @@ private slots:
     void loadingGivesOneRowPerNonEmptyLine_data();
     void loadingGivesOneRowPerNonEmptyLine();
     void cancellingTheDialogKeepsTheList();
+    void aUrlEditedInPlaceIsWhatTheRunChecks();
     void aFileThatWontOpenLeavesTheListEmpty();
     void aRunChecksEveryRowTopToBottom_data();
     void aRunChecksEveryRowTopToBottom();
@@ -40,6 +43,7 @@ private slots:
     void rowsRemovedDuringARunAreNeverTouched_data();
     void rowsRemovedDuringARunAreNeverTouched();
     void rowsTellAssistiveTechnologyTheirCategory();
+    void aScreenReaderFindsEachRowsResultAsItsAnswerArrives();
 
 private:
     void loadUrlFile(FormFixture &f, const QByteArray &bytes);
@@ -87,6 +91,40 @@ void TestCheckRun::loadingGivesOneRowPerNonEmptyLine()
         QVERIFY(f.form->urlList().responses(i).isEmpty());
     }
     QVERIFY(f.services.errors.isEmpty());
+}
+
+void TestCheckRun::aUrlEditedInPlaceIsWhatTheRunChecks()
+{
+    ScriptedServer server;
+    QVERIFY(server.start());
+    server.answer("/edited", statusAnswer("HTTP/1.0 200 OK"));
+    server.answer("/b", statusAnswer("HTTP/1.0 404 Not Found"));
+
+    FormFixture f;
+    const QByteArray latin1 = "http://h/\xe9t\xe9";
+    loadUrlFile(f, server.url("/a") + "\r\n" + server.url("/b") + "\n" + latin1 + "\n");
+    auto *view = f.control<QTreeView>("ListView1");
+    const auto editRow = [&](int row, const QString &typed) {
+        view->setFocus();
+        view->setCurrentIndex(f.form->urlList().index(row, 0));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        if (!typed.isNull()) {
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    editRow(0, QString::fromLatin1(server.url("/edited")));
+    // Confirmed unchanged, a URL keeps its bytes even where they are not UTF-8.
+    editRow(2, QString());
+    QCOMPARE(f.captions(), (QByteArrayList{server.url("/edited"), server.url("/b"), latin1}));
+
+    f.form->urlList().removeRow(2);
+    f.click("Button2");
+    QCOMPARE(requestLines(server), (QByteArrayList{"HEAD /edited HTTP/1.0", "HEAD /b HTTP/1.0"}));
+    QCOMPARE(f.form->urlList().imageIndex(0), 1);
 }
 
 void TestCheckRun::cancellingTheDialogKeepsTheList()
@@ -375,6 +413,45 @@ void TestCheckRun::rowsTellAssistiveTechnologyTheirCategory()
         rows.setImageIndex(i, i);
         QCOMPARE(rows.data(rows.index(i, 0), Qt::AccessibleDescriptionRole).toString(), expected[i]);
     }
+}
+
+void TestCheckRun::aScreenReaderFindsEachRowsResultAsItsAnswerArrives()
+{
+    ScriptedServer server;
+    QVERIFY(server.start());
+    server.answer("/ok", statusAnswer("HTTP/1.0 200 OK"));
+    server.answer("/missing", statusAnswer("HTTP/1.0 404 Not Found"));
+    server.answer("/method", statusAnswer("HTTP/1.0 405 Method Not Allowed"));
+
+    FormFixture f;
+    UrlListModel &rows = f.form->urlList();
+    rows.appendRows({server.url("/ok"), server.url("/missing"), server.url("/method")});
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(f.control("ListView1"));
+    QVERIFY(view && view->tableInterface());
+
+    // What a screen reader reading the row finds: its URL, its image, its
+    // category and its response text.
+    const auto readRow = [&](int row) {
+        QAccessibleTableInterface *table = view->tableInterface();
+        QAccessibleInterface *url = table->cellAt(row, UrlListModel::UrlColumn);
+        QAccessibleInterface *response = table->cellAt(row, UrlListModel::ResponseColumn);
+        return QStringList{url->text(QAccessible::Name).section('/', -1),
+                           QString::number(rows.imageIndex(row)),
+                           url->text(QAccessible::Description), response->text(QAccessible::Name)};
+    };
+    // When the answer for a row is asked for, the row above has its result.
+    QList<QStringList> seen;
+    server.when(ScriptedServer::Moment::Request, [&] {
+        const int current = int(server.requests().size()) - 1;
+        if (current > 0)
+            seen.append(readRow(current - 1));
+    });
+    f.click("Button2");
+    seen.append(readRow(2));
+
+    QCOMPARE(seen, (QList<QStringList>{{"ok", "1", "OK", "OK"},
+                                       {"missing", "2", "not found", "Not Found"},
+                                       {"method", "3", "405", "405"}}));
 }
 
 KORVEL_WINDOW_TEST_MAIN(TestCheckRun)

@@ -6,7 +6,7 @@
 #include "workingfiles.h"
 
 #include <QDir>
-#include <QListWidget>
+#include "linklistmodel.h"
 #include <QProcess>
 #include <QTabWidget>
 #include <QTreeView>
@@ -109,12 +109,10 @@ void TestFileSafety::aFailedSaveKeepsTheOldFile()
     f.form->urlList().appendRows(manyUrls());
     auto *view = f.control<QTreeView>("ListView1");
     view->selectAll();
-    auto *links = f.control<QListWidget>("List1");
-    for (const QByteArray &url : manyUrls()) {
-        auto *item = new QListWidgetItem(QString::fromLatin1(url));
-        item->setData(Qt::UserRole, url);
-        links->addItem(item);
-    }
+    CompactByteList links;
+    for (const QByteArray &url : manyUrls())
+        links.append(url);
+    f.form->localLinks().setEntries(links);
     f.services.fileAnswers.enqueue(target);
     f.click(button.constData());
 
@@ -141,12 +139,10 @@ void TestFileSafety::aFailedTransferKeepsTheUrlList()
     QVERIFY(mount.fill());
 
     f.form->urlList().appendRows({"kept row"});
-    auto *links = f.control<QListWidget>("List1");
-    for (const QByteArray &url : manyUrls()) {
-        auto *item = new QListWidgetItem(QString::fromLatin1(url));
-        item->setData(Qt::UserRole, url);
-        links->addItem(item);
-    }
+    CompactByteList links;
+    for (const QByteArray &url : manyUrls())
+        links.append(url);
+    f.form->localLinks().setEntries(links);
     f.click("Button15");
 
     QCOMPARE(f.services.errors, QStringList{"Cannot create file " + WorkingFiles::Transfer + "."});

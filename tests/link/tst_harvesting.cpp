@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTabWidget>
 
 namespace {
@@ -49,10 +49,10 @@ QByteArray readFile(const QString &path)
 // A link list's entries as harvested, bytes and all.
 QByteArrayList entries(const FormFixture &f, bool localPage)
 {
-    const auto *list = f.control<QListWidget>(localPage ? "List1" : "List2");
+    const auto *list = f.control<QListView>(localPage ? "List1" : "List2");
     QByteArrayList links;
-    for (int i = 0; i < list->count(); ++i)
-        links.append(list->item(i)->data(Qt::UserRole).toByteArray());
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        links.append(list->model()->index(i, 0).data(Qt::UserRole).toByteArray());
     return links;
 }
 
@@ -542,14 +542,14 @@ void TestHarvesting::deleteKeyRemovesTheSelectedEntry()
 
     FormFixture f;
     grab(f, *server, localPage, "<a href=\"a\"><a href=\"b\"><a href=\"c\">");
-    auto *list = f.control<QListWidget>(localPage ? "List1" : "List2");
-    QCOMPARE(list->count(), 3);
+    auto *list = f.control<QListView>(localPage ? "List1" : "List2");
+    QCOMPARE(list->model()->rowCount(), 3);
     list->setFocus();
     if (selected >= 0)
-        list->setCurrentRow(selected);
+        list->setCurrentIndex(list->model()->index(selected, 0));
     else
         list->clearSelection();
-    QCOMPARE(list->selectedItems().size(), selected >= 0 ? 1 : 0);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), selected >= 0 ? 1 : 0);
 
     QTest::keyClick(list, Qt::Key(key), modifiers);
     QCOMPARE(entries(f, localPage), left);

@@ -6,6 +6,7 @@
 #include "recordinghttp.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@ private slots:
     void aboutLinksOpenTheMakersPages();
     void aboutTextsCannotBeChanged();
     void everyInputHasAnAccessibleName();
+    void assistiveTechnologySeesAWindow();
     void tabOrderFollowsEachPage_data();
     void tabOrderFollowsEachPage();
     void fileDialogsCarryTheirSettings();
@@ -256,6 +258,41 @@ void TestTForm1::everyInputHasAnAccessibleName()
     link->setFocus();
     QTest::keyClick(link, Qt::Key_Space);
     QCOMPARE(f.services.openedUrls, QStringList{VersionPageURL});
+}
+
+void TestTForm1::assistiveTechnologySeesAWindow()
+{
+    FormFixture f;
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.form.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Korvel Link Checker"));
+    QCOMPARE(window->object(), f.form.get());
+
+    // The pages and the controls of the page in front stay reachable from the
+    // window, each with its role and name.
+    f.control<QTabWidget>("PageControl1")->setCurrentIndex(0);
+    QSet<QPair<int, QString>> reachable;
+    QList<QAccessibleInterface *> pending{window};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *node = pending.takeLast();
+        reachable.insert({int(node->role()), node->text(QAccessible::Name)});
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface *child = node->child(i))
+                pending.append(child);
+        }
+    }
+    const QList<QPair<QAccessible::Role, QString>> expected = {
+        {QAccessible::PageTab, "Check links"},
+        {QAccessible::PageTab, "About"},
+        {QAccessible::PushButton, "Check above URLs"},
+        {QAccessible::Tree, "URL list"},
+        {QAccessible::List, "Links of the local page"},
+        {QAccessible::EditableText, "Address of the web page"},
+        {QAccessible::StatusBar, ""},
+    };
+    for (const auto &[role, name] : expected)
+        QVERIFY2(reachable.contains({int(role), name}), qPrintable(name));
 }
 
 void TestTForm1::tabOrderFollowsEachPage_data()

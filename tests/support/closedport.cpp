@@ -2,9 +2,10 @@
 
 #include <QTcpServer>
 
-quint16 closedPort()
+quint16 closedPort(const QHostAddress &address)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when probe goes
+    QTcpServer gone;
+    if (!gone.listen(address))
+        return 0;
+    return gone.serverPort();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QtGlobal>
 
-// A port on 127.0.0.1 where nothing listens: a connection attempt there is
-// refused at once. Found by listening at a free port and closing it again.
-quint16 closedPort();
+// A port on the given address where nothing listens: one a server has just
+// given back. A connection to it is refused at once.
+quint16 closedPort(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));

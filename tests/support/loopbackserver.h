@@ -11,12 +11,14 @@
 
 class QTcpSocket;
 
-// A small HTTP server for the tests of korvel-check. It listens on any
-// loopback address (127.0.0.2 and up stand in for other hosts), in the test's
-// own thread, and answers each request with what the handler says: bytes
-// played after a delay and then the connection closed, or never an answer.
-// It counts how many connections are open at once, from accept until it
-// closes them itself after answering.
+// A local HTTP server whose answers a handler decides, for tests that need
+// several hosts or many requests. It listens on any loopback address
+// (127.0.0.2 and up stand in for other hosts), in the test's own thread, and
+// answers each request with what the handler says: bytes played after a delay
+// (or dripped one at a time) and then the connection closed, or never an
+// answer. It counts how many connections are open at once, from accept until
+// it closes them itself after answering. ScriptedServer plays fixed bytes
+// per path on 127.0.0.1 and can stall, stream and reset.
 class LoopbackServer : public QTcpServer
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
         QByteArray bytes;
         int delayMs = 0;
         bool never = false; // send bytes, keep the connection open, say no more
+        int dripMs = 0;     // > 0: the bytes go one at a time, this far apart
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -69,6 +72,7 @@ private:
     struct Connection;
 
     void readRequest(Connection *connection);
+    void drip(Connection *connection, const QByteArray &bytes, int dripMs);
     void close(Connection *connection);
 
     Handler m_handler;

@@ -76,6 +76,8 @@ void LoopbackServer::readRequest(Connection *connection)
         connection->socket->write(reply.bytes); // a start, if any, and then silence
         return;
     }
+    if (reply.dripMs > 0)
+        return drip(connection, reply.bytes, reply.dripMs);
     QTimer::singleShot(reply.delayMs, this, [this, connection, bytes = reply.bytes] {
         if (!connection->counted)
             return; // the client went away meanwhile
@@ -93,4 +95,14 @@ void LoopbackServer::close(Connection *connection)
     if (m_shared)
         --m_shared->open;
     connection->socket->disconnectFromHost();
+}
+
+void LoopbackServer::drip(Connection *connection, const QByteArray &bytes, int dripMs)
+{
+    if (!connection->counted)
+        return; // the client went away
+    if (bytes.isEmpty())
+        return close(connection);
+    connection->socket->write(bytes.left(1));
+    QTimer::singleShot(dripMs, this, [this, connection, rest = bytes.mid(1), dripMs] { drip(connection, rest, dripMs); });
 }

@@ -1,0 +1,212 @@
+#include "curlrequest.h"
+
+#include "transport.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool isTlsFailure(CURLcode code)
+{
+    switch (code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+curl_off_t timeInfo(CURL *easy, CURLINFO info)
+{
+    curl_off_t value = 0;
+    curl_easy_getinfo(easy, info, &value);
+    return value;
+}
+
+} // namespace
+
+CurlRequest::CurlRequest(Transport &transport)
+    : m_transport(transport)
+    , m_easy(transport.takeHandle())
+{
+}
+
+CurlRequest::~CurlRequest()
+{
+    if (m_running)
+        m_transport.multi().remove(m_easy);
+    // Nothing of ours stays on it: the next user sets every option anew.
+    curl_easy_reset(m_easy);
+    m_transport.giveBack(m_easy);
+}
+
+void CurlRequest::start(const Request &request, std::function<void()> done)
+{
+    if (m_running) {
+        m_transport.multi().remove(m_easy);
+        m_running = false;
+    }
+    m_request = request;
+    m_done = std::move(done);
+    m_header.clear();
+    m_body.clear();
+    m_drained = 0;
+    m_status = 0;
+    m_headerStarted = m_headerEnded = m_bodyCut = m_stopped = false;
+    m_stopReason.clear();
+    m_error.clear();
+    m_errorText[0] = 0;
+
+    CURL *easy = m_easy;
+    curl_easy_reset(easy);
+    const bool tls = request.url.scheme() == u"https";
+    m_transport.applyTo(easy, request.toOrigin, tls);
+    const QByteArray url = request.url.toEncoded(QUrl::RemoveFragment);
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    if (request.method == "HEAD")
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorText);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlRequest::headerCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlRequest::bodyCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    if (request.login) {
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(easy, CURLOPT_USERNAME, request.login->user.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.login->password.constData());
+    }
+    m_running = true;
+    m_transport.multi().add(easy, [this](CURLcode result) {
+        m_running = false;
+        finished(result);
+    });
+}
+
+size_t CurlRequest::headerCallback(char *data, size_t size, size_t count, void *self)
+{
+    return static_cast<CurlRequest *>(self)->takeHeader(QByteArrayView(data, qsizetype(size * count)));
+}
+
+size_t CurlRequest::bodyCallback(char *data, size_t size, size_t count, void *self)
+{
+    return static_cast<CurlRequest *>(self)->takeBody(QByteArrayView(data, qsizetype(size * count)));
+}
+
+size_t CurlRequest::takeHeader(QByteArrayView line)
+{
+    m_headerStarted = true;
+    if (line.startsWith("HTTP/")) {
+        // A new answer begins: the one before was an interim 1xx.
+        m_header.clear();
+        m_headerEnded = false;
+    }
+    if (m_header.size() + line.size() > MaxHeader) {
+        m_stopReason = QStringLiteral("answer header longer than %1 bytes").arg(MaxHeader);
+        return 0;
+    }
+    m_header += line;
+    if (line == "\r\n" || line == "\n") {
+        long status = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 || status == 0) {
+            m_headerEnded = true;
+            m_status = int(status);
+        }
+    }
+    return line.size();
+}
+
+size_t CurlRequest::takeBody(QByteArrayView bytes)
+{
+    if (m_request.bodyLimit <= 0) {
+        m_drained += bytes.size();
+        if (m_drained > MaxDrained) {
+            m_stopped = true;
+            return 0;
+        }
+        return bytes.size();
+    }
+    if (m_body.size() + bytes.size() > m_request.bodyLimit) {
+        // Enough of the page: its links so far are kept, the rest is not read.
+        m_body += bytes.first(m_request.bodyLimit - m_body.size());
+        m_bodyCut = true;
+        m_stopped = true;
+        return 0;
+    }
+    m_body += bytes;
+    return bytes.size();
+}
+
+QString CurlRequest::failureText(CURLcode result) const
+{
+    QString text = QString::fromUtf8(m_errorText[0] ? m_errorText : curl_easy_strerror(result));
+    // The same failure reads the same in every run.
+    static const QRegularExpression elapsed(QStringLiteral(" after [0-9]+ ms"));
+    text.remove(elapsed);
+    long systemError = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &systemError);
+    if (result == CURLE_COULDNT_CONNECT && systemError != 0)
+        text.replace(QStringLiteral("Couldn't connect to server"), QString::fromLocal8Bit(std::strerror(int(systemError))));
+    return text;
+}
+
+QString CurlRequest::stage() const
+{
+    if (m_headerEnded)
+        return QStringLiteral("reading the page");
+    if (m_headerStarted)
+        return QStringLiteral("waiting for the answer");
+    const bool tls = m_request.url.scheme() == u"https";
+    if (timeInfo(m_easy, tls ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T) > 0)
+        return QStringLiteral("waiting for the answer");
+    // An address needs no look-up: IPv6 has colons, IPv4 only digits and dots.
+    const QString host = m_request.url.host();
+    const bool literal = host.contains(u':')
+                         || std::all_of(host.cbegin(), host.cend(), [](QChar c) { return c.isDigit() || c == u'.'; });
+    if (literal || timeInfo(m_easy, CURLINFO_NAMELOOKUP_TIME_T) > 0)
+        return QStringLiteral("connecting");
+    return QStringLiteral("looking up the host");
+}
+
+void CurlRequest::finished(CURLcode result)
+{
+    if (m_headerEnded && m_status == 0) {
+        long status = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+        m_status = int(status);
+    }
+    // A header that arrived whole is the answer, also when the body of a page
+    // then broke off or ran out of time: its links so far are read.
+    if (result != CURLE_OK && !m_headerEnded) {
+        if (!m_stopReason.isEmpty())
+            m_error = m_stopReason;
+        else if (result == CURLE_OPERATION_TIMEDOUT)
+            m_error = QStringLiteral("timed out after %1 s %2").arg(m_request.timeoutMs / 1000.0).arg(stage());
+        else if (isTlsFailure(result))
+            m_error = QStringLiteral("TLS handshake failed: ") + failureText(result);
+        else
+            m_error = failureText(result);
+    }
+    if (result == CURLE_OK && !m_headerEnded) {
+        // A transfer that ended without a header of its own.
+        m_error = QStringLiteral("the server closed the connection without answering");
+    }
+    // The caller may start the next request or drop this one: nothing of
+    // ours is touched after this.
+    std::function<void()> done = std::move(m_done);
+    done();
+}

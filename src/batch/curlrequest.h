@@ -1,0 +1,84 @@
+#pragma once
+
+#include "basicauth.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <functional>
+
+class Transport;
+
+// One HTTP request of a check, on libcurl: a HEAD or GET to one URL, no
+// redirect followed. It keeps the header of the final answer (interim 1xx
+// answers are dropped) and, when a body is wanted, the body up to a limit:
+// at the limit the transfer stops, so an endless or highly compressed page
+// costs no more memory than the limit. Without a body wanted the first bytes
+// of one are read and dropped (a short one keeps the connection usable) and
+// the transfer then stops. The easy handle is reused from one request to
+// the next.
+class CurlRequest
+{
+public:
+    static constexpr qsizetype MaxHeader = 256 * 1024;
+    // A body nobody wants is read this far, so that its connection can serve
+    // the next request; a longer one costs less as a new connection.
+    static constexpr qsizetype MaxDrained = 64 * 1024;
+
+    struct Request
+    {
+        QByteArray method; // "HEAD" or "GET"
+        QUrl url;          // may carry a user name and password
+        qsizetype bodyLimit = 0; // 0: the body is not wanted
+        int timeoutMs = 20000;   // from the start to the end of the transfer
+        const BasicAuthRule *login = nullptr;
+        bool toOrigin = true; // false: a redirect led to another host
+    };
+
+    explicit CurlRequest(Transport &transport);
+    ~CurlRequest();
+    CurlRequest(const CurlRequest &) = delete;
+    CurlRequest &operator=(const CurlRequest &) = delete;
+
+    // Starts the request; done is called once from the event loop when it
+    // has ended. A request under way is dropped first.
+    void start(const Request &request, std::function<void()> done);
+
+    // The answer's header ended (then status and header are its own).
+    bool answered() const { return m_headerEnded; }
+    int status() const { return m_status; }
+    const QByteArray &header() const { return m_header; }
+    const QByteArray &body() const { return m_body; }
+    bool bodyCut() const { return m_bodyCut; }
+    // Why there is no answer; empty when there is one.
+    const QString &error() const { return m_error; }
+
+private:
+    static size_t headerCallback(char *data, size_t size, size_t count, void *self);
+    static size_t bodyCallback(char *data, size_t size, size_t count, void *self);
+    size_t takeHeader(QByteArrayView line);
+    size_t takeBody(QByteArrayView bytes);
+    void finished(CURLcode result);
+    QString failureText(CURLcode result) const;
+    QString stage() const;
+
+    Transport &m_transport;
+    CURL *m_easy;
+    bool m_running = false;
+    Request m_request;
+    std::function<void()> m_done;
+    char m_errorText[CURL_ERROR_SIZE] = {};
+    QByteArray m_header;
+    QByteArray m_body;
+    qsizetype m_drained = 0;
+    int m_status = 0;
+    bool m_headerStarted = false;
+    bool m_headerEnded = false;
+    bool m_bodyCut = false;
+    bool m_stopped = false; // stopped on purpose: the answer is complete enough
+    QString m_stopReason;   // stopped because the answer is unusable
+    QString m_error;
+};

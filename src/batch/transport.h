@@ -1,0 +1,61 @@
+#pragma once
+
+#include "curlmulti.h"
+#include "transportsettings.h"
+
+#include <QString>
+#include <QTemporaryFile>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <vector>
+
+// What every request of a run shares: libcurl's multi handle (and with it
+// the connections, kept open and reused), the cookies, the request headers
+// and the authorities a certificate is checked against. Requests are made on
+// it by CurlRequest.
+class Transport
+{
+public:
+    explicit Transport(const TransportSettings &settings);
+    ~Transport();
+    Transport(const Transport &) = delete;
+    Transport &operator=(const Transport &) = delete;
+
+    // False, with the user's message, when the authorities of --ca-file
+    // cannot be read.
+    bool prepare(QString *error);
+
+    const TransportSettings &settings() const { return m_settings; }
+    CurlMulti &multi() { return m_multi; }
+
+    // Sets every option of the run on a fresh (or reset) easy handle: the
+    // shared cookies, headers, proxy, TLS and reuse of connections.
+    // toOrigin false leaves out the headers that carry a secret
+    // (Authorization, Cookie), for a request a redirect sent to another host.
+    // tls: the URL is https, where requests may share an HTTP/2 connection.
+    void applyTo(CURL *easy, bool toOrigin, bool tls) const;
+
+    // An easy handle for one request after another, and back when done:
+    // handles are kept for the next check, so that a long run does not
+    // allocate and free libcurl's buffers for every URL.
+    CURL *takeHandle();
+    void giveBack(CURL *easy);
+
+    // Cookies in Netscape's cookie file format, one per line, as curl keeps
+    // them; and cookies given in that format (or as Set-Cookie lines).
+    QByteArrayList cookieLines() const;
+    void addCookieLine(const QByteArray &line);
+
+private:
+    TransportSettings m_settings;
+    CurlMulti m_multi;
+    CURLSH *m_share = nullptr;
+    CURL *m_cookieHandle = nullptr; // reads and adds the shared cookies
+    curl_slist *m_headers = nullptr;
+    curl_slist *m_headersElsewhere = nullptr;
+    std::unique_ptr<QTemporaryFile> m_authorities; // the system's and --ca-file's
+    QByteArray m_authoritiesPath;
+    std::vector<CURL *> m_idleHandles;
+};
