@@ -172,8 +172,9 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         options.rateLimit = rate;
     } else if (name == u"header") {
         const qsizetype colon = value.indexOf(u':');
+        // The message never repeats the value: a header may carry a token.
         if (colon <= 0 || !isOneLine(value) || !isHeaderName(QStringView(value).first(colon)))
-            return badValue(QStringLiteral("\"Name: value\" on one line"));
+            return QStringLiteral("invalid value for --header: \"Name: value\" on one line");
         options.headers.append(value.toUtf8());
     } else if (name == u"basic-auth") {
         // The message never repeats the value: it holds a password.

@@ -91,6 +91,9 @@ void TstConfigRun::fileChoice_data()
     QTest::newRow("a flag set to false is not given")
         << QByteArray("broken-only = false\nformat = \"csv\"\n") << QByteArray() << QStringList{"--page", "index.html"}
         << 1 << header;
+    QTest::newRow("numbers with and without a fraction")
+        << QByteArray("format = \"csv\"\nrate-limit = 0.5\ntimeout = 2\nretry-wait = 0.25\njobs = 3\n") << QByteArray()
+        << QStringList{"--page", "index.html"} << 1 << header;
     QTest::newRow("--help shows help whatever the file says")
         << QByteArray("jbos = 4\n") << QByteArray() << QStringList{"--help"} << 0 << QByteArray("Usage: korvel-check");
 }
@@ -133,6 +136,12 @@ void TstConfigRun::badFiles_data()
     QTest::newRow("a broken file is refused even when the command line sets its key")
         << QByteArray("format = 3\n") << QStringList{"--format", "csv", "--page", "index.html"}
         << QByteArray("korvel-check: korvel-check.toml:1: key 'format' must be a string, not a whole number\n");
+    QTest::newRow("a login's password is never repeated")
+        << QByteArray("basic-auth = [\"alice-s3cret\"]\n") << page
+        << QByteArray("korvel-check: korvel-check.toml:1: key 'basic-auth': invalid value for --basic-auth: ");
+    QTest::newRow("nor a header's token")
+        << QByteArray("header = [\"Authorization Bearer s3cret\"]\n") << page
+        << QByteArray("korvel-check: korvel-check.toml:1: key 'header': invalid value for --header: ");
     QTest::newRow("--config names a file that is not there")
         << QByteArray() << QStringList{"--config", "none.toml", "--page", "index.html"}
         << QByteArray("korvel-check: cannot read configuration file 'none.toml': ");
@@ -149,6 +158,7 @@ void TstConfigRun::badFiles()
     const Run run = runIn(m_dir->path(), arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.startsWith(message), run.err.constData());
+    QVERIFY(!run.err.contains("s3cret"));
     QCOMPARE(run.out, QByteArray());
 }
 
