@@ -172,6 +172,11 @@ ConfigReading readConfigText(const QByteArray &text, const QString &fileName, co
 
 ConfigReading readConfigFile(const QString &path, const QList<ConfigKey> &keys)
 {
+    if (path.isEmpty()) {
+        ConfigReading reading;
+        reading.error = QStringLiteral("cannot read configuration file '': no file name given");
+        return reading;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ConfigReading reading;

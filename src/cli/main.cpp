@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = app.arguments().mid(1);
     const ConfigChoice config = configChoice(arguments);
     ConfigReading settings;
-    if (!config.path.isEmpty() && (config.named || QFileInfo::exists(config.path))) {
+    if (config.named || (!config.path.isEmpty() && QFileInfo::exists(config.path))) {
         settings = readConfigFile(config.path, configKeys());
         if (!settings.error.isEmpty())
             return failUsage(settings.error, false);

@@ -145,6 +145,9 @@ void TstConfigRun::badFiles_data()
     QTest::newRow("--config names a file that is not there")
         << QByteArray() << QStringList{"--config", "none.toml", "--page", "index.html"}
         << QByteArray("korvel-check: cannot read configuration file 'none.toml': ");
+    QTest::newRow("--config with no name")
+        << QByteArray() << QStringList{"--config=", "--page", "index.html"}
+        << QByteArray("korvel-check: cannot read configuration file '': ");
 }
 
 void TstConfigRun::badFiles()
