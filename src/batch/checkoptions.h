@@ -19,7 +19,7 @@ struct CheckOptions
     struct Input
     {
         enum class Kind {
-            Url,     // a URL argument
+            Url,     // a positional argument: a URL, "-", a file, a folder or a glob
             UrlFile, // one URL per line; "-" is standard input
             Page,    // a local HTML file or a web page whose links are checked
         };
@@ -49,6 +49,12 @@ struct CheckOptions
     bool brokenOnly = false;
     bool keepAlive = true;  // false: a new connection for every request
     bool progress = true;   // drawn only when standard error is a terminal
+    // Local documents and sites.
+    bool dump = false;           // list the links found, check none
+    bool checkFragments = false; // a URL's #fragment is checked, in local files
+    bool offline = false;        // only local targets are checked
+    QString rootDir;             // where root-relative links of local files point
+    QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
     bool help = false;
     bool version = false;
 };

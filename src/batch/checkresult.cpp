@@ -1,5 +1,14 @@
 #include "checkresult.h"
 
+QString LinkSource::text() const
+{
+    if (line <= 0)
+        return name;
+    if (column <= 0)
+        return QStringLiteral("%1:%2").arg(name).arg(line);
+    return QStringLiteral("%1:%2:%3").arg(name).arg(line).arg(column);
+}
+
 QString verdictName(CheckResult::Verdict verdict)
 {
     switch (verdict) {

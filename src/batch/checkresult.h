@@ -1,6 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+// Where a link was found: the argument, a URL file or standard input and
+// its line, or a document (a file as named, or a page's address) with the
+// line and column where the URL starts. 0 where there is none.
+struct LinkSource
+{
+    QString name; // "argument", "stdin", a file's name or a page's address
+    int line = 0;
+    int column = 0;
+
+    // "NAME", "NAME:LINE" or "NAME:LINE:COLUMN".
+    QString text() const;
+};
 
 // One line of the report: a URL and what became of it.
 struct CheckResult
@@ -14,7 +28,9 @@ struct CheckResult
     QString finalUrl;     // after redirects; the url itself when there were none
     qint64 timeMs = 0;
     QString detail;       // why it is broken without an answer, or skipped
-    QString source;       // "argument", "stdin:LINE", "FILE:LINE" or the page
+    QString source;       // where it was first found: LinkSource::text()
+    QList<LinkSource> sources; // every place it was found, the first first (the
+                               // first alone unless the report is JSON)
 };
 
 // "ok", "broken" or "skipped".

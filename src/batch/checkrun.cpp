@@ -1,12 +1,14 @@
 #include "checkrun.h"
 
-#include "anchorscanner.h"
 #include "checkscheduler.h"
 #include "cookiejarfile.h"
+#include "documentreader.h"
+#include "htmllinks.h"
 #include "linebuffer.h"
-#include "pagetext.h"
+#include "parallelfor.h"
 #include "responsecategory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,10 +17,30 @@
 
 namespace {
 
-bool isWebAddress(const QString &text)
+// The links of one local document, resolved by a worker thread.
+struct ReadDocument
 {
-    return text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
-        || text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+    QString error;
+    bool truncated = false;
+    bool anchorsKnown = false; // HTML or Markdown: its fragment names are known
+    std::vector<std::string> anchors;
+    struct Link
+    {
+        LinkTarget target;
+        QString key; // CheckRun::entryKey()
+        FoundLink where; // url left empty
+    };
+    std::vector<Link> links;
+};
+
+// The address links of a document resolve against: its own, or the base it
+// names.
+QUrl baseOf(const QUrl &document, const std::string &base)
+{
+    if (base.empty())
+        return document;
+    const QUrl named(QString::fromUtf8(base.data(), qsizetype(base.size())).trimmed(), QUrl::TolerantMode);
+    return named.isValid() ? document.resolved(named) : document;
 }
 
 UrlCheck::Methods methodsOf(CheckOptions::Methods methods)
@@ -50,20 +72,6 @@ CheckResult resultOfJob(const CheckScheduler::Result &job)
         result.detail = QStringLiteral("the answer has no status line");
     else if (job.retries > 0 && result.detail.isEmpty())
         result.detail = QStringLiteral("still %1 after %2 retries").arg(outcome.status).arg(job.retries);
-    return result;
-}
-
-CheckResult resultOfFile(const LinkTarget &target)
-{
-    CheckResult result;
-    result.finalUrl = target.text;
-    if (QFileInfo::exists(target.url.toLocalFile())) {
-        result.verdict = CheckResult::Verdict::Ok;
-        result.category = categoryDescription(ResponseCategory::Ok);
-    } else {
-        result.category = categoryDescription(ResponseCategory::NotFound);
-        result.detail = QStringLiteral("no such file");
-    }
     return result;
 }
 
@@ -99,52 +107,108 @@ void CheckRun::addLines(const LineBuffer &lines, const QString &sourceName, Segm
         const QString text = QString::fromUtf8(lines.lineView(i)).trimmed();
         if (text.isEmpty())
             continue;
-        segment.items.append({targetFromArgument(text), QStringLiteral("%1:%2").arg(sourceName).arg(i + 1)});
+        segment.items.append({addTarget(m_resolver->remapped(targetFromArgument(text))), {sourceName, int(i + 1), 0}});
     }
+}
+
+QString CheckRun::entryKey(const LinkTarget &target) const
+{
+    QString key = target.key();
+    if (hasOwnFragment(target))
+        key += u'#' + target.fragment;
+    return key;
+}
+
+int CheckRun::addTarget(const LinkTarget &target)
+{
+    return addTarget(target, entryKey(target));
+}
+
+int CheckRun::addTarget(const LinkTarget &target, const QString &key)
+{
+    const auto known = m_targetByKey.constFind(key);
+    if (known != m_targetByKey.cend())
+        return *known;
+    const int index = int(m_targets.size());
+    m_targets.append(target);
+    m_targetByKey.insert(key, index);
+    if (key.size() != target.text.size()) {
+        // One URL with many fragments: they share its address's memory.
+        int shared = m_targetByKey.value(target.text, -1);
+        if (shared < 0)
+            shared = m_sharedAddress.value(target.text, -1);
+        if (shared >= 0) {
+            m_targets.last().url = m_targets.at(shared).url;
+            m_targets.last().text = m_targets.at(shared).text;
+        } else {
+            m_sharedAddress.insert(target.text, index);
+        }
+    }
+    return index;
+}
+
+bool CheckRun::hasOwnFragment(const LinkTarget &target) const
+{
+    // --dump lists each link as written, fragment and all.
+    return (m_options.checkFragments || m_options.dump) && !target.fragment.isEmpty()
+           && (target.kind == LinkTarget::Kind::Http || target.kind == LinkTarget::Kind::File);
 }
 
 bool CheckRun::prepare(QString *error)
 {
+    LinkResolver::Settings resolving;
+    resolving.rootDir = m_options.rootDir;
+    resolving.fragmentsToo = m_options.checkFragments;
+    for (const QString &rule : std::as_const(m_options.remaps)) {
+        QString reason;
+        if (!resolving.remaps.add(rule, &reason)) {
+            *error = QStringLiteral("invalid value '%1' for --remap: %2").arg(rule, reason);
+            return false;
+        }
+    }
+    m_resolver = std::make_unique<LinkResolver>(std::move(resolving));
+
+    const CollectedInputs collected = collectInputs(m_options.inputs);
+    if (!collected.error.isEmpty()) {
+        *error = collected.error;
+        return false;
+    }
+    m_warnings += collected.warnings;
     try {
-        for (const CheckOptions::Input &input : std::as_const(m_options.inputs)) {
+        for (const CollectedInput &input : collected.inputs) {
             Segment segment;
             LineBuffer lines;
-            const bool fromStandardInput = input.text == u"-"
-                                           && input.kind != CheckOptions::Input::Kind::Page;
-            if (fromStandardInput) {
-                // "-" as a URL or as a URL file: one URL per line of standard input.
-                QByteArray bytes;
-                if (!readStandardInput(&bytes, error))
-                    return false;
-                lines.load(bytes);
-                addLines(lines, QStringLiteral("stdin"), segment);
-                m_segments.append(segment);
-                continue;
-            }
             switch (input.kind) {
-            case CheckOptions::Input::Kind::Url:
-                segment.items.append({targetFromArgument(input.text), QStringLiteral("argument")});
+            case CollectedInput::Kind::Url:
+                segment.items.append({addTarget(m_resolver->remapped(targetFromArgument(input.text))),
+                                      {QStringLiteral("argument"), 0, 0}});
                 break;
-            case CheckOptions::Input::Kind::UrlFile:
-                lines.loadFile(input.text); // throws "Cannot open file ..."
-                addLines(lines, input.text, segment);
-                break;
-            case CheckOptions::Input::Kind::Page:
-                if (isWebAddress(input.text)) {
-                    const LinkTarget page = targetFromArgument(input.text);
-                    if (page.kind != LinkTarget::Kind::Http) {
-                        *error = QStringLiteral("not a usable page address: %1").arg(input.text);
+            case CollectedInput::Kind::UrlLines:
+                if (input.text == u"-") {
+                    QByteArray bytes;
+                    if (!readStandardInput(&bytes, error))
                         return false;
-                    }
-                    segment.items.append({page, QStringLiteral("argument")});
-                    segment.pageSource = page.text;
-                    segment.webPage = true;
+                    lines.load(bytes);
+                    addLines(lines, QStringLiteral("stdin"), segment);
                 } else {
-                    const QByteArray text = loadPageText(input.text);
-                    const QUrl base = QUrl::fromLocalFile(QFileInfo(input.text).absoluteFilePath());
-                    for (const QByteArray &link : ScanAnchorLinks(text))
-                        segment.items.append({targetFromLink(link, base), input.text});
+                    lines.loadFile(input.text); // throws "Cannot open file ..."
+                    addLines(lines, input.text, segment);
                 }
+                break;
+            case CollectedInput::Kind::WebPage: {
+                const LinkTarget page = targetFromArgument(input.text);
+                if (page.kind != LinkTarget::Kind::Http) {
+                    *error = QStringLiteral("not a usable page address: %1").arg(input.text);
+                    return false;
+                }
+                segment.items.append({addTarget(page), {QStringLiteral("argument"), 0, 0}});
+                segment.pageName = page.text;
+                segment.webPage = true;
+                break;
+            }
+            case CollectedInput::Kind::Document:
+                segment.document = input;
+                segment.unreadDocument = true;
                 break;
             }
             m_segments.append(segment);
@@ -153,6 +217,8 @@ bool CheckRun::prepare(QString *error)
         *error = QString::fromUtf8(failure.what());
         return false;
     }
+    if (!readDocuments(error))
+        return false;
 
     UrlCheck::Settings settings;
     settings.methods = methodsOf(m_options.methods);
@@ -206,17 +272,100 @@ void CheckRun::writeCookieJar()
         m_cookieJarError = QStringLiteral("cannot write the cookie jar %1: %2").arg(m_options.cookieJar, file.errorString());
 }
 
+bool CheckRun::readDocuments(QString *error)
+{
+    QList<int> pending;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments.at(i).unreadDocument)
+            pending.append(i);
+    }
+    // A few hundred at a time: all cores busy, and only those documents'
+    // links held at once before they merge into the run's URLs.
+    constexpr qsizetype Batch = 256;
+    // What each thread resolved lately: a site's pages link to the same
+    // places from the same folder again and again. Kept only for documents
+    // that name no base of their own, keyed by the folder and the link.
+    constexpr qsizetype CacheSize = 50000;
+    std::vector<QHash<QString, LinkTarget>> resolvedByWorker(parallelWorkers());
+    for (qsizetype first = 0; first < pending.size(); first += Batch) {
+        const qsizetype count = std::min(Batch, pending.size() - first);
+        std::vector<ReadDocument> read(static_cast<std::size_t>(count));
+        parallelFor(read.size(), [&](std::size_t i, std::size_t worker) {
+            const CollectedInput &input = m_segments.at(pending.at(first + qsizetype(i))).document;
+            const QString path = QDir::cleanPath(QFileInfo(input.text).absoluteFilePath());
+            std::optional<DocumentKind> kind;
+            if (input.asHtml)
+                kind = DocumentKind::Html;
+            LocalDocument document = readLocalDocument(path, input.text, kind, DocumentLimit);
+            ReadDocument &out = read[i];
+            out.error = document.error;
+            out.truncated = document.truncated;
+            out.anchorsKnown = document.kind != DocumentKind::Text;
+            out.anchors = std::move(document.links.anchors);
+            const QUrl self = QUrl::fromLocalFile(path);
+            const QUrl base = baseOf(self, document.links.base);
+            QHash<QString, LinkTarget> &resolved = resolvedByWorker[worker];
+            if (resolved.size() > CacheSize)
+                resolved.clear();
+            const bool cached = document.links.base.empty();
+            const QString folder = path.left(path.lastIndexOf(u'/') + 1);
+            out.links.reserve(document.links.links.size());
+            for (FoundLink &link : document.links.links) {
+                // A link that is only a fragment or a query depends on the
+                // document itself, not only its folder.
+                const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
+                if (!reusable) {
+                    LinkTarget target = m_resolver->resolve(link.url, self, base);
+                    QString key = entryKey(target);
+                    link.url.clear();
+                    out.links.push_back({std::move(target), std::move(key), std::move(link)});
+                    continue;
+                }
+                const QString key = folder + u'\n' + QString::fromUtf8(link.url.data(), qsizetype(link.url.size()));
+                auto known = resolved.constFind(key);
+                if (known == resolved.cend())
+                    known = resolved.insert(key, m_resolver->resolve(link.url, self, base));
+                link.url.clear();
+                out.links.push_back({*known, entryKey(*known), std::move(link)});
+            }
+        });
+        for (qsizetype i = 0; i < count; ++i) {
+            Segment &segment = m_segments[pending.at(first + i)];
+            ReadDocument &document = read[std::size_t(i)];
+            if (!document.error.isEmpty()) {
+                *error = document.error;
+                return false;
+            }
+            if (document.truncated)
+                m_warnings.append(QStringLiteral("only the start of %1 was read: it is larger than a document "
+                                                 "korvel-check reads")
+                                      .arg(segment.document.text));
+            const QString &name = segment.document.text;
+            segment.items.reserve(qsizetype(document.links.size()));
+            for (const ReadDocument::Link &link : document.links)
+                segment.items.append({addTarget(link.target, link.key), {name, link.where.line, link.where.column}});
+            if (m_options.checkFragments)
+                m_localFiles.addAnchors(QDir::cleanPath(QFileInfo(name).absoluteFilePath()), std::move(document.anchors),
+                                        document.anchorsKnown);
+            segment.unreadDocument = false;
+        }
+    }
+    return true;
+}
+
 void CheckRun::start()
 {
     Q_ASSERT(m_scheduler);
     m_clock.start();
-    for (Segment &segment : m_segments) {
-        if (!segment.webPage)
-            continue;
-        const LinkTarget &page = segment.items.first().target;
-        segment.pageJob = m_scheduler->add(page.url, PageBodyLimit);
-        m_jobByKey.insert(page.key(), segment.pageJob);
-        ++m_pagesLeft;
+    if (!m_options.offline) {
+        for (Segment &segment : m_segments) {
+            if (!segment.webPage)
+                continue;
+            const LinkTarget &page = m_targets.at(segment.items.first().target);
+            segment.pageJob = m_scheduler->add(page.url, PageBodyLimit);
+            m_jobByKey.insert(page.key(), segment.pageJob);
+            ++m_pagesLeft;
+        }
     }
     if (m_pagesLeft == 0)
         buildEntries();
@@ -239,9 +388,8 @@ void CheckRun::jobChecked(int job)
             buildEntries();
         return;
     }
-    const auto entry = m_entryByJob.constFind(job);
-    if (entry != m_entryByJob.cend())
-        settle(*entry);
+    for (int entry : m_entriesByJob.value(job))
+        settle(entry);
     report();
 }
 
@@ -251,38 +399,100 @@ void CheckRun::expandPage(Segment &segment)
     if (resultOfJob(page).verdict != CheckResult::Verdict::Ok)
         return; // a page that does not work has no links to check
     // Relative links resolve against where the page really is: the address
-    // after its redirects.
-    const QUrl base = page.outcome.finalUrl;
-    for (const QByteArray &link : ScanAnchorLinks(pageTextFromBytes(page.outcome.body)))
-        segment.items.append({targetFromLink(link, base), segment.pageSource});
+    // after its redirects, or the base it names.
+    const QUrl self = page.outcome.finalUrl;
+    const QByteArray &body = page.outcome.body;
+    const DocumentLinks links = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
+    const QUrl base = baseOf(self, links.base);
+    for (const FoundLink &link : links.links)
+        segment.items.append({addTarget(m_resolver->resolve(link.url, self, base)),
+                              {segment.pageName, link.line, link.column}});
+}
+
+CheckResult CheckRun::resultOfFile(const LinkTarget &target)
+{
+    static const QString found = categoryDescription(ResponseCategory::Ok);
+    static const QString notFound = categoryDescription(ResponseCategory::NotFound);
+    CheckResult result;
+    result.finalUrl = target.text;
+    const QString file = m_localFiles.find(target.url.toLocalFile());
+    if (file.isEmpty()) {
+        result.category = notFound;
+        result.detail = QStringLiteral("no such file");
+    } else if (hasOwnFragment(target) && !m_localFiles.hasFragment(file, target.fragment)) {
+        result.category = notFound;
+        result.detail = QStringLiteral("fragment #%1 not found").arg(QUrl::fromPercentEncoding(target.fragment.toUtf8()));
+    } else {
+        result.verdict = CheckResult::Verdict::Ok;
+        result.category = found;
+    }
+    return result;
 }
 
 void CheckRun::buildEntries()
 {
     m_entriesBuilt = true;
-    QHash<QString, int> entryByKey;
-    for (const Segment &segment : std::as_const(m_segments)) {
-        for (const Item &item : segment.items) {
-            const QString key = item.target.key();
-            if (entryByKey.contains(key))
-                continue;
-            const int index = int(m_entries.size());
-            entryByKey.insert(key, index);
-            m_entries.append({item, false, {}});
-            if (item.target.kind != LinkTarget::Kind::Http)
-                continue;
-            int job = m_jobByKey.value(key, -1);
-            if (job < 0) {
-                job = m_scheduler->add(item.target.url);
-                m_jobByKey.insert(key, job);
+    if (m_options.dump) {
+        for (const Segment &segment : std::as_const(m_segments)) {
+            for (const Item &item : segment.items) {
+                const LinkTarget &target = m_targets.at(item.target);
+                emit linkListed(target.textWithFragment(), item.source);
             }
-            m_entryByJob.insert(job, index);
+        }
+        m_finished = true;
+        emit finished();
+        return;
+    }
+
+    // Every place a URL was found is kept for the report that lists them
+    // (JSON); the others show only the first, and a large site has millions.
+    const bool everyPlace = m_options.format == CheckOptions::Format::Json;
+    QList<int> entryOfTarget(m_targets.size(), -1);
+    for (Segment &segment : m_segments) {
+        for (const Item &item : std::as_const(segment.items)) {
+            int &index = entryOfTarget[item.target];
+            if (index >= 0) {
+                if (everyPlace)
+                    m_entries[index].sources.append(item.source);
+                continue;
+            }
+            index = int(m_entries.size());
+            m_entries.append({item.target, {item.source}, false, {}});
+        }
+        segment.items = {}; // the entries hold every place now
+    }
+
+    // Local files: each looked at once; the fragment names of those not read
+    // as inputs read now, on all cores.
+    QStringList fragmentFiles;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        const LinkTarget &target = m_targets.at(entry.target);
+        if (target.kind == LinkTarget::Kind::File && hasOwnFragment(target)) {
+            const QString found = m_localFiles.find(target.url.toLocalFile());
+            if (!found.isEmpty())
+                fragmentFiles.append(found);
         }
     }
+    m_localFiles.readAnchors(fragmentFiles);
+
     for (int index = 0; index < m_entries.size(); ++index) {
-        const LinkTarget &target = m_entries.at(index).item.target;
-        if (target.kind != LinkTarget::Kind::Http || m_scheduler->isDone(m_jobByKey.value(target.key())))
+        const LinkTarget &target = m_targets.at(m_entries.at(index).target);
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline)
+            continue;
+        int job = m_jobByKey.value(target.key(), -1);
+        if (job < 0) {
+            job = m_scheduler->add(target.url);
+            m_jobByKey.insert(target.key(), job);
+        }
+        m_entriesByJob[job].append(index);
+    }
+    for (int index = 0; index < m_entries.size(); ++index) {
+        const LinkTarget &target = m_targets.at(m_entries.at(index).target);
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline
+            || m_scheduler->isDone(m_jobByKey.value(target.key()))) {
             settle(index);
+            report(); // as they settle: a result reported is a result no longer held
+        }
     }
     report();
 }
@@ -290,11 +500,16 @@ void CheckRun::buildEntries()
 void CheckRun::settle(int index)
 {
     Entry &entry = m_entries[index];
-    const LinkTarget &target = entry.item.target;
+    const LinkTarget &target = m_targets.at(entry.target);
     CheckResult result;
     switch (target.kind) {
     case LinkTarget::Kind::Http:
-        result = resultOfJob(m_scheduler->result(m_jobByKey.value(target.key())));
+        if (m_options.offline) {
+            result.verdict = CheckResult::Verdict::Skipped;
+            result.detail = QStringLiteral("offline: not a local file");
+        } else {
+            result = resultOfJob(m_scheduler->result(m_jobByKey.value(target.key())));
+        }
         break;
     case LinkTarget::Kind::File:
         result = resultOfFile(target);
@@ -308,8 +523,11 @@ void CheckRun::settle(int index)
         result.detail = target.detail;
         break;
     }
-    result.url = target.text;
-    result.source = entry.item.source;
+    result.url = hasOwnFragment(target) ? target.textWithFragment() : target.text;
+    if (result.finalUrl == target.text)
+        result.finalUrl = result.url; // a fragment is no redirect
+    result.sources = entry.sources;
+    result.source = entry.sources.isEmpty() ? QString() : entry.sources.first().text();
     entry.result = result;
     entry.done = true;
 }
@@ -317,11 +535,13 @@ void CheckRun::settle(int index)
 void CheckRun::report()
 {
     while (m_reported < m_entries.size() && m_entries.at(m_reported).done) {
-        const CheckResult &result = m_entries.at(m_reported).result;
-        if (result.verdict == CheckResult::Verdict::Broken)
+        Entry &entry = m_entries[m_reported];
+        if (entry.result.verdict == CheckResult::Verdict::Broken)
             ++m_broken;
         ++m_reported;
-        emit resultReady(result);
+        emit resultReady(entry.result);
+        entry.result = {}; // reported: only the writer keeps what it needs
+        entry.sources = {};
     }
     if (m_reported == m_entries.size() && !m_finished) {
         m_finished = true;

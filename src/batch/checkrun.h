@@ -2,7 +2,10 @@
 
 #include "checkoptions.h"
 #include "checkresult.h"
+#include "inputcollector.h"
+#include "linkresolver.h"
 #include "linktarget.h"
+#include "localfiles.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -11,12 +14,16 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class CheckScheduler;
 class LineBuffer;
 
-// One run of korvel-check: reads the inputs, fetches the web pages whose
-// links are wanted, checks every distinct URL once and reports each in input
-// order (where it first appeared), as soon as it and all before it are done.
+// One run of korvel-check: reads the inputs (local documents on all cores),
+// fetches the web pages whose links are wanted, checks every distinct URL
+// once and reports each in input order (where it first appeared), with every
+// place it was found, as soon as it and all before it are done. With --dump it
+// lists the links instead and checks none.
 class CheckRun : public QObject
 {
     Q_OBJECT
@@ -24,13 +31,20 @@ class CheckRun : public QObject
 public:
     // The most of a web page that is read for its links.
     static constexpr qsizetype PageBodyLimit = 32 * 1024 * 1024;
+    // The most of a local document that is read for its links.
+    static constexpr qint64 DocumentLimit = 64 * 1024 * 1024;
 
     explicit CheckRun(const CheckOptions &options, QObject *parent = nullptr);
     ~CheckRun() override;
 
-    // Reads what needs no network: URL files, standard input and local pages.
-    // False, with the user's message, when one cannot be read.
+    // Reads what needs no network: URL files, standard input and local
+    // documents. False, with the user's message, when one cannot be read or
+    // an argument names nothing.
     bool prepare(QString *error);
+
+    // What the user is told but does not stop the run (a glob that matches
+    // nothing, a document only partly read); known after prepare().
+    const QStringList &warnings() const { return m_warnings; }
 
     // Fetches the web pages, then checks everything. resultReady() comes for
     // every URL in input order, then finished() once.
@@ -46,34 +60,48 @@ public:
 
 signals:
     void resultReady(const CheckResult &result);
+    // --dump: one link where it was found (every place, in input order).
+    void linkListed(const QString &url, const LinkSource &source);
     void finished();
 
 private:
+    // One link where it was found; target indexes m_targets.
     struct Item
     {
-        LinkTarget target;
-        QString source;
+        int target;
+        LinkSource source;
     };
     // The URLs one input gave, in order. A web page's links arrive once the
-    // page has been fetched.
+    // page has been fetched; a local document's once it has been read.
     struct Segment
     {
         QList<Item> items;
         bool webPage = false; // items[0] is the page; its links follow
         int pageJob = -1;
-        QString pageSource; // how its links' source is shown
+        QString pageName; // how its links' source is shown
+        CollectedInput document; // a local document still to be read
+        bool unreadDocument = false;
     };
     struct Entry
     {
-        Item item;
+        int target;
+        QList<LinkSource> sources;
         bool done = false;
         CheckResult result;
     };
 
+    // The URL's index in m_targets, added when new. Its key: the URL, with
+    // its fragment where fragments are checked.
+    int addTarget(const LinkTarget &target);
+    int addTarget(const LinkTarget &target, const QString &key);
+    QString entryKey(const LinkTarget &target) const;
+    bool hasOwnFragment(const LinkTarget &target) const;
     void addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment);
     bool readStandardInput(QByteArray *bytes, QString *error);
     bool readCookieJar(QString *error);
     void writeCookieJar();
+    bool readDocuments(QString *error);
+    CheckResult resultOfFile(const LinkTarget &target);
     void jobChecked(int job);
     void expandPage(Segment &segment);
     void buildEntries();
@@ -82,12 +110,18 @@ private:
 
     CheckOptions m_options;
     CheckScheduler *m_scheduler = nullptr;
+    std::unique_ptr<LinkResolver> m_resolver;
+    LocalFiles m_localFiles{DocumentLimit};
+    QStringList m_warnings;
     QList<Segment> m_segments;
+    QList<LinkTarget> m_targets; // every distinct URL (with its fragment, when those are checked)
+    QHash<QString, int> m_targetByKey;
+    QHash<QString, int> m_sharedAddress; // a URL known only with fragments: the first of them
     int m_pagesLeft = 0;
     bool m_entriesBuilt = false;
     QList<Entry> m_entries;
     QHash<QString, int> m_jobByKey;
-    QHash<int, int> m_entryByJob;
+    QHash<int, QList<int>> m_entriesByJob;
     int m_reported = 0;
     int m_broken = 0;
     bool m_finished = false;

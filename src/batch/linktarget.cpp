@@ -19,12 +19,13 @@ QString withoutPassword(const QString &given)
 }
 
 // A URL that can be asked: an absolute http(s) URL with a host; the fragment
-// is dropped, an empty path becomes "/", so that "http://a" and "http://a/#top"
+// is kept apart, an empty path becomes "/", so that "http://a" and "http://a/#top"
 // are one URL. A user name and password stay in the URL, as the login sent to
 // its host, but not in its text: the report never shows them.
 LinkTarget webTarget(QUrl url, const QString &given)
 {
     LinkTarget target;
+    target.fragment = url.fragment(QUrl::FullyEncoded);
     url = url.adjusted(QUrl::RemoveFragment);
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
@@ -43,6 +44,7 @@ LinkTarget webTarget(QUrl url, const QString &given)
 LinkTarget fileTarget(QUrl url)
 {
     LinkTarget target;
+    target.fragment = url.fragment(QUrl::FullyEncoded);
     url = url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery);
     target.kind = LinkTarget::Kind::File;
     target.url = url;
@@ -71,12 +73,31 @@ QString LinkTarget::key() const
     switch (kind) {
     case Kind::Http:
     case Kind::File:
-        return text;
+        return text; // the URL's encoded form, without its fragment
     case Kind::Skipped:
     case Kind::Invalid:
         break;
     }
     return QStringLiteral("\n") + text; // never equal to a URL's key
+}
+
+QString LinkTarget::textWithFragment() const
+{
+    if (fragment.isEmpty() || (kind != Kind::Http && kind != Kind::File))
+        return text;
+    return text + u'#' + fragment;
+}
+
+LinkTarget targetFromUrl(const QUrl &url, const QString &given)
+{
+    const QString scheme = url.scheme().toLower();
+    if (isWebScheme(scheme))
+        return webTarget(url, given);
+    if (scheme == u"file")
+        return fileTarget(url);
+    if (scheme.isEmpty())
+        return webTarget(url, given); // reported invalid
+    return otherScheme(given, scheme);
 }
 
 LinkTarget targetFromArgument(const QString &given)

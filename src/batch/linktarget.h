@@ -19,9 +19,12 @@ struct LinkTarget
     QUrl url;       // absolute, without fragment; empty for Skipped/Invalid
     QString text;   // how the report shows it: the URL without its user part, or the text as given
     QString detail; // why it is skipped or invalid
+    QString fragment; // the #fragment as written (percent-encoded), without '#'; empty without one
 
     // Two targets with the same key are one URL: it is checked once.
     QString key() const;
+    // The URL with its "#fragment", when it has one.
+    QString textWithFragment() const;
 };
 
 // A URL as given on the command line or in a URL file: blanks around it are
@@ -35,3 +38,7 @@ LinkTarget targetFromArgument(const QString &text);
 // inside it are dropped, as browsers do. A web page's links to file: URLs are
 // skipped.
 LinkTarget targetFromLink(QByteArrayView link, const QUrl &page);
+
+// An absolute URL after resolving: a web address, a local file, or another
+// scheme (skipped). `given` is the text shown when it is no usable URL.
+LinkTarget targetFromUrl(const QUrl &url, const QString &given);

@@ -79,6 +79,15 @@ QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summa
 {
     QJsonArray list;
     for (const CheckResult &result : results) {
+        QJsonArray sources;
+        for (const LinkSource &where : result.sources) {
+            QJsonObject place{{QStringLiteral("source"), where.name}};
+            if (where.line > 0)
+                place.insert(QStringLiteral("line"), where.line);
+            if (where.column > 0)
+                place.insert(QStringLiteral("column"), where.column);
+            sources.append(place);
+        }
         list.append(QJsonObject{
             {QStringLiteral("url"), result.url},
             {QStringLiteral("verdict"), verdictName(result.verdict)},
@@ -88,6 +97,7 @@ QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summa
             {QStringLiteral("time_ms"), result.timeMs},
             {QStringLiteral("detail"), result.detail},
             {QStringLiteral("source"), result.source},
+            {QStringLiteral("sources"), sources},
         });
     }
     const QJsonObject counts{

@@ -19,7 +19,9 @@ QByteArray textSummary(const RunSummary &summary);
 QByteArray csvHeader();
 QByteArray csvRecord(const CheckResult &result);
 
-// json: {"summary": {...}, "results": [...]}, indented.
+// json: {"summary": {...}, "results": [...]}, indented; each result adds
+// "sources", every place it was found as {"source", "line", "column"} (line
+// and column only where there are such).
 QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summary);
 
 // junit: one testsuite, a testcase per result.

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "urlremaps.h"
+
 #include <QSet>
 
 #include <cmath>
@@ -55,6 +57,11 @@ constexpr OptionSpec Specs[] = {
     {"format", 'o', Value::Text},
     {"broken-only", 0, Value::None},
     {"no-progress", 0, Value::None},
+    {"dump", 0, Value::None},
+    {"check-fragments", 0, Value::None},
+    {"offline", 0, Value::None},
+    {"root-dir", 0, Value::Text},
+    {"remap", 0, Value::Text, Use::Repeatable},
     {"config", 0, Value::Text, Use::CommandLineOnly},
     {"no-config", 0, Value::None, Use::CommandLineOnly},
     {"help", 'h', Value::None, Use::CommandLineOnly},
@@ -221,6 +228,22 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         options.brokenOnly = true;
     } else if (name == u"no-progress") {
         options.progress = false;
+    } else if (name == u"dump") {
+        options.dump = true;
+    } else if (name == u"check-fragments") {
+        options.checkFragments = true;
+    } else if (name == u"offline") {
+        options.offline = true;
+    } else if (name == u"root-dir") {
+        if (value.isEmpty())
+            return badValue(QStringLiteral("a folder"));
+        options.rootDir = value;
+    } else if (name == u"remap") {
+        UrlRemaps check;
+        QString reason;
+        if (!check.add(value, &reason))
+            return badValue(reason);
+        options.remaps.append(value);
     } else if (name == u"config" || name == u"no-config") {
         // Read by configChoice() before the options are.
     } else if (name == u"help") {
@@ -395,27 +418,61 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
 
 QString helpText()
 {
-    static const char Text[] = R"help(Usage: korvel-check [OPTION]... [URL|-]...
+    static const char Text[] = R"help(Usage: korvel-check [OPTION]... [URL|FILE|FOLDER|GLOB|-]...
 Checks every link it is given and reports which work, for scripts and CI.
 
 Inputs (any number, in any mix; the report keeps their order):
-  URL                    a URL to check; one without a scheme is taken as
-                         http:// (example.com/x, localhost:8080/)
+  URL                    a URL to check, with its scheme (https://...,
+                         file:///..., mailto:...)
+  FILE                   an existing file, read for its links: HTML (by its
+                         name .html .htm .xhtml .shtml, or by its first
+                         bytes), Markdown (.md, .markdown), or any other text
+                         for the http, https, ftp and file URLs written in it
+  FOLDER                 every HTML and Markdown file under it; hidden files
+                         and folders (.git) are left out, a symbolic link to
+                         a folder is followed once
+  GLOB                   a pattern with *, ? or [...] (quote it from the
+                         shell); ** matches any number of folders
   -                      URLs from standard input, one per line
+  Any other argument is an error: a name without a scheme is never taken for
+  a host, so a mistyped file name is not asked of the network.
   -f, --file FILE        URLs from FILE, one per line ("-": standard input).
                          CR LF, CR and LF all end a line; the text ends at a
                          NUL byte; lines are cut to 4096 bytes; leading and
-                         trailing blanks are dropped and blank lines skipped
-  -p, --page FILE|URL    the links of a page: a local HTML file, or a web page
-                         (http:// or https://) fetched with GET, whose own
-                         address is checked too. Links are the double-quoted
-                         targets of <a href=...> tags, "&amp;" read as "&".
-                         Relative links resolve against the page's address
-                         (the final one, after redirects) or, for a local
-                         file, against the file's folder; links to local
-                         files are checked for existence. Links that are only
-                         a #fragment, empty, or of another scheme (mailto:,
-                         javascript:, tel:, data:, ftp: ...) are skipped
+                         trailing blanks are dropped and blank lines skipped;
+                         a line without a scheme is taken as http://
+  -p, --page FILE|URL    the links of a page: a local file read as HTML
+                         whatever its name, or a web page (http:// or
+                         https://) fetched with GET, whose own address is
+                         checked too
+Links in HTML are those a browser loads or follows: a/area/link href, img and
+source src and srcset, script, iframe, frame, video, audio, embed src, video
+poster, object data, meta refresh, url(...) in style attributes and <style>;
+<base href> is honoured; nothing in comments, scripts' text or form actions.
+Markdown is read as GitHub renders it: inline and reference links, images,
+autolinks and bare URLs, and the links of the HTML in it; nothing in code.
+Relative links resolve against the page's address (the final one, after
+redirects) or, for a local file, its folder. Links that are only a #fragment,
+empty, or of another scheme (mailto:, javascript:, tel:, data:, ...) are
+skipped.
+
+Local documents and sites:
+      --root-dir DIR     where a local file's root-relative links (/css/a.css)
+                         point; without it they are skipped
+      --remap 'REGEX REPLACEMENT'
+                         rewrite the URLs REGEX matches before they are
+                         checked ($1 or ${1} for a group; the first rule that
+                         matches applies); may be given more than once
+      --offline          check only local files; other URLs are skipped
+      --check-fragments  a link's #fragment must name an id or <a name> of
+                         the local HTML file, or a heading anchor (as GitHub
+                         makes them) of the Markdown file, it points at; #
+                         and #top always match. Each URL with its fragment is
+                         a result of its own. A link to a folder means its
+                         index.html
+      --dump             list the links found, one a line: the URL as it
+                         would be checked, a blank, where it was found; check
+                         none
 
 Checking:
   -j, --jobs N           requests in flight at once (default 32)
@@ -474,7 +531,8 @@ answers accepted):
                          HTTPS certificates are always verified
 
 Each URL is checked once per run, however often it appears; the report lists
-it once, where it first appeared. A URL that fails (no such host, refused,
+it once, where it first appeared. Local files are read once each, on all
+cores. A URL that fails (no such host, refused,
 timeout, TLS) is reported broken and the run goes on.
 
 Output:
@@ -496,22 +554,26 @@ the command line replaces its key's value. An unknown key or a value of the
 wrong type is an error (exit status 2).
 
 Every format lists the URLs in input order (first appearance), with fields:
-  url        the URL as checked (absolute, without its #fragment)
+  url        the URL as checked (absolute, without its #fragment but with
+             --check-fragments)
   verdict    ok (2xx, after redirects; a local file that exists),
-             broken (any other answer, or no answer), skipped (not checked)
+             broken (any other answer, no answer, a missing fragment),
+             skipped (not checked)
   status     the final HTTP status code; 0 when there was no answer
   category   the window program's category of that answer: "OK" (200),
              "not found" (404), "405", "other"; empty for skipped links
   final_url  the address after redirects (the url itself when none)
   time_ms    milliseconds from the first request to the verdict
   detail     why a URL is broken without an answer or why it was skipped
-  source     where it was found: "argument", "stdin:LINE", "FILE:LINE" or
-             the page's file name or address
+  source     where it was first found: "argument", "stdin:LINE",
+             "FILE:LINE" (a URL file), "FILE:LINE:COLUMN" (a document) or
+             "URL:LINE:COLUMN" (a web page); the column counts characters
 text   one line per URL: verdict, status, category, time, url, then
        "-> final_url" when redirected and "(detail)"; then a summary line
        "N URLs: A ok, B broken, C skipped in S s"
 json   {"summary": {"total", "ok", "broken", "skipped", "seconds"},
-        "results": [ {the fields above} ]}
+        "results": [ {the fields above, and "sources": every place it was
+        found, [{"source", "line", "column"}], line and column where known} ]}
 csv    a header line with the field names, then one record per URL
        (RFC 4180: fields with a comma, quote or line break are quoted)
 junit  one <testsuite name="korvel-check"> with a <testcase> per URL
@@ -519,10 +581,13 @@ junit  one <testsuite name="korvel-check"> with a <testcase> per URL
        skipped ones <skipped>
 
 Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage or an
-input that cannot be read (the reason goes to standard error).
+input that cannot be read (the reason goes to standard error). A run that
+finds no link exits 0 and says so on standard error; warnings never change
+the exit status.
 
 Examples:
-  korvel-check --format junit --page public/index.html > links.xml
+  korvel-check --format junit --offline --check-fragments public/ > links.xml
+  korvel-check README.md docs/
   korvel-check -f urls.txt --proxy http://proxy.example:3128 --no-proxy localhost
   korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
   korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/

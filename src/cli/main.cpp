@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "checkrun.h"
 #include "korvelversion.h"
+#include "dumplisting.h"
 #include "progressbar.h"
 #include "reportwriter.h"
 
@@ -70,6 +71,19 @@ int main(int argc, char *argv[])
     QString error;
     if (!run.prepare(&error))
         return failUsage(error, false);
+    for (const QString &warning : run.warnings())
+        std::fputs(("korvel-check: warning: " + warning.toUtf8() + '\n').constData(), stderr);
+
+    if (options.dump) {
+        // The links found, and no check: the exit status says only that the
+        // inputs were read.
+        QObject::connect(&run, &CheckRun::linkListed, &app, [](const QString &url, const LinkSource &source) {
+            std::fputs(dumpLine(url, source).constData(), stdout);
+        });
+        QObject::connect(&run, &CheckRun::finished, &app, [] { QCoreApplication::exit(ExitOk); });
+        QTimer::singleShot(0, &run, &CheckRun::start);
+        return app.exec();
+    }
 
     ReportWriter writer(options.format, options.brokenOnly, stdout);
     std::unique_ptr<ProgressBar> progress;
@@ -87,6 +101,8 @@ int main(int argc, char *argv[])
         writer.finish(run.elapsedSeconds());
         if (!run.cookieJarError().isEmpty())
             std::fputs(("korvel-check: " + run.cookieJarError().toUtf8() + '\n').constData(), stderr);
+        if (writer.summary().total == 0)
+            std::fputs("korvel-check: no links found in the inputs\n", stderr);
         QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
     });
     QTimer::singleShot(0, &run, &CheckRun::start);

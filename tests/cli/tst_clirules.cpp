@@ -86,6 +86,13 @@ void TstCliRules::commandLine_data()
     QTest::newRow("cookie jar") << QStringList{"--cookie-jar", "c.txt", "a.test"} << QList<Input>{url}
                                 << "cookieJar=c.txt";
     QTest::newRow("no keep-alive") << QStringList{"--no-keep-alive", "a.test"} << QList<Input>{url} << "keepAlive=0";
+    QTest::newRow("dump") << QStringList{"--dump", "a.test"} << QList<Input>{url} << "dump=1";
+    QTest::newRow("check fragments") << QStringList{"--check-fragments", "a.test"} << QList<Input>{url}
+                                     << "checkFragments=1";
+    QTest::newRow("offline") << QStringList{"--offline", "a.test"} << QList<Input>{url} << "offline=1";
+    QTest::newRow("root dir") << QStringList{"--root-dir=public", "a.test"} << QList<Input>{url} << "rootDir=public";
+    QTest::newRow("remaps, in order") << QStringList{"--remap", "^http: https:", "--remap=a b", "a.test"}
+                                      << QList<Input>{url} << "remaps=^http: https:|a b";
 }
 
 void TstCliRules::commandLine()
@@ -120,6 +127,11 @@ void TstCliRules::commandLine()
     if (name == u"noProxy") expected.noProxy = value.toUtf8();
     if (name == u"cookieJar") expected.cookieJar = value;
     if (name == u"keepAlive") expected.keepAlive = false;
+    if (name == u"dump") expected.dump = true;
+    if (name == u"checkFragments") expected.checkFragments = true;
+    if (name == u"offline") expected.offline = true;
+    if (name == u"rootDir") expected.rootDir = value;
+    if (name == u"remaps") expected.remaps = value.split(u'|');
     const CheckOptions &got = parsed.options;
     QCOMPARE(got.jobs, expected.jobs);
     QCOMPARE(got.perHost, expected.perHost);
@@ -140,6 +152,11 @@ void TstCliRules::commandLine()
     QCOMPARE(got.noProxy, expected.noProxy);
     QCOMPARE(got.cookieJar, expected.cookieJar);
     QCOMPARE(got.keepAlive, expected.keepAlive);
+    QCOMPARE(got.dump, expected.dump);
+    QCOMPARE(got.checkFragments, expected.checkFragments);
+    QCOMPARE(got.offline, expected.offline);
+    QCOMPARE(got.rootDir, expected.rootDir);
+    QCOMPARE(got.remaps, expected.remaps);
 }
 
 void TstCliRules::commandLineErrors_data()
@@ -179,6 +196,11 @@ void TstCliRules::commandLineErrors_data()
     QTest::newRow("proxy with a blank") << QStringList{"--proxy", "http://u:secret@p .test", "a"}
                                         << QStringLiteral("invalid value for --proxy: a URL such as http://proxy.example:3128");
     QTest::newRow("no --insecure") << QStringList{"--insecure", "a"} << QStringLiteral("unknown option '--insecure'");
+    QTest::newRow("remap without a replacement") << QStringList{"--remap", "^http:", "a"}
+                                                 << QStringLiteral("invalid value '^http:' for --remap: a regex and "
+                                                                   "its replacement, separated by a blank");
+    QTest::newRow("empty root dir") << QStringList{"--root-dir=", "a"}
+                                    << QStringLiteral("invalid value '' for --root-dir: a folder");
 }
 
 void TstCliRules::commandLineErrors()

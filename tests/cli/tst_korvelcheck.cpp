@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,6 +207,14 @@ private slots:
     void passwordsNeverShown();
     void cookieJarReadAndWritten();
     void netrcLogins();
+    void inputKinds_data();
+    void inputKinds();
+    void inputErrors_data();
+    void inputErrors();
+    void localSite_data();
+    void localSite();
+    void everyPlaceFound();
+    void dumpChecksNothing();
 
 private:
     std::unique_ptr<LoopbackServer> m_server;
@@ -230,7 +239,7 @@ void TstKorvelCheck::exitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message"); // the first line on standard error
+    QTest::addColumn<QString>("message"); // the first line on standard error, if any
 
     // {server} stands for the test server's address, {closed} for one where
     // nothing listens: both exist only once the test runs.
@@ -240,8 +249,8 @@ void TstKorvelCheck::exitCodes_data()
     QTest::newRow("connection refused") << QStringList{QStringLiteral("{closed}")} << 1 << QString();
     QTest::newRow("only skipped links") << QStringList{QStringLiteral("mailto:a@b.test"), QStringLiteral("javascript:void(0)")}
                                         << 0 << QString();
-    QTest::newRow("empty URL file") << QStringList{QStringLiteral("--file"), QStringLiteral("/dev/null")} << 0
-                                    << QString();
+    QTest::newRow("empty URL file, said so") << QStringList{QStringLiteral("--file"), QStringLiteral("/dev/null")} << 0
+                                             << QStringLiteral("korvel-check: no links found in the inputs");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus"), ok} << 2
                                     << QStringLiteral("korvel-check: unknown option '--bogus'");
     QTest::newRow("bad number of jobs") << QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), ok} << 2
@@ -285,7 +294,9 @@ void TstKorvelCheck::exitCodes()
         QCOMPARE(run.err.contains("Try 'korvel-check --help'"), message.contains(u"option") || message.contains(u"value")
                                                                     || message.contains(u"given"));
     } else {
-        QCOMPARE(run.err, QByteArray()); // quiet when standard error is no terminal
+        // Quiet when standard error is no terminal, but for what the user
+        // must know.
+        QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
         QVERIFY(run.out.contains(" URLs: "));
     }
 }
@@ -420,10 +431,14 @@ void TstKorvelCheck::webPageLinksResolved()
     // redirect; the page itself is reported first.
     QCOMPARE(urls, (QStringList{base + "/start", base + "/dir/a.html", base + "/up.html", base + "/root.html",
                                 base + "/dir/sub/x.html?q=1&r=2", QString::fromLatin1(other.url("/far")), "#top",
-                                "mailto:a@b.test", "javascript:go()", "", base + "/dir/missing.html"}));
+                                "mailto:a@b.test", "javascript:go()", base + "/dir/missing.html"}));
     QCOMPARE(rows[0].finalUrl, page1);
-    QCOMPARE(rows[1].source, base + "/start");
-    QCOMPARE(summary.value(QLatin1StringView("skipped")).toInt(), 4);
+    // Links are found where they are on the page, named by the address asked.
+    QCOMPARE(rows[1].source, base + "/start:1:16");
+    QCOMPARE(rows[2].source, base + "/start:1:39");
+    QCOMPARE(rows[3].source, base + "/start:2:10");
+    // An empty href is the page itself: no link.
+    QCOMPARE(summary.value(QLatin1StringView("skipped")).toInt(), 3);
     QCOMPARE(summary.value(u"broken").toInt(), 1);
     QCOMPARE(rows.last().verdict, QStringLiteral("broken"));
     QCOMPARE(other.requestCount("/far"), 1);
@@ -458,7 +473,7 @@ void TstKorvelCheck::localPageLinks()
     QCOMPARE(records[3][6], QStringLiteral("no such file"));
     QCOMPARE(records[4].mid(0, 4), (QStringList{QString::fromLatin1(m_server->url("/ok")), "ok", "200", "OK"}));
     QCOMPARE(records[5].mid(0, 2), (QStringList{"#frag", "skipped"}));
-    QCOMPARE(records[5][7], QStringLiteral("site/docs/page.html"));
+    QCOMPARE(records[5][7], QStringLiteral("site/docs/page.html:1:140"));
 }
 
 void TstKorvelCheck::standardInputAndUrlFile()
@@ -521,7 +536,9 @@ void TstKorvelCheck::helpDocumentsFields()
     QCOMPARE(run.exitCode, 0);
     for (const char *word : {"--jobs", "--per-host", "--method", "--timeout", "--retries", "--user-agent", "--format",
                              "--rate-limit", "--header", "--basic-auth", "--netrc", "--cookie-jar", "--proxy",
-                             "--no-proxy", "--no-keep-alive", "--ca-file", "final_url", "time_ms", "Exit status"})
+                             "--no-proxy", "--no-keep-alive", "--ca-file", "final_url", "time_ms", "Exit status",
+                             "--offline", "--check-fragments", "--root-dir", "--remap", "--dump", "\"sources\"",
+                             "FILE:LINE:COLUMN"})
         QVERIFY2(run.out.contains(word), word);
 }
 
@@ -608,6 +625,260 @@ void TstKorvelCheck::netrcLogins()
     QVERIFY2(!requests.at(0).bytes.contains("Authorization:"), requests.at(0).bytes.constData());
     QVERIFY2(requests.at(1).bytes.contains("\r\nAuthorization: Basic " + QByteArray("nina:netrcPw1").toBase64() + "\r\n"),
              requests.at(1).bytes.constData());
+}
+
+namespace {
+
+// A small site with good and broken links, fragments, a folder link, a
+// root-relative link and links to its own address on the web:
+//   site/index.html      the home page
+//   site/docs/guide.md   Markdown with headings
+//   site/docs/index.html a folder's index
+//   site/notes.txt       plain text with a URL
+//   site/.git/x.html     hidden: never read
+bool writeSite(const QString &root)
+{
+    return writeFile(root + "/site/index.html",
+                     "<!doctype html><html><head><link rel=stylesheet href='style.css'></head><body>\n"
+                     "<h1 id=intro>Intro</h1><a name=old></a>\n"
+                     "<a href=docs/>docs</a> <a href=\"docs/guide.md#getting-started\">guide</a>\n"
+                     "<a href=\"docs/guide.md#no-such-heading\">bad heading</a> <img src=missing.png>\n"
+                     "<a href=#intro>i</a> <a href=#old>o</a> <a href=#top>t</a> <a href=#gone>g</a>\n"
+                     "<a href=/docs/index.html#part>root</a> <a href=https://site.test/docs/>own address</a>\n"
+                     "<!-- <a href=commented.html> --><script>var a = '<a href=\"script.html\">';</script>\n"
+                     "</body></html>\n")
+        && writeFile(root + "/site/style.css", "body { background: url(bg.png) }")
+        && writeFile(root + "/site/docs/index.html",
+                     "<p id=part>Part</p><a href=../index.html#intro>home</a> <a href=../gone.html>gone</a>")
+        && writeFile(root + "/site/docs/guide.md",
+                     "# Guide\n\n## Getting started\n\nSee [home](../index.html#intro), [bad](#nowhere),\n"
+                     "[start](#getting-started) and `[code](not-a-link.html)`.\n")
+        && writeFile(root + "/site/notes.txt", "Served at http://127.0.0.1:1/ (not in the folder walk).\n")
+        && writeFile(root + "/site/.git/x.html", "<a href=hidden-link.html>x</a>");
+}
+
+// url -> verdict and detail, from a JSON report.
+QMap<QString, QString> verdictsOf(const QByteArray &json, const QString &root)
+{
+    QMap<QString, QString> verdicts;
+    QJsonObject summary;
+    for (const Row &row : rowsOfJson(json, &summary)) {
+        QString url = row.url;
+        url.replace(QUrl::fromLocalFile(root).toString(), QStringLiteral("ROOT"));
+        verdicts.insert(url, row.detail.isEmpty() ? row.verdict : row.verdict + " (" + row.detail + ")");
+    }
+    return verdicts;
+}
+
+} // namespace
+
+void TstKorvelCheck::inputKinds_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // {dir} is the test's folder
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("sources"); // of the results, in order
+
+    QTest::newRow("URL with its scheme") << QStringList{"{server}/ok"} << QByteArray() << QStringList{"argument"};
+    QTest::newRow("standard input, scheme guessed on its lines")
+        << QStringList{"-"} << QByteArray("{host}/a\n\n{server}/b\n") << QStringList{"stdin:1", "stdin:3"};
+    QTest::newRow("URL file with -f") << QStringList{"-f", "urls.list"} << QByteArray()
+                                      << QStringList{"urls.list:1", "urls.list:2"};
+    QTest::newRow("plain text file: the URLs in it")
+        << QStringList{"notes.txt"} << QByteArray() << QStringList{"notes.txt:1:5", "notes.txt:2:2"};
+    QTest::newRow("HTML by its content") << QStringList{"page"} << QByteArray() << QStringList{"page:1:25"};
+    QTest::newRow("HTML by its name, relative links") << QStringList{"in/page.html"} << QByteArray()
+                                                      << QStringList{"in/page.html:1:11", "in/page.html:1:29"};
+    QTest::newRow("Markdown by its extension") << QStringList{"in/read.md"} << QByteArray()
+                                               << QStringList{"in/read.md:3:10"};
+    QTest::newRow("folder: its HTML and Markdown, sorted")
+        << QStringList{"in"} << QByteArray()
+        << QStringList{"in/page.html:1:11", "in/page.html:1:29", "in/read.md:3:10"};
+    QTest::newRow("glob") << QStringList{"in/*.md"} << QByteArray() << QStringList{"in/read.md:3:10"};
+    QTest::newRow("-p on a file whatever its name") << QStringList{"-p", "notes.txt"} << QByteArray() << QStringList{};
+    QTest::newRow("every kind at once, in order")
+        << QStringList{"in/read.md", "{server}/x", "-", "notes.txt"} << QByteArray("{server}/y\n")
+        << QStringList{"in/read.md:3:10", "argument", "stdin:1", "notes.txt:1:5", "notes.txt:2:2"};
+}
+
+void TstKorvelCheck::inputKinds()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, sources);
+
+    QTemporaryDir dir;
+    const QByteArray server = m_server->url("");
+    QVERIFY(writeFile(dir.filePath("urls.list"), server + "/f1\n" + server.mid(7) + "/f2\n"));
+    QVERIFY(writeFile(dir.filePath("notes.txt"), "See " + server + "/t1, and\n(" + server + "/t2).\n"));
+    QVERIFY(writeFile(dir.filePath("page"), "<!DOCTYPE html><a href=\"" + server + "/p\">p</a>"));
+    QVERIFY(writeFile(dir.filePath("in/page.html"), "<img src=\"read.md\"><a href=\"" + server + "/h1\">1</a>"));
+    QVERIFY(writeFile(dir.filePath("in/read.md"), "# Read\n\nSee [it](" + server + "/m).\n"));
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("{server}"), QString::fromLatin1(server));
+    input.replace("{server}", server);
+    input.replace("{host}", server.mid(7));
+
+    const Run run = runProgram(arguments + QStringList{"--format=json"}, input, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QJsonObject summary;
+    QStringList got;
+    for (const Row &row : rowsOfJson(run.out, &summary))
+        got += row.source;
+    QCOMPARE(got, sources);
+    QCOMPARE(summary.value(u"broken").toInt(), 0);
+}
+
+void TstKorvelCheck::inputErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // the first line on standard error
+
+    QTest::newRow("a name with no scheme is no host")
+        << QStringList{"urls.txt"} << 2
+        << "korvel-check: 'urls.txt' is no file, folder, glob or URL (a URL needs its scheme, such as https://)";
+    QTest::newRow("a host and port with no scheme")
+        << QStringList{"localhost:8080/"} << 2
+        << "korvel-check: 'localhost:8080/' is no file, folder, glob or URL (a URL needs its scheme, such as "
+           "https://)";
+    QTest::newRow("a folder is no page") << QStringList{"-p", "empty"} << 2 << "korvel-check: Cannot open file empty";
+    QTest::newRow("bad --remap") << QStringList{"--remap", "(x", "empty"} << 2
+                                 << "korvel-check: invalid value '(x' for --remap: a regex and its replacement, "
+                                    "separated by a blank";
+    QTest::newRow("a folder with nothing to read: said, and fine")
+        << QStringList{"empty"} << 0 << "korvel-check: warning: no HTML or Markdown file in folder empty";
+    QTest::newRow("a glob that matches nothing: said, and fine")
+        << QStringList{"*.nothing"} << 0 << "korvel-check: warning: no file matches *.nothing";
+}
+
+void TstKorvelCheck::inputErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("empty")));
+    const Run run = runProgram(arguments, {}, dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
+    if (exitCode == 2) {
+        QVERIFY(run.out.isEmpty());
+    } else {
+        QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 1, 1),
+                 QStringLiteral("korvel-check: no links found in the inputs"));
+        QVERIFY(run.out.startsWith("0 URLs: "));
+    }
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TstKorvelCheck::localSite_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("verdicts"); // "url: verdict (detail)", ROOT for the test's folder
+
+    const QStringList common{
+        "ROOT/site/style.css: ok",
+        "ROOT/site/docs/: ok",
+        "ROOT/site/docs/guide.md#getting-started: ok",
+        "ROOT/site/docs/guide.md#no-such-heading: broken (fragment #no-such-heading not found)",
+        "ROOT/site/missing.png: broken (no such file)",
+        "ROOT/site/index.html#intro: ok",
+        "ROOT/site/index.html#old: ok",
+        "ROOT/site/index.html#top: ok",
+        "ROOT/site/index.html#gone: broken (fragment #gone not found)",
+    };
+    QTest::newRow("fragments, root-relative skipped without --root-dir, web skipped offline")
+        << QStringList{"--check-fragments", "--offline"}
+        << common + QStringList{
+               "/docs/index.html#part: skipped (root-relative link; --root-dir says where the site's root is)",
+               "https://site.test/docs/: skipped (offline: not a local file)",
+               "ROOT/site/gone.html: broken (no such file)",
+               "ROOT/site/docs/guide.md#nowhere: broken (fragment #nowhere not found)",
+           };
+    QTest::newRow("--root-dir and --remap: all local")
+        << QStringList{"--check-fragments", "--offline", "--root-dir", "site", "--remap",
+                       "^https://site\\.test/ {rootUrl}/site/"}
+        << common + QStringList{
+               "ROOT/site/docs/index.html#part: ok",
+               "ROOT/site/docs/: ok",
+               "ROOT/site/gone.html: broken (no such file)",
+               "ROOT/site/docs/guide.md#nowhere: broken (fragment #nowhere not found)",
+           };
+}
+
+void TstKorvelCheck::localSite()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, verdicts);
+
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath();
+    QVERIFY(writeSite(root));
+    for (QString &option : options)
+        option.replace(QStringLiteral("{rootUrl}"), QUrl::fromLocalFile(root).toString());
+    const Run run = runProgram(options + QStringList{"site", "--format=json"}, {}, root);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
+    const QMap<QString, QString> got = verdictsOf(run.out, root);
+    QStringList shown;
+    for (auto it = got.cbegin(); it != got.cend(); ++it)
+        shown += it.key() + ": " + it.value();
+    QStringList expected = verdicts;
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    // Nothing hidden, commented out or inside a script or code was read.
+    for (const char *never : {"hidden-link", "commented", "script.html", "not-a-link", "bg.png"})
+        QVERIFY2(!run.out.contains(never), never);
+}
+
+void TstKorvelCheck::everyPlaceFound()
+{
+    QTemporaryDir dir;
+    const QByteArray ok = m_server->url("/ok");
+    QVERIFY(writeFile(dir.filePath("a.html"), "<a href=\"" + ok + "\">1</a>\n  <img src=\"" + ok + "#x\">"));
+    QVERIFY(writeFile(dir.filePath("b.md"), "Also " + ok + "\n"));
+    const Run run = runProgram({"a.html", "b.md", "--format=json"}, {}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    const QJsonArray results = QJsonDocument::fromJson(run.out).object().value(u"results").toArray();
+    QCOMPARE(results.size(), 1);
+    const QJsonObject result = results.first().toObject();
+    QCOMPARE(result.value(u"source").toString(), QStringLiteral("a.html:1:10"));
+    const QJsonArray expected{
+        QJsonObject{{"source", "a.html"}, {"line", 1}, {"column", 10}},
+        QJsonObject{{"source", "a.html"}, {"line", 2}, {"column", 13}},
+        QJsonObject{{"source", "b.md"}, {"line", 1}, {"column", 6}},
+    };
+    QCOMPARE(result.value(u"sources").toArray(), expected);
+    QCOMPARE(m_server->requestCount("/ok"), 1);
+
+    // With --check-fragments, the URL with its fragment is a result of its
+    // own; the server is still asked once.
+    const Run fragments = runProgram({"a.html", "b.md", "--check-fragments", "--format=csv"}, {}, dir.path());
+    const QList<QStringList> records = readCsv(fragments.out);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1][0], QString::fromLatin1(ok));
+    QCOMPARE(records[2][0], QString::fromLatin1(ok + "#x"));
+    QCOMPARE(records[2][7], QStringLiteral("a.html:2:13"));
+    QCOMPARE(m_server->requestCount("/ok"), 2); // once in each run
+}
+
+void TstKorvelCheck::dumpChecksNothing()
+{
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath();
+    QVERIFY(writeSite(root));
+    const Run run = runProgram({"--dump", "site/docs", "https://site.test/x"}, {}, root);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString docs = QUrl::fromLocalFile(root + "/site/docs/").toString();
+    const QString site = QUrl::fromLocalFile(root + "/site/").toString();
+    QCOMPARE(QString::fromUtf8(run.out).split(u'\n'),
+             (QStringList{site + "index.html#intro site/docs/guide.md:5:12", "#nowhere site/docs/guide.md:5:40",
+                          "#getting-started site/docs/guide.md:6:9", site + "index.html#intro site/docs/index.html:1:28",
+                          site + "gone.html site/docs/index.html:1:65", "https://site.test/x argument", ""}));
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstKorvelCheck)

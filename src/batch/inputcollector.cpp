@@ -1,0 +1,78 @@
+#include "inputcollector.h"
+
+#include "folderwalk.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+using Kind = CollectedInput::Kind;
+
+void addPath(const QString &path, CollectedInputs &collected, bool fromGlob)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        const QStringList files = siteDocumentsUnder(path);
+        if (files.isEmpty() && !fromGlob)
+            collected.warnings.append(QStringLiteral("no HTML or Markdown file in folder %1").arg(path));
+        for (const QString &file : files)
+            collected.inputs.append({Kind::Document, file});
+    } else {
+        collected.inputs.append({Kind::Document, path});
+    }
+}
+
+} // namespace
+
+bool hasUrlScheme(const QString &argument)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+    return scheme.match(argument).hasMatch();
+}
+
+CollectedInputs collectInputs(const QList<CheckOptions::Input> &inputs)
+{
+    CollectedInputs collected;
+    for (const CheckOptions::Input &input : inputs) {
+        const QString &text = input.text;
+        switch (input.kind) {
+        case CheckOptions::Input::Kind::UrlFile:
+            collected.inputs.append({Kind::UrlLines, text});
+            continue;
+        case CheckOptions::Input::Kind::Page:
+            if (text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
+                || text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+                collected.inputs.append({Kind::WebPage, text});
+            else if (text.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+                collected.inputs.append({Kind::Document, QUrl(text).toLocalFile(), true});
+            else
+                collected.inputs.append({Kind::Document, text, true});
+            continue;
+        case CheckOptions::Input::Kind::Url:
+            break;
+        }
+        // A positional argument.
+        const QFileInfo info(text);
+        if (text == u"-") {
+            collected.inputs.append({Kind::UrlLines, text});
+        } else if (hasUrlScheme(text) && !info.exists()) {
+            collected.inputs.append({Kind::Url, text});
+        } else if (info.exists()) {
+            addPath(text, collected, false);
+        } else if (isGlobPattern(text)) {
+            const QStringList paths = pathsMatching(text);
+            if (paths.isEmpty())
+                collected.warnings.append(QStringLiteral("no file matches %1").arg(text));
+            for (const QString &path : paths)
+                addPath(path, collected, true);
+        } else {
+            collected.error = QStringLiteral("'%1' is no file, folder, glob or URL (a URL needs its scheme, such as "
+                                             "https://)")
+                                  .arg(text);
+            return collected;
+        }
+    }
+    return collected;
+}

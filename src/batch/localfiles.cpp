@@ -1,0 +1,76 @@
+#include "localfiles.h"
+
+#include "documentreader.h"
+#include "parallelfor.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+
+QString LocalFiles::find(const QString &path)
+{
+    const auto known = m_found.constFind(path);
+    if (known != m_found.cend())
+        return *known;
+    const QFileInfo info(path);
+    QString found;
+    if (info.isDir()) {
+        const QString index = path + (path.endsWith(u'/') ? QString() : QStringLiteral("/")) + QStringLiteral("index.html");
+        if (QFileInfo(index).isFile())
+            found = index;
+    } else if (info.exists()) {
+        found = path;
+    }
+    m_found.insert(path, found);
+    return found;
+}
+
+void LocalFiles::addAnchors(const QString &path, std::vector<std::string> anchors, bool hasAnchors)
+{
+    std::sort(anchors.begin(), anchors.end());
+    m_anchors.insert(path, Anchors{hasAnchors, std::move(anchors)});
+}
+
+void LocalFiles::readAnchors(const QStringList &paths)
+{
+    QStringList wanted;
+    QSet<QString> seen;
+    for (const QString &path : paths) {
+        if (!m_anchors.contains(path) && !seen.contains(path)) {
+            seen.insert(path);
+            wanted.append(path);
+        }
+    }
+    std::vector<Anchors> read(std::size_t(wanted.size()));
+    parallelFor(read.size(), [&](std::size_t i, std::size_t) {
+        LocalDocument document = readLocalDocument(wanted.at(qsizetype(i)), wanted.at(qsizetype(i)), std::nullopt, m_maxBytes);
+        read[i].checked = document.error.isEmpty() && document.kind != DocumentKind::Text;
+        read[i].names = std::move(document.links.anchors);
+        std::sort(read[i].names.begin(), read[i].names.end());
+    });
+    for (std::size_t i = 0; i < read.size(); ++i)
+        m_anchors.insert(wanted.at(qsizetype(i)), std::move(read[i]));
+}
+
+bool LocalFiles::hasFragment(const QString &path, const QString &fragment) const
+{
+    const auto anchors = m_anchors.constFind(path);
+    if (anchors == m_anchors.cend() || !anchors->checked)
+        return true;
+    return fragmentMatches(anchors->names, fragment);
+}
+
+bool LocalFiles::fragmentMatches(const std::vector<std::string> &sortedAnchors, const QString &fragment)
+{
+    if (fragment.isEmpty() || fragment.compare(u"top", Qt::CaseInsensitive) == 0)
+        return true;
+    const auto has = [&](const QByteArray &name) {
+        return std::binary_search(sortedAnchors.begin(), sortedAnchors.end(),
+                                  std::string_view(name.constData(), std::size_t(name.size())),
+                                  [](std::string_view a, std::string_view b) { return a < b; });
+    };
+    const QByteArray written = fragment.toUtf8();
+    return has(written) || has(QByteArray::fromPercentEncoding(written));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+// The local files links point at: whether each exists (a folder stands for
+// its index.html) and, for fragments, the names each defines. Every file is
+// looked at once and read once however many links point at it; files are
+// read on all cores.
+class LocalFiles
+{
+public:
+    explicit LocalFiles(qint64 maxBytes) : m_maxBytes(maxBytes) {}
+
+    // What a link to `path` (absolute) reaches: the file, or a folder's
+    // index.html; empty when there is none.
+    QString find(const QString &path);
+
+    // The fragment names of a document already read for its links.
+    void addAnchors(const QString &path, std::vector<std::string> anchors, bool hasAnchors);
+
+    // Reads those of `paths` not yet known for their fragment names.
+    void readAnchors(const QStringList &paths);
+
+    // Whether the document at `path` (as find() gave it) defines `fragment`
+    // (percent-encoded, without '#'). Only HTML and Markdown files are
+    // asked: in any other file every fragment matches.
+    bool hasFragment(const QString &path, const QString &fragment) const;
+
+    // The rule on its own: "" and "top" always match; else a name equal to
+    // the fragment as written or percent-decoded. `sortedAnchors` is sorted.
+    static bool fragmentMatches(const std::vector<std::string> &sortedAnchors, const QString &fragment);
+
+private:
+    struct Anchors
+    {
+        bool checked = false; // false: a kind of file whose fragments are not known
+        std::vector<std::string> names; // sorted
+    };
+
+    qint64 m_maxBytes;
+    QHash<QString, QString> m_found;
+    QHash<QString, Anchors> m_anchors;
+};
