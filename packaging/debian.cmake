@@ -14,9 +14,9 @@ else; save the URLs of one kind to a file, or read a server's raw answer
 header.
 
 The package holds two programs on the same engine: the window program
-korvel-link-checker, and korvel-check, which checks many links side by side
-for scripts and continuous integration and reports them as text, JSON, CSV
-or JUnit XML.")
+korvel-link-checker, and korvel-check, which checks the links of URLs, HTML
+and Markdown files, folders and web pages side by side for scripts and
+continuous integration, and reports them as text, JSON, CSV or JUnit XML.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
