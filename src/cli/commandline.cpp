@@ -2,24 +2,41 @@
 
 #include "urlremaps.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <optional>
 
 namespace {
 
 // How an option's value is read and stored.
-enum class Value { None, Count, Seconds, Text };
+enum class Value {
+    None,
+    Count,   // a whole number
+    Seconds, // fractions allowed
+    Number,  // fractions allowed
+    Text,
+};
+
+// Where an option may be given. A configuration file has a key for every
+// long option but those only the command line has.
+enum class Use {
+    Once,           // a later value replaces an earlier one
+    Repeatable,     // every value counts; an array in a configuration file
+    CommandLineOnly // about the run itself, not a setting
+};
 
 struct OptionSpec
 {
     const char *longName;
     char shortName; // 0 for none
     Value value;
+    Use use = Use::Once;
 };
 
 constexpr OptionSpec Specs[] = {
-    {"file", 'f', Value::Text},
-    {"page", 'p', Value::Text},
+    {"file", 'f', Value::Text, Use::Repeatable},
+    {"page", 'p', Value::Text, Use::Repeatable},
     {"jobs", 'j', Value::Count},
     {"per-host", 0, Value::Count},
     {"method", 'm', Value::Text},
@@ -27,15 +44,15 @@ constexpr OptionSpec Specs[] = {
     {"retries", 'r', Value::Count},
     {"retry-wait", 0, Value::Seconds},
     {"max-redirects", 0, Value::Count},
-    {"rate-limit", 0, Value::Text},
+    {"rate-limit", 0, Value::Number},
     {"user-agent", 0, Value::Text},
-    {"header", 'H', Value::Text},
-    {"basic-auth", 0, Value::Text},
+    {"header", 'H', Value::Text, Use::Repeatable},
+    {"basic-auth", 0, Value::Text, Use::Repeatable},
     {"netrc", 0, Value::None},
     {"proxy", 0, Value::Text},
     {"no-proxy", 0, Value::Text},
     {"cookie-jar", 0, Value::Text},
-    {"ca-file", 0, Value::Text},
+    {"ca-file", 0, Value::Text, Use::Repeatable},
     {"no-keep-alive", 0, Value::None},
     {"format", 'o', Value::Text},
     {"output", 0, Value::Text},
@@ -45,9 +62,11 @@ constexpr OptionSpec Specs[] = {
     {"check-fragments", 0, Value::None},
     {"offline", 0, Value::None},
     {"root-dir", 0, Value::Text},
-    {"remap", 0, Value::Text},
-    {"help", 'h', Value::None},
-    {"version", 'V', Value::None},
+    {"remap", 0, Value::Text, Use::Repeatable},
+    {"config", 0, Value::Text, Use::CommandLineOnly},
+    {"no-config", 0, Value::None, Use::CommandLineOnly},
+    {"help", 'h', Value::None, Use::CommandLineOnly},
+    {"version", 'V', Value::None, Use::CommandLineOnly},
 };
 
 const OptionSpec *findLong(QStringView name)
@@ -161,8 +180,9 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         options.rateLimit = rate;
     } else if (name == u"header") {
         const qsizetype colon = value.indexOf(u':');
+        // The message never repeats the value: a header may carry a token.
         if (colon <= 0 || !isOneLine(value) || !isHeaderName(QStringView(value).first(colon)))
-            return badValue(QStringLiteral("\"Name: value\" on one line"));
+            return QStringLiteral("invalid value for --header: \"Name: value\" on one line");
         options.headers.append(value.toUtf8());
     } else if (name == u"basic-auth") {
         // The message never repeats the value: it holds a password.
@@ -235,6 +255,8 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         if (!check.add(value, &reason))
             return badValue(reason);
         options.remaps.append(value);
+    } else if (name == u"config" || name == u"no-config") {
+        // Read by configChoice() before the options are.
     } else if (name == u"help") {
         options.help = true;
     } else if (name == u"version") {
@@ -243,17 +265,26 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
     return QString();
 }
 
-} // namespace
-
-ParsedCommandLine parseCommandLine(const QStringList &arguments)
+// The arguments split into options with their values and inputs, in order.
+struct Tokens
 {
-    ParsedCommandLine parsed;
-    CheckOptions &options = parsed.options;
+    struct Item
+    {
+        const OptionSpec *spec = nullptr; // none for an input
+        QString value;
+    };
+    QList<Item> items;
+    QString error;
+};
+
+Tokens tokenize(const QStringList &arguments)
+{
+    Tokens tokens;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
-            options.inputs.append({CheckOptions::Input::Kind::Url, argument});
+            tokens.items.append({nullptr, argument});
             continue;
         }
         if (argument == u"--") {
@@ -278,22 +309,114 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 value = argument.sliced(2);
         }
         if (!spec) {
-            parsed.error = QStringLiteral("unknown option '%1'").arg(shown);
-            return parsed;
+            tokens.error = QStringLiteral("unknown option '%1'").arg(shown);
+            return tokens;
         }
         if (spec->value == Value::None) {
             if (value) {
-                parsed.error = QStringLiteral("option '%1' takes no value").arg(shown);
-                return parsed;
+                tokens.error = QStringLiteral("option '%1' takes no value").arg(shown);
+                return tokens;
             }
         } else if (!value) {
             if (i + 1 >= arguments.size()) {
-                parsed.error = QStringLiteral("option '%1' needs a value").arg(shown);
-                return parsed;
+                tokens.error = QStringLiteral("option '%1' needs a value").arg(shown);
+                return tokens;
             }
             value = arguments.at(++i);
         }
-        const QString error = apply(options, *spec, value.value_or(QString()));
+        tokens.items.append({spec, value.value_or(QString())});
+    }
+    return tokens;
+}
+
+ConfigKey::Type keyType(Value value)
+{
+    switch (value) {
+    case Value::None:
+        return ConfigKey::Type::Flag;
+    case Value::Count:
+        return ConfigKey::Type::Count;
+    case Value::Seconds:
+    case Value::Number:
+        return ConfigKey::Type::Number;
+    case Value::Text:
+        break;
+    }
+    return ConfigKey::Type::Text;
+}
+
+} // namespace
+
+QList<ConfigKey> configKeys()
+{
+    QList<ConfigKey> keys;
+    for (const OptionSpec &spec : Specs) {
+        if (spec.use != Use::CommandLineOnly)
+            keys.append({QLatin1StringView(spec.longName), keyType(spec.value), spec.use == Use::Repeatable});
+    }
+    return keys;
+}
+
+ConfigChoice configChoice(const QStringList &arguments)
+{
+    const Tokens tokens = tokenize(arguments);
+    if (!tokens.error.isEmpty())
+        return {};
+    ConfigChoice choice{QStringLiteral("korvel-check.toml"), false};
+    for (const Tokens::Item &item : tokens.items) {
+        if (!item.spec)
+            continue;
+        const QLatin1StringView name(item.spec->longName);
+        if (name == u"no-config" || name == u"help" || name == u"version")
+            return {};
+        if (name == u"config")
+            choice = {item.value, true};
+    }
+    return choice;
+}
+
+ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<ConfigSetting> &config,
+                                   const QString &configName)
+{
+    ParsedCommandLine parsed;
+    CheckOptions &options = parsed.options;
+    const Tokens tokens = tokenize(arguments);
+    if (!tokens.error.isEmpty()) {
+        parsed.error = tokens.error;
+        return parsed;
+    }
+
+    // A key counts only where the command line leaves its option out, and
+    // comes before the command line's options.
+    QSet<QString> given;
+    for (const Tokens::Item &item : tokens.items) {
+        if (item.spec)
+            given.insert(QLatin1StringView(item.spec->longName));
+    }
+    for (const ConfigSetting &setting : config) {
+        const OptionSpec *spec = findLong(setting.key);
+        if (!spec || spec->use == Use::CommandLineOnly) {
+            parsed.error = QStringLiteral("%1:%2: unknown key '%3'").arg(configName).arg(setting.line).arg(setting.key);
+            return parsed;
+        }
+        if (given.contains(setting.key))
+            continue;
+        for (const QString &value : setting.values) {
+            const QString error = apply(options, *spec, value);
+            if (!error.isEmpty()) {
+                parsed.error =
+                    QStringLiteral("%1:%2: key '%3': %4").arg(configName).arg(setting.line).arg(setting.key, error);
+                return parsed;
+            }
+        }
+    }
+
+    for (const Tokens::Item &item : tokens.items) {
+        if (!item.spec) {
+            options.inputs.append({CheckOptions::Input::Kind::Url, item.value});
+            continue;
+        }
+        const QString error = apply(options, *item.spec, item.value);
         if (!error.isEmpty()) {
             parsed.error = error;
             return parsed;
@@ -433,6 +556,16 @@ Output:
                          when it is a terminal)
   -h, --help             this text
   -V, --version          the program's version
+
+Configuration file:
+      --config FILE      read settings from FILE (TOML) instead of
+                         ./korvel-check.toml, which is read when it exists
+      --no-config        read no configuration file
+Every other long option but --help and --version has a key of the same
+name: per-host = 4, format = "csv", broken-only = true, and an array for one
+that may be given more than once: page = ["a.html", "b.html"]. An option on
+the command line replaces its key's value. An unknown key or a value of the
+wrong type is an error (exit status 2).
 
 Every format lists the URLs in input order (first appearance), with fields:
   url        the URL as checked (absolute, without its #fragment but with

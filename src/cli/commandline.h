@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkoptions.h"
+#include "configfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,26 @@ struct ParsedCommandLine
 // Reads the arguments (without the program name). Long options take their
 // value as "--name value" or "--name=value"; short ones as "-j 8" or "-j8".
 // A lone "-" is standard input; "--" ends the options.
-ParsedCommandLine parseCommandLine(const QStringList &arguments);
+// The settings of a configuration file (configName names it in errors)
+// apply first, each only where the arguments leave its option out: an
+// option on the command line replaces that key's value.
+ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<ConfigSetting> &config = {},
+                                   const QString &configName = {});
+
+// The configuration file the arguments ask for: the one --config names
+// (named, so it must be there), else korvel-check.toml in the current folder
+// if there is one; none with --no-config, --help or --version, or when the
+// arguments cannot be read (path empty).
+struct ConfigChoice
+{
+    QString path;
+    bool named = false;
+};
+ConfigChoice configChoice(const QStringList &arguments);
+
+// The keys a configuration file may set: one for every long option, under
+// its name, except --config, --no-config, --help and --version.
+QList<ConfigKey> configKeys();
 
 // The text of --help.
 QString helpText();

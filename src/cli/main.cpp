@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -44,7 +45,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("korvel-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
 
-    const ParsedCommandLine parsed = parseCommandLine(app.arguments().mid(1));
+    const QStringList arguments = app.arguments().mid(1);
+    const ConfigChoice config = configChoice(arguments);
+    ConfigReading settings;
+    if (config.named || (!config.path.isEmpty() && QFileInfo::exists(config.path))) {
+        settings = readConfigFile(config.path, configKeys());
+        if (!settings.error.isEmpty())
+            return failUsage(settings.error, false);
+    }
+    const ParsedCommandLine parsed = parseCommandLine(arguments, settings.settings, config.path);
     if (!parsed.error.isEmpty())
         return failUsage(parsed.error, true);
     CheckOptions options = parsed.options;

@@ -181,11 +181,13 @@ void TstCliRules::commandLineErrors_data()
     QTest::newRow("zero rate") << QStringList{"--rate-limit", "0", "a"}
                                << QStringLiteral("invalid value '0' for --rate-limit: requests a second, more than 0 "
                                                  "(fractions allowed)");
+    // A header may carry a token: the message never repeats it.
     QTest::newRow("header without a name") << QStringList{"-H", ": x", "a"}
-                                           << QStringLiteral("invalid value ': x' for --header: \"Name: value\" on one line");
+                                           << QStringLiteral("invalid value for --header: \"Name: value\" on one line");
     QTest::newRow("header with a line break") << QStringList{"-H", "X-A: 1\r\nX-B: 2", "a"}
-                                              << QStringLiteral("invalid value 'X-A: 1\r\nX-B: 2' for --header: \"Name: "
-                                                                "value\" on one line");
+                                              << QStringLiteral("invalid value for --header: \"Name: value\" on one line");
+    QTest::newRow("token header without its colon") << QStringList{"-H", "Authorization Bearer s3cret", "a"}
+                                                    << QStringLiteral("invalid value for --header: \"Name: value\" on one line");
     // The value holds a password: the message never repeats it.
     QTest::newRow("login without a password separator") << QStringList{"--basic-auth", "alicesecret", "a"}
                                                         << QStringLiteral("invalid value for --basic-auth: a login is USER:PASSWORD");

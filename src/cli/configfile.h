@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A key a configuration file may set: a long option of the command line,
+// under the same name, holding the same kind of value.
+struct ConfigKey
+{
+    enum class Type {
+        Flag,    // true or false
+        Count,   // a whole number
+        Number,  // a whole number or one with a fraction
+        Text,    // a string
+    };
+    QString name;
+    Type type = Type::Text;
+    bool repeatable = false; // an array of the type above
+};
+
+// One key of a file, as the values the command line would give its option
+// ("per-host = 4" as "--per-host 4"): a flag set to true holds one empty
+// value, one set to false none.
+struct ConfigSetting
+{
+    QString key;
+    QStringList values;
+    int line = 0;
+};
+
+// The settings of a configuration file, or why it cannot be used: error is
+// "FILE:LINE: ..." and names the key when one is at fault.
+struct ConfigReading
+{
+    QList<ConfigSetting> settings; // in the order of the file's lines
+    QString error;
+};
+
+// Reads a TOML configuration's bytes against the keys it may set; fileName
+// only names it in errors. Any key not among keys, any value of another
+// type, and any table is an error: nothing is skipped silently.
+ConfigReading readConfigText(const QByteArray &text, const QString &fileName, const QList<ConfigKey> &keys);
+
+// Reads the file at path (at most MaxConfigBytes) with readConfigText.
+ConfigReading readConfigFile(const QString &path, const QList<ConfigKey> &keys);
+
+// A configuration file is a few lines; a larger file is not one.
+inline constexpr qint64 MaxConfigBytes = 1024 * 1024;
