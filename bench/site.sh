@@ -48,6 +48,9 @@ if [ ! -x "$linkinator" ]; then
 elif ! "$linkinator" --help >/dev/null 2>&1; then
   unavailable[linkinator]="linkinator does not start on this Node.js"
 fi
+# From here on no checker may look a name up off this machine: the pages
+# link to real hosts, and glibc answers "not found" at once with this.
+export RES_OPTIONS=attempts:0
 linkchecker_version=$(dpkg-query -W -f='${Version}' linkchecker 2>/dev/null | sed 's/-.*//' || echo "?")
 printf '[checking]\nthreads=10\n[AnchorCheck]\n' >"$out/linkcheckerrc"
 chmod 644 "$out/linkcheckerrc"
