@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<QByteArray> links = ScanAnchorLinks(page);
     FUZZ_CHECK(links == referenceScan(page));
     for (const QByteArray &link : links)
-        FUZZ_CHECK(page.contains(link));
+        FUZZ_CHECK(containsPiece(page, link));
     return 0;
 }

@@ -1,6 +1,7 @@
 // The component's reading of an answer, fed in chunks of any size as a socket
 // would deliver them. Properties: header and body together are exactly the
-// bytes received; the header ends with its empty line; Location and Set-Cookie values are pieces of the header.
+// bytes received; the header ends with its empty line; Location and
+// Set-Cookie values are pieces of the header.
 
 #include "answerreader.h"
 #include "fuzzcheck.h"
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FUZZ_CHECK(header + body == answer.toByteArray());
     if (reader.location())
-        FUZZ_CHECK(header.contains(*reader.location()));
+        FUZZ_CHECK(containsPiece(header, *reader.location()));
     if (reader.setCookie())
-        FUZZ_CHECK(header.contains(*reader.setCookie()));
+        FUZZ_CHECK(containsPiece(header, *reader.setCookie()));
     return 0;
 }

@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The component's reading of the same bytes as a status line.
     (void)statusCodeOf(header);
     if (const auto value = headerValue(header, "LOCATION:"))
-        FUZZ_CHECK(header.contains(*value));
+        FUZZ_CHECK(containsPiece(header, *value));
     return 0;
 }
