@@ -58,4 +58,14 @@ struct CheckOptions
     QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
     bool help = false;
     bool version = false;
+
+    // Crawling whole sites.
+    bool recurse = false;    // read the pages in scope from each URL argument
+    QStringList scopes;      // --scope prefixes; empty: each start URL's folder
+    int maxDepth = -1;       // pages read up to this depth; -1: no limit
+    int maxPages = 100000;   // pages read, at most
+    QStringList includes;    // --include patterns: a URL they match is not excluded
+    QStringList excludes;    // --exclude patterns: a URL they match is skipped
+    bool ignoreRobots = false;
+    QStringList sitemaps;    // --sitemap URLs: their URLs are start points
 };

@@ -240,7 +240,7 @@ bool CheckRun::prepare(QString *error)
     limits.retryWaitMs = m_options.retryWaitMs;
     limits.ratePerHost = m_options.rateLimit;
     m_scheduler = new CheckScheduler(limits, settings, transport, this);
-    if (!m_scheduler->transport().prepare(error) || !readCookieJar(error))
+    if (!m_scheduler->transport().prepare(error) || !readCookieJar(error) || !prepareCrawl(error))
         return false;
     connect(m_scheduler, &CheckScheduler::checked, this, &CheckRun::jobChecked);
     return true;
@@ -367,7 +367,8 @@ void CheckRun::start()
             ++m_pagesLeft;
         }
     }
-    if (m_pagesLeft == 0)
+    startCrawl();
+    if (m_pagesLeft == 0 && !m_entriesBuilt)
         buildEntries();
 }
 
@@ -378,6 +379,9 @@ int CheckRun::knownCount() const
 
 void CheckRun::jobChecked(int job)
 {
+    if (m_crawl && m_crawl->jobChecked(job))
+        return;
+    readAnchorPage(job);
     if (!m_entriesBuilt) {
         // Only pages are fetched before the entries exist.
         for (Segment &segment : m_segments) {
@@ -403,6 +407,9 @@ void CheckRun::expandPage(Segment &segment)
     const QUrl self = page.outcome.finalUrl;
     const QByteArray &body = page.outcome.body;
     const DocumentLinks links = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
+    ++m_webPagesRead;
+    if (m_options.checkFragments)
+        m_pageAnchors.addPage(m_targets.at(segment.items.first().target).key(), links.anchors);
     const QUrl base = baseOf(self, links.base);
     for (const FoundLink &link : links.links)
         segment.items.append({addTarget(m_resolver->resolve(link.url, self, base)),
@@ -449,7 +456,8 @@ void CheckRun::buildEntries()
     // large site has millions.
     const CheckOptions::Format format = m_options.format;
     const bool everyPlace = format == CheckOptions::Format::Json || format == CheckOptions::Format::Markdown
-                            || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif;
+                            || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif
+                            || format == CheckOptions::Format::Text; // lists broken links by page
     QList<int> entryOfTarget(m_targets.size(), -1);
     for (Segment &segment : m_segments) {
         for (const Item &item : std::as_const(segment.items)) {
@@ -478,20 +486,25 @@ void CheckRun::buildEntries()
     }
     m_localFiles.readAnchors(fragmentFiles);
 
+    // A URL linked with a fragment somewhere is fetched for its names.
+    QSet<QString> anchorKeys;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        const LinkTarget &target = m_targets.at(entry.target);
+        if (needsAnchors(target))
+            anchorKeys.insert(target.key());
+    }
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-        if (target.kind != LinkTarget::Kind::Http || m_options.offline)
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty())
             continue;
         int job = m_jobByKey.value(target.key(), -1);
-        if (job < 0) {
-            job = m_scheduler->add(target.url);
-            m_jobByKey.insert(target.key(), job);
-        }
+        if (job < 0)
+            job = addCheck(target, anchorKeys.contains(target.key()));
         m_entriesByJob[job].append(index);
     }
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-        if (target.kind != LinkTarget::Kind::Http || m_options.offline
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline || !m_jobByKey.contains(target.key())
             || m_scheduler->isDone(m_jobByKey.value(target.key()))) {
             settle(index);
             report(); // as they settle: a result reported is a result no longer held
@@ -510,8 +523,12 @@ void CheckRun::settle(int index)
         if (m_options.offline) {
             result.verdict = CheckResult::Verdict::Skipped;
             result.detail = QStringLiteral("offline: not a local file");
+        } else if (const QString reason = skipReasonOf(target); !reason.isEmpty()) {
+            result.verdict = CheckResult::Verdict::Skipped;
+            result.detail = reason;
         } else {
             result = resultOfJob(m_scheduler->result(m_jobByKey.value(target.key())));
+            checkFragment(target, result);
         }
         break;
     case LinkTarget::Kind::File:

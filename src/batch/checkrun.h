@@ -6,15 +6,20 @@
 #include "linkresolver.h"
 #include "linktarget.h"
 #include "localfiles.h"
+#include "pageanchors.h"
+#include "sitecrawl.h"
+#include "urlfilter.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class CheckScheduler;
 class LineBuffer;
@@ -57,6 +62,14 @@ public:
     double elapsedSeconds() const { return m_clock.elapsed() / 1000.0; }
     // Why the cookie jar could not be written at the end; empty when it was.
     const QString &cookieJarError() const { return m_cookieJarError; }
+
+    // For the summary of a crawl: whether this run crawls (--recurse or
+    // --sitemap), the web pages read for their links, the HTTP requests
+    // made, and what the crawl has to say (a limit reached).
+    bool crawls() const { return m_crawl != nullptr; }
+    int pagesRead() const;
+    qint64 requestCount() const;
+    QStringList crawlNotes() const;
 
 signals:
     void resultReady(const CheckResult &result);
@@ -108,6 +121,21 @@ private:
     void settle(int entry);
     void report();
 
+    // The crawl and the checks of web fragments (checkruncrawl.cpp).
+    bool prepareCrawl(QString *error);
+    void startCrawl();
+    void crawlLinks(const QString &where, const QList<SiteCrawl::Found> &links);
+    void crawlFinished();
+    // Why a web URL is skipped without a request (robots.txt, --exclude);
+    // empty when it is checked.
+    QString skipReasonOf(const LinkTarget &target);
+    // Whether a web URL is fetched with GET for its fragment names.
+    bool needsAnchors(const LinkTarget &target) const;
+    int addCheck(const LinkTarget &target, bool forAnchors);
+    // A job that fetched a page for its fragment names; true when it was one.
+    bool readAnchorPage(int job);
+    void checkFragment(const LinkTarget &target, CheckResult &result) const;
+
     CheckOptions m_options;
     CheckScheduler *m_scheduler = nullptr;
     std::unique_ptr<LinkResolver> m_resolver;
@@ -129,4 +157,13 @@ private:
     QByteArray m_stdin;
     QElapsedTimer m_clock;
     QString m_cookieJarError;
+
+    SiteCrawl *m_crawl = nullptr;
+    QList<LinkTarget> m_crawlStarts;
+    PageAnchors m_pageAnchors;          // fragment names of the web pages read
+    QHash<int, QString> m_anchorJobs;   // jobs fetching a page for its fragment names, and its key
+    std::optional<UrlFilter> m_filter;
+    QSet<QString> m_startKeys;          // URL arguments: never excluded
+    QHash<QString, QString> m_skipReasons;
+    int m_webPagesRead = 0;             // --page web pages
 };

@@ -21,13 +21,14 @@ CheckScheduler::~CheckScheduler()
     qDeleteAll(checks);
 }
 
-int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit)
+int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit, bool htmlOnly)
 {
     const int number = int(m_jobs.size());
     Job job;
     job.url = url;
     job.host = url.host().toLower();
     job.bodyLimit = bodyLimit;
+    job.htmlOnly = htmlOnly;
     m_jobs.push_back(std::move(job));
     Host &host = m_hosts[m_jobs.back().host];
     host.queue.push_back(number);
@@ -68,6 +69,7 @@ void CheckScheduler::launch(int number)
         job.startedAt = m_pacer.now();
     UrlCheck::Settings settings = m_settings;
     settings.bodyLimit = job.bodyLimit;
+    settings.htmlOnly = job.htmlOnly;
     auto *check = new UrlCheck(job.url, settings, m_transport, &m_pacer, this);
     connect(check, &UrlCheck::finished, this, [this, number, check] { checkFinished(number, check); });
     check->start();
@@ -77,6 +79,7 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
 {
     Job &job = m_jobs[number];
     job.result.outcome = check->outcome();
+    m_requests += 1 + job.result.outcome.redirects;
     // We are inside the check's own signal.
     check->deleteLater();
     const QString hostName = job.host;
@@ -148,4 +151,15 @@ void CheckScheduler::complete(int number)
         job.result.outcome.body.clear();
     ++m_done;
     emit checked(number);
+}
+
+void CheckScheduler::releaseBody(int job)
+{
+    m_jobs[job].result.outcome.body = QByteArray();
+}
+
+void CheckScheduler::setHostInterval(const QString &host, qint64 intervalMs)
+{
+    m_pacer.slowDown(host.toLower(), intervalMs);
+    refresh(host.toLower());
 }
