@@ -244,8 +244,13 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
     }
     if (!isStart && !m_scope.containsNormalised(finalUrl))
         return; // it led out of the scope: checked, not read
-    if (finalUrl != info.page.normalised && !m_frontier.claim(finalUrl))
-        return; // read, or to be read, under its own address
+    if (finalUrl != info.page.normalised) {
+        if (!m_frontier.claim(finalUrl))
+            return; // read, or to be read, under its own address
+        // Read here, it is checked: a link to it needs no request of its own.
+        if (!m_jobByKey.contains(finalUrl))
+            m_jobByKey.insert(finalUrl, job);
+    }
     ++m_pagesRead;
     const QUrl self = outcome.finalUrl;
     const QUrl base = baseOf(self, links.base);

@@ -4,6 +4,7 @@
 #include "urlfilter.h"
 #include "urlremaps.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -284,11 +285,13 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
             return badValue(QStringLiteral("a whole number from 1 to 100000000"));
         options.maxPages = *count;
     } else if (name == u"include" || name == u"exclude") {
-        QString why;
         const bool include = name == u"include";
+        QString why;
         if (!UrlFilter::fromPatterns(include ? QStringList{value} : QStringList(),
-                                     include ? QStringList() : QStringList{value}, &why))
-            return why;
+                                     include ? QStringList() : QStringList{value}, &why)) {
+            const QRegularExpression pattern(value);
+            return badValue(QStringLiteral("%1 at offset %2").arg(pattern.errorString()).arg(pattern.patternErrorOffset()));
+        }
         (include ? options.includes : options.excludes).append(value);
     } else if (name == u"ignore-robots") {
         options.ignoreRobots = true;
