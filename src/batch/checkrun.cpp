@@ -456,14 +456,16 @@ void CheckRun::buildEntries()
     // large site has millions.
     const CheckOptions::Format format = m_options.format;
     const bool everyPlace = format == CheckOptions::Format::Json || format == CheckOptions::Format::Markdown
-                            || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif
-                            || format == CheckOptions::Format::Text; // lists broken links by page
+                            || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif;
+    // Text lists the broken links again by page: every place of a URL that
+    // may be broken (not one a crawl found fine already).
+    const bool brokenPlaces = format == CheckOptions::Format::Text;
     QList<int> entryOfTarget(m_targets.size(), -1);
     for (Segment &segment : m_segments) {
         for (const Item &item : std::as_const(segment.items)) {
             int &index = entryOfTarget[item.target];
             if (index >= 0) {
-                if (everyPlace)
+                if (everyPlace || (brokenPlaces && !knownFine(m_targets.at(item.target))))
                     m_entries[index].sources.append(item.source);
                 continue;
             }

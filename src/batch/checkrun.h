@@ -131,6 +131,8 @@ private:
     QString skipReasonOf(const LinkTarget &target);
     // Whether a web URL is fetched with GET for its fragment names.
     bool needsAnchors(const LinkTarget &target) const;
+    // Whether a URL's check is done already (a page the crawl read) and fine.
+    bool knownFine(const LinkTarget &target) const;
     int addCheck(const LinkTarget &target, bool forAnchors);
     // A job that fetched a page for its fragment names; true when it was one.
     bool readAnchorPage(int job);

@@ -125,6 +125,17 @@ bool CheckRun::needsAnchors(const LinkTarget &target) const
            && !m_pageAnchors.hasPage(target.key());
 }
 
+bool CheckRun::knownFine(const LinkTarget &target) const
+{
+    if (target.kind != LinkTarget::Kind::Http || (m_options.checkFragments && !target.fragment.isEmpty()))
+        return false;
+    const int job = m_jobByKey.value(target.key(), -1);
+    if (job < 0 || !m_scheduler->isDone(job))
+        return false;
+    const CheckOutcome &outcome = m_scheduler->result(job).outcome;
+    return outcome.answered && outcome.error.isEmpty() && outcome.status >= 200 && outcome.status <= 299;
+}
+
 int CheckRun::addCheck(const LinkTarget &target, bool forAnchors)
 {
     const int job = m_scheduler->add(target.url, forAnchors ? PageBodyLimit : 0, forAnchors);

@@ -26,7 +26,12 @@ int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit, bool htmlOnly)
     const int number = int(m_jobs.size());
     Job job;
     job.url = url;
-    job.host = url.host().toLower();
+    // Every job of a host shares one copy of its name.
+    const QString hostName = url.host().toLower();
+    auto known = m_hosts.find(hostName);
+    if (known == m_hosts.end())
+        known = m_hosts.insert(hostName, Host());
+    job.host = known.key();
     job.bodyLimit = bodyLimit;
     job.htmlOnly = htmlOnly;
     m_jobs.push_back(std::move(job));

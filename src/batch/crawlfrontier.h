@@ -42,6 +42,15 @@ public:
     // redirect): not queued again. False when it was already read or queued.
     bool claim(const QString &normalised);
 
+    // Whether offering the page again can change nothing: it is queued (or
+    // read), or left unread at the page limit. One left unread for its depth
+    // may still be found nearer the start.
+    bool settled(const QString &normalised) const
+    {
+        const auto known = m_known.constFind(normalised);
+        return known != m_known.cend() && *known != TooDeep;
+    }
+
     bool hasQueued() const { return !m_queue.isEmpty(); }
     // The queued pages, shallowest first, and the queue emptied.
     QList<Page> takeQueued();

@@ -119,6 +119,7 @@ void SiteCrawl::advance()
     while (m_pagesInFlight == 0) {
         const QList<Candidate> candidates = std::move(m_candidates);
         m_candidates = {};
+        m_candidateKeys = {};
         for (const Candidate &candidate : candidates) {
             if (m_scope.containsNormalised(candidate.normalised) && !m_settings.filter.skips(candidate.normalised))
                 m_frontier.offer(candidate.url, candidate.normalised, candidate.depth);
@@ -132,6 +133,16 @@ void SiteCrawl::advance()
         m_finished = true;
         emit finished();
     }
+}
+
+void SiteCrawl::addCandidate(const LinkTarget &target, int depth)
+{
+    // Most links lead to pages known already: only new ones wait for the
+    // layer's end, each once.
+    if (m_frontier.settled(target.text) || m_candidateKeys.contains(target.text))
+        return;
+    m_candidateKeys.insert(target.text);
+    m_candidates.append({target.url, target.text, depth});
 }
 
 void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
@@ -259,7 +270,7 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
     for (const FoundLink &link : links.links) {
         Found each{normalised(m_resolver.resolve(link.url, self, base)), link.line, link.column};
         if (m_settings.recurse && each.target.kind == LinkTarget::Kind::Http)
-            m_candidates.append({each.target.url, each.target.text, info.page.depth + 1});
+            addCandidate(each.target, info.page.depth + 1);
         found.append(std::move(each));
     }
     emit linksFound(finalUrl, found);
@@ -308,7 +319,7 @@ void SiteCrawl::sitemapDone(int job, const JobInfo &info)
             if (info.level == 0)
                 fetchSitemap(target, 1);
         } else if (m_settings.recurse) {
-            m_candidates.append({target.url, target.text, 0});
+            addCandidate(target, 0);
         }
     }
     emit linksFound(where, found);

@@ -102,6 +102,7 @@ private:
         int depth;
     };
 
+    void addCandidate(const LinkTarget &target, int depth);
     void dispatch(const CrawlFrontier::Page &page);
     void readPage(const CrawlFrontier::Page &page);
     void fetchSitemap(const LinkTarget &sitemap, int level);
@@ -126,6 +127,7 @@ private:
     QHash<QString, QString> m_skipped;
     QHash<QString, QList<CrawlFrontier::Page>> m_waiting; // by origin, for its robots.txt
     QList<Candidate> m_candidates;       // pages found in this layer, judged when it ends
+    QSet<QString> m_candidateKeys;
     QStringList m_sitemapErrors;
     int m_pagesInFlight = 0; // requested or waiting for robots.txt
     int m_sitemapsInFlight = 0;
