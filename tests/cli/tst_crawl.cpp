@@ -57,10 +57,16 @@ Reply sitePage(const Request &request, const QByteArray &origin, const QByteArra
     if (path == "/robots.txt") {
         if (robots.isEmpty())
             return {LoopbackServer::answer(404)};
+        if (robots == "no answer")
+            return {QByteArray()};
         if (robots.startsWith("HTTP/"))
             return {robots};
         return {LoopbackServer::answer(200, "Content-Type: text/plain\r\n", QByteArray(robots).replace("{origin}", origin))};
     }
+    if (path == "/docs/hub.html")
+        return {html("<a href=\"away\">away</a>")};
+    if (path == "/docs/away")
+        return {LoopbackServer::answer(302, "Location: /outside.html\r\n")};
     if (path == "/start")
         return {LoopbackServer::answer(301, "Location: /docs/index.html\r\n")};
     if (path == "/docs/index.html")
@@ -174,6 +180,10 @@ void TstCrawl::crawl_data()
         << QStringList{recurse, "{server}/start"} << QByteArray() << with(DefaultRequests, {"GET /start"})
         << QStringList{"{server}/start ok", "{server}/docs/index.html ok", "{server}/docs/sub/c.html ok"}
         << QStringList();
+    QTest::newRow("a page that redirects out of the scope is checked, not read")
+        << QStringList{recurse, "{server}/docs/hub.html"} << QByteArray()
+        << QStringList{"GET /robots.txt", "GET /docs/hub.html", "GET /docs/away", "GET /outside.html"}
+        << QStringList{"{server}/docs/away ok"} << QStringList();
     QTest::newRow("--max-depth 1 checks the deeper pages without reading them")
         << QStringList{recurse, "--max-depth", "1", start} << QByteArray()
         << QStringList{"GET /robots.txt", "GET /docs/index.html", "GET /docs/a.html", "GET /docs/sub/b.html",
@@ -208,6 +218,9 @@ void TstCrawl::crawl_data()
         << QStringList{recurse, start} << LoopbackServer::answer(500) << QStringList{"GET /robots.txt"}
         << QStringList{"{server}/docs/index.html skipped (robots.txt answered 500: the site's pages are not read)"}
         << QStringList();
+    QTest::newRow("a site whose robots.txt gets no answer is crawled")
+        << QStringList{recurse, start} << QByteArray("no answer") << DefaultRequests
+        << QStringList{"{server}/docs/sub/c.html ok"} << QStringList();
     QTest::newRow("--ignore-robots asks for no robots.txt")
         << QStringList{recurse, "--ignore-robots", start} << LoopbackServer::answer(500)
         << without(DefaultRequests, {"GET /robots.txt"}) << QStringList{"{server}/docs/sub/c.html ok"}
