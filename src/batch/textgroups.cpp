@@ -17,10 +17,12 @@ QString why(const CheckResult &result)
 
 QByteArray textBrokenByPage(const QList<CheckResult> &broken)
 {
-    if (broken.isEmpty())
-        return {};
-    QString text = QStringLiteral("\nBroken links by the page they are on:\n");
+    QString text;
     for (const SourceGroup &group : groupBySource(broken)) {
+        if (group.kind == ResultLocation::Kind::Argument)
+            continue; // the list above shows them as they were given
+        if (text.isEmpty())
+            text = QStringLiteral("\nBroken links by the page they are on:\n");
         text += group.name + u'\n';
         for (const LocatedResult &item : group.items) {
             text += QStringLiteral("  ");
@@ -31,5 +33,5 @@ QByteArray textBrokenByPage(const QList<CheckResult> &broken)
             text += item.result->url + QStringLiteral(" (") + why(*item.result) + QStringLiteral(")\n");
         }
     }
-    return text.toUtf8() + '\n';
+    return text.isEmpty() ? QByteArray() : text.toUtf8() + '\n';
 }

@@ -7,5 +7,6 @@
 
 // The text report's list of broken links by the page (or file) that holds
 // them: a heading line per page, then one line per place a broken link is
-// found there, "  LINE:COLUMN URL (why)". Empty when nothing is broken.
+// found there, "  LINE:COLUMN URL (why)". URL arguments are left out; empty
+// when nothing else is broken.
 QByteArray textBrokenByPage(const QList<CheckResult> &broken);
