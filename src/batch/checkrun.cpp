@@ -461,6 +461,7 @@ void CheckRun::buildEntries()
     // may be broken (not one a crawl found fine already).
     const bool brokenPlaces = format == CheckOptions::Format::Text;
     QList<int> entryOfTarget(m_targets.size(), -1);
+    m_entries.reserve(m_targets.size());
     for (Segment &segment : m_segments) {
         for (const Item &item : std::as_const(segment.items)) {
             int &index = entryOfTarget[item.target];

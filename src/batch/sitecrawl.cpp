@@ -273,7 +273,8 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
             addCandidate(each.target, info.page.depth + 1);
         found.append(std::move(each));
     }
-    emit linksFound(finalUrl, found);
+    // Every place on the page names it: one shared copy of its address.
+    emit linksFound(finalUrl == info.page.normalised ? info.page.normalised : finalUrl, found);
 }
 
 void SiteCrawl::robotsDone(int job, const JobInfo &info)
