@@ -382,6 +382,8 @@ void CheckRun::jobChecked(int job)
     if (m_crawl && m_crawl->jobChecked(job))
         return;
     readAnchorPage(job);
+    if (!m_entriesBuilt && m_earlyJobs.contains(job))
+        return; // settled once the entries exist
     if (!m_entriesBuilt) {
         // Only pages are fetched before the entries exist.
         for (Segment &segment : m_segments) {

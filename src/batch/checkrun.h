@@ -164,6 +164,7 @@ private:
     QList<LinkTarget> m_crawlStarts;
     PageAnchors m_pageAnchors;          // fragment names of the web pages read
     QHash<int, QString> m_anchorJobs;   // jobs fetching a page for its fragment names, and its key
+    QSet<int> m_earlyJobs;              // checks started while the crawl goes on
     std::optional<UrlFilter> m_filter;
     QSet<QString> m_startKeys;          // URL arguments: never excluded
     QHash<QString, QString> m_skipReasons;

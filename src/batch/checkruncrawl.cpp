@@ -86,8 +86,14 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
     Segment segment;
     segment.pageName = where;
     segment.items.reserve(links.size());
-    for (const SiteCrawl::Found &link : links)
+    for (const SiteCrawl::Found &link : links) {
         segment.items.append({addTarget(link.target), {where, link.line, link.column}});
+        // Checked while the crawl goes on. Not where fragments are checked:
+        // a later link with a #name would need the page itself.
+        if (link.outsideScope && !m_options.checkFragments && !m_jobByKey.contains(link.target.key())
+            && skipReasonOf(link.target).isEmpty())
+            m_earlyJobs.insert(addCheck(link.target, false));
+    }
     m_segments.append(std::move(segment));
 }
 

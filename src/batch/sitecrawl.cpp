@@ -269,8 +269,14 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
     found.reserve(qsizetype(links.links.size()));
     for (const FoundLink &link : links.links) {
         Found each{normalised(m_resolver.resolve(link.url, self, base)), link.line, link.column};
-        if (m_settings.recurse && each.target.kind == LinkTarget::Kind::Http)
-            addCandidate(each.target, info.page.depth + 1);
+        if (m_settings.recurse && each.target.kind == LinkTarget::Kind::Http) {
+            // Past the start pages the scope is whole: a link outside it
+            // will never be read, and may be checked at once.
+            if (info.page.depth > 0 && !m_scope.containsNormalised(each.target.text))
+                each.outsideScope = true;
+            else
+                addCandidate(each.target, info.page.depth + 1);
+        }
         found.append(std::move(each));
     }
     // Every place on the page names it: one shared copy of its address.

@@ -50,6 +50,7 @@ public:
         LinkTarget target;
         int line = 0;
         int column = 0;
+        bool outsideScope = false; // a web link the crawl will not read
     };
 
     SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkResolver &resolver, PageAnchors &anchors,

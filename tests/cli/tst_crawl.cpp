@@ -76,7 +76,7 @@ Reply sitePage(const Request &request, const QByteArray &origin, const QByteArra
                      "<img src=\"img.png\">")};
     if (path == "/docs/a.html")
         return {html("<h1 id=\"first\">A</h1> <a href=\"index.html\">back</a> <a href=\"./sub/../a.html\">self</a>\n"
-                     "<a href=\"deep/1.html\">down</a>")};
+                     "<a href=\"deep/1.html\">down</a> <a href=\"/docsx/page.html\">beside, again</a>")};
     if (path == "/docs/deep/1.html")
         return {html("<a href=\"2.html\">further</a>")};
     if (path == "/docs/sub/b.html")
