@@ -34,7 +34,7 @@ def where(error):
 
 def main():
     if len(sys.argv) != 3:
-        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
+        print("usage: schemacheck.py SCHEMA DOCUMENT", file=sys.stderr)
         return 2
     schema = load(sys.argv[1])
     document = load(sys.argv[2])
