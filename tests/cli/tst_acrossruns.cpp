@@ -95,6 +95,7 @@ private slots:
     void cacheEntries_data();
     void cacheEntries();
     void cacheFileKeepsRecentVerdicts();
+    void cacheHoldsNoPassword();
     void acceptedAnswers_data();
     void acceptedAnswers();
     void shardsShareEveryUrlOnce_data();
@@ -287,6 +288,19 @@ void TstAcrossRuns::cacheFileKeepsRecentVerdicts()
         urls.append(QString::fromUtf8(line.split('\t').value(3)));
     QCOMPARE(urls, (QStringList{"http://127.0.0.2:" + QString::number(m_server->serverPort()) + "/x",
                                 "https://a.test/young", "https://z.test/young"}));
+}
+
+void TstAcrossRuns::cacheHoldsNoPassword()
+{
+    // The cache is keyed by the normalised URL, which drops a password.
+    const QString cache = m_dir->filePath("links.cache");
+    const QString url = QStringLiteral("http://bob:urlPw1@127.0.0.2:%1/private").arg(m_server->serverPort());
+    QCOMPARE(runProgram({"--cache", cache, url}).exitCode, 0);
+    const QByteArray written = readFile(cache);
+    QVERIFY2(written.contains("/private\n"), written);
+    QVERIFY2(!written.contains("urlPw1"), written);
+    QCOMPARE(runProgram({"--cache", cache, url}).exitCode, 0);
+    QCOMPARE(m_server->requestCount("/private"), 1);
 }
 
 void TstAcrossRuns::acceptedAnswers_data()
