@@ -620,6 +620,7 @@ void CheckRun::publish(const CheckResult &result)
 {
     if (result.verdict == CheckResult::Verdict::Broken)
         ++m_broken;
+    ++m_published;
     emit resultReady(result);
 }
 

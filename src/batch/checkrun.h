@@ -56,7 +56,7 @@ public:
 
     // For a progress display: URLs known so far, reported, broken.
     int knownCount() const;
-    int reportedCount() const { return m_reported; }
+    int reportedCount() const { return m_published; }
     int brokenCount() const { return m_broken; }
     double elapsedSeconds() const { return m_clock.elapsed() / 1000.0; }
     // Why the cookie jar could not be written at the end; empty when it was.
@@ -135,7 +135,8 @@ private:
     QList<Entry> m_entries;
     QHash<QString, int> m_jobByKey;
     QHash<int, QList<int>> m_entriesByJob;
-    int m_reported = 0;
+    int m_reported = 0;  // the entries before this one are all done
+    int m_published = 0; // results given out with resultReady()
     int m_broken = 0;
     bool m_finished = false;
     bool m_stdinRead = false;
