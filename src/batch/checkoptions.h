@@ -1,6 +1,9 @@
 #pragma once
 
+#include "acceptcodes.h"
 #include "basicauth.h"
+#include "cacheduration.h"
+#include "shard.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -8,10 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Everything a run of korvel-check is told on its command line.
 struct CheckOptions
 {
-    enum class Format { Text, Json, Csv, Junit, Markdown, Html, Sarif };
+    enum class Format { Text, Json, Csv, Junit, Markdown, Html, Sarif, Jsonl };
     enum class Methods { Head, Get, HeadThenGet };
 
     // One source of URLs, in the order given on the command line; the report
@@ -49,6 +54,7 @@ struct CheckOptions
     QString output;         // the report's file; empty: standard output
     bool brokenOnly = false;
     bool keepAlive = true;  // false: a new connection for every request
+    std::optional<AcceptCodes> accept; // the answers that count as fine; none: 200..299
     bool progress = true;   // drawn only when standard error is a terminal
     // Local documents and sites.
     bool dump = false;           // list the links found, check none
@@ -56,11 +62,15 @@ struct CheckOptions
     bool offline = false;        // only local targets are checked
     QString rootDir;             // where root-relative links of local files point
     QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
+    // Between runs and machines.
+    QString cacheFile;           // verdicts kept between runs; empty: none
+    qint64 maxCacheAgeSeconds = defaultCacheAgeSeconds; // how old a reused verdict may be
+    std::optional<Shard> shard;  // only the URLs of this share of the hosts; none: all
     bool help = false;
     bool version = false;
 
     // Crawling whole sites.
-    bool recurse = false;    // read the pages in scope from each URL argument
+    bool recurse = false;    // read the pages in scope from each URL argument (a start URL)
     QStringList scopes;      // --scope prefixes; empty: each start URL's folder
     int maxDepth = -1;       // pages read up to this depth; -1: no limit
     int maxPages = 100000;   // pages read, at most

@@ -31,6 +31,8 @@ struct CheckResult
     QString source;       // where it was first found: LinkSource::text()
     QList<LinkSource> sources; // every place it was found, the first first (the
                                // first alone unless the report is JSON)
+    int index = -1;       // its place among the run's distinct URLs in input
+                          // order, from 0, counted before --shard leaves any out
 };
 
 // "ok", "broken" or "skipped".

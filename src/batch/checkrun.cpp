@@ -7,6 +7,8 @@
 #include "linebuffer.h"
 #include "parallelfor.h"
 #include "responsecategory.h"
+#include "shardfilter.h"
+#include "urlnormal.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +55,7 @@ UrlCheck::Methods methodsOf(CheckOptions::Methods methods)
     return UrlCheck::Methods::HeadThenGet;
 }
 
-CheckResult resultOfJob(const CheckScheduler::Result &job)
+CheckResult resultOfJob(const CheckScheduler::Result &job, const AcceptCodes &accept)
 {
     const CheckOutcome &outcome = job.outcome;
     CheckResult result;
@@ -66,7 +68,7 @@ CheckResult resultOfJob(const CheckScheduler::Result &job)
     }
     result.status = outcome.status;
     result.category = categoryDescription(responseCategory(outcome.code));
-    if (outcome.error.isEmpty() && outcome.status >= 200 && outcome.status <= 299)
+    if (outcome.error.isEmpty() && accept.accepts(outcome.status))
         result.verdict = CheckResult::Verdict::Ok;
     else if (outcome.status == 0 && result.detail.isEmpty())
         result.detail = QStringLiteral("the answer has no status line");
@@ -75,11 +77,31 @@ CheckResult resultOfJob(const CheckScheduler::Result &job)
     return result;
 }
 
+// A verdict of an earlier run, standing in for a check: the answer's status
+// is all it kept, so the URL shows as its own final address.
+CheckResult resultOfCache(const CacheEntry &entry)
+{
+    CheckResult result;
+    result.verdict = CheckResult::Verdict::Ok;
+    result.status = entry.status;
+    result.category = categoryDescription(responseCategory(QByteArray::number(entry.status)));
+    result.detail = QStringLiteral("cached");
+    return result;
+}
+
+AcceptCodes defaultAccepted()
+{
+    static const AcceptCodes codes = *AcceptCodes::parse(u"200..299", nullptr);
+    return codes;
+}
+
 } // namespace
 
 CheckRun::CheckRun(const CheckOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
+    , m_accept(options.accept.value_or(defaultAccepted()))
+    , m_inCompletionOrder(options.format == CheckOptions::Format::Jsonl)
 {
 }
 
@@ -219,6 +241,13 @@ bool CheckRun::prepare(QString *error)
     }
     if (!readDocuments(error))
         return false;
+    if (!m_options.cacheFile.isEmpty() && !m_options.dump) {
+        m_cache = std::make_unique<ResultCache>(m_options.cacheFile, m_options.maxCacheAgeSeconds,
+                                                QDateTime::currentDateTimeUtc());
+        const QString warning = m_cache->load();
+        if (!warning.isEmpty())
+            m_warnings.append(warning);
+    }
 
     UrlCheck::Settings settings;
     settings.methods = methodsOf(m_options.methods);
@@ -361,9 +390,7 @@ void CheckRun::start()
         for (Segment &segment : m_segments) {
             if (!segment.webPage)
                 continue;
-            const LinkTarget &page = m_targets.at(segment.items.first().target);
-            segment.pageJob = m_scheduler->add(page.url, PageBodyLimit);
-            m_jobByKey.insert(page.key(), segment.pageJob);
+            segment.pageJob = addJob(m_targets.at(segment.items.first().target), PageBodyLimit);
             ++m_pagesLeft;
         }
     }
@@ -377,10 +404,40 @@ int CheckRun::knownCount() const
     return m_entriesBuilt ? int(m_entries.size()) : m_pagesLeft;
 }
 
+int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
+{
+    const int job = m_scheduler->add(target.url, bodyLimit, htmlOnly);
+    m_jobByKey.insert(target.key(), job);
+    if (m_cache)
+        m_cacheKeyOfJob.insert(job, normaliseUrl(target.url));
+    return job;
+}
+
+bool CheckRun::reuseCached(const LinkTarget &target)
+{
+    if (!m_cache)
+        return false;
+    const std::optional<CacheEntry> cached = m_cache->reusable(normaliseUrl(target.url), m_accept);
+    if (!cached)
+        return false;
+    m_reused.insert(target.key(), *cached);
+    return true;
+}
+
+void CheckRun::recordInCache(int job)
+{
+    if (!m_cache || !m_cacheKeyOfJob.contains(job))
+        return; // not a check of its own: a robots.txt, or a page the crawl read
+    const CheckScheduler::Result &done = m_scheduler->result(job);
+    m_cache->record(m_cacheKeyOfJob.take(job), resultOfJob(done, m_accept).verdict == CheckResult::Verdict::Ok,
+                    done.outcome.answered ? done.outcome.status : 0, QDateTime::currentDateTimeUtc());
+}
+
 void CheckRun::jobChecked(int job)
 {
     if (m_crawl && m_crawl->jobChecked(job))
         return;
+    recordInCache(job);
     readAnchorPage(job);
     if (!m_entriesBuilt && m_earlyJobs.contains(job))
         return; // settled once the entries exist
@@ -402,8 +459,10 @@ void CheckRun::jobChecked(int job)
 void CheckRun::expandPage(Segment &segment)
 {
     const CheckScheduler::Result &page = m_scheduler->result(segment.pageJob);
-    if (resultOfJob(page).verdict != CheckResult::Verdict::Ok)
-        return; // a page that does not work has no links to check
+    // A page that does not work has no links to check, even where its answer
+    // is accepted: a 403 page's body is the server's, not the site's.
+    if (resultOfJob(page, defaultAccepted()).verdict != CheckResult::Verdict::Ok)
+        return;
     // Relative links resolve against where the page really is: the address
     // after its redirects, or the base it names.
     const QUrl self = page.outcome.finalUrl;
@@ -458,22 +517,34 @@ void CheckRun::buildEntries()
     // large site has millions.
     const CheckOptions::Format format = m_options.format;
     const bool everyPlace = format == CheckOptions::Format::Json || format == CheckOptions::Format::Markdown
-                            || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif;
+                            || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif
+                            || format == CheckOptions::Format::Jsonl;
     // Text lists the broken links again by page: every place of a URL that
     // may be broken (not one a crawl found fine already).
     const bool brokenPlaces = format == CheckOptions::Format::Text;
+    // Every distinct URL has its position in the whole input, so that the
+    // shards' reports merge into the order one run would give.
+    constexpr int OtherShard = -2;
     QList<int> entryOfTarget(m_targets.size(), -1);
     m_entries.reserve(m_targets.size());
+    int positions = 0;
     for (Segment &segment : m_segments) {
         for (const Item &item : std::as_const(segment.items)) {
             int &index = entryOfTarget[item.target];
+            if (index == OtherShard)
+                continue;
             if (index >= 0) {
                 if (everyPlace || (brokenPlaces && !knownFine(m_targets.at(item.target))))
                     m_entries[index].sources.append(item.source);
                 continue;
             }
+            const int position = positions++;
+            if (!inShard(m_targets.at(item.target), m_options.shard)) {
+                index = OtherShard;
+                continue;
+            }
             index = int(m_entries.size());
-            m_entries.append({item.target, {item.source}, false, {}});
+            m_entries.append({item.target, {item.source}, false, {}, position});
         }
         segment.items = {}; // the entries hold every place now
     }
@@ -503,13 +574,19 @@ void CheckRun::buildEntries()
         if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty())
             continue;
         int job = m_jobByKey.value(target.key(), -1);
-        if (job < 0)
-            job = addCheck(target, anchorKeys.contains(target.key()));
+        if (job < 0) {
+            // A page fetched for its fragment names is never taken from the cache.
+            const bool forAnchors = anchorKeys.contains(target.key());
+            if (!forAnchors && (m_reused.contains(target.key()) || reuseCached(target)))
+                continue;
+            job = addCheck(target, forAnchors);
+        }
         m_entriesByJob[job].append(index);
     }
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-        if (target.kind != LinkTarget::Kind::Http || m_options.offline || !m_jobByKey.contains(target.key())
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline || m_reused.contains(target.key())
+            || !m_jobByKey.contains(target.key())
             || m_scheduler->isDone(m_jobByKey.value(target.key()))) {
             settle(index);
             report(); // as they settle: a result reported is a result no longer held
@@ -531,8 +608,11 @@ void CheckRun::settle(int index)
         } else if (const QString reason = skipReasonOf(target); !reason.isEmpty()) {
             result.verdict = CheckResult::Verdict::Skipped;
             result.detail = reason;
+        } else if (const auto cached = m_reused.constFind(target.key()); cached != m_reused.cend()) {
+            result = resultOfCache(*cached);
+            result.finalUrl = target.text;
         } else {
-            result = resultOfJob(m_scheduler->result(m_jobByKey.value(target.key())));
+            result = resultOfJob(m_scheduler->result(m_jobByKey.value(target.key())), m_accept);
             checkFragment(target, result);
         }
         break;
@@ -553,24 +633,40 @@ void CheckRun::settle(int index)
         result.finalUrl = result.url; // a fragment is no redirect
     result.sources = entry.sources;
     result.source = entry.sources.isEmpty() ? QString() : entry.sources.first().text();
-    entry.result = result;
+    result.index = entry.position;
     entry.done = true;
+    if (m_inCompletionOrder) {
+        entry.sources = {};
+        publish(result);
+    } else {
+        entry.result = result;
+    }
+}
+
+void CheckRun::publish(const CheckResult &result)
+{
+    if (result.verdict == CheckResult::Verdict::Broken)
+        ++m_broken;
+    ++m_published;
+    emit resultReady(result);
 }
 
 void CheckRun::report()
 {
     while (m_reported < m_entries.size() && m_entries.at(m_reported).done) {
         Entry &entry = m_entries[m_reported];
-        if (entry.result.verdict == CheckResult::Verdict::Broken)
-            ++m_broken;
         ++m_reported;
-        emit resultReady(entry.result);
+        if (m_inCompletionOrder)
+            continue; // published when it settled
+        publish(entry.result);
         entry.result = {}; // reported: only the writer keeps what it needs
         entry.sources = {};
     }
     if (m_reported == m_entries.size() && !m_finished) {
         m_finished = true;
         writeCookieJar();
+        if (m_cache)
+            m_cacheError = m_cache->save();
         emit finished();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acceptcodes.h"
 #include "checkoptions.h"
 #include "checkresult.h"
 #include "inputcollector.h"
@@ -9,6 +10,7 @@
 #include "pageanchors.h"
 #include "sitecrawl.h"
 #include "urlfilter.h"
+#include "resultcache.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -28,7 +30,9 @@ class LineBuffer;
 // fetches the web pages whose links are wanted, checks every distinct URL
 // once and reports each in input order (where it first appeared), with every
 // place it was found, as soon as it and all before it are done. With --dump it
-// lists the links instead and checks none.
+// lists the links instead and checks none. JSON Lines get each result as soon
+// as it is known instead. --cache reuses fine verdicts of earlier runs and
+// keeps this run's; --shard leaves out the URLs of other machines' hosts.
 class CheckRun : public QObject
 {
     Q_OBJECT
@@ -57,11 +61,13 @@ public:
 
     // For a progress display: URLs known so far, reported, broken.
     int knownCount() const;
-    int reportedCount() const { return m_reported; }
+    int reportedCount() const { return m_published; }
     int brokenCount() const { return m_broken; }
     double elapsedSeconds() const { return m_clock.elapsed() / 1000.0; }
     // Why the cookie jar could not be written at the end; empty when it was.
     const QString &cookieJarError() const { return m_cookieJarError; }
+    // Why the --cache file could not be written at the end; empty when it was.
+    const QString &cacheError() const { return m_cacheError; }
 
     // For the summary of a crawl: whether this run crawls (--recurse or
     // --sitemap), the web pages read for their links, the HTTP requests
@@ -101,6 +107,7 @@ private:
         QList<LinkSource> sources;
         bool done = false;
         CheckResult result;
+        int position = -1; // CheckResult::index
     };
 
     // The URL's index in m_targets, added when new. Its key: the URL, with
@@ -120,6 +127,12 @@ private:
     void buildEntries();
     void settle(int entry);
     void report();
+    void publish(const CheckResult &result);
+    // Queues the URL's check (its page's fetch, with a bodyLimit) and notes
+    // the job under its key, and under its normalised URL for the cache.
+    int addJob(const LinkTarget &target, qsizetype bodyLimit = 0, bool htmlOnly = false);
+    bool reuseCached(const LinkTarget &target);
+    void recordInCache(int job);
 
     // The crawl and the checks of web fragments (checkruncrawl.cpp).
     bool prepareCrawl(QString *error);
@@ -152,7 +165,8 @@ private:
     QList<Entry> m_entries;
     QHash<QString, int> m_jobByKey;
     QHash<int, QList<int>> m_entriesByJob;
-    int m_reported = 0;
+    int m_reported = 0;  // the entries before this one are all done
+    int m_published = 0; // results given out with resultReady()
     int m_broken = 0;
     bool m_finished = false;
     bool m_stdinRead = false;
@@ -169,4 +183,10 @@ private:
     QSet<QString> m_startKeys;          // URL arguments: never excluded
     QHash<QString, QString> m_skipReasons;
     int m_webPagesRead = 0;             // --page web pages
+    AcceptCodes m_accept;
+    bool m_inCompletionOrder = false; // each result published as soon as it settles
+    std::unique_ptr<ResultCache> m_cache;
+    QHash<int, QString> m_cacheKeyOfJob;
+    QHash<QString, CacheEntry> m_reused; // by LinkTarget::key(): verdicts taken from the cache
+    QString m_cacheError;
 };

@@ -91,7 +91,8 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
         // Checked while the crawl goes on. Not where fragments are checked:
         // a later link with a #name would need the page itself.
         if (link.outsideScope && !m_options.checkFragments && !m_jobByKey.contains(link.target.key())
-            && skipReasonOf(link.target).isEmpty())
+            && skipReasonOf(link.target).isEmpty() && !m_reused.contains(link.target.key())
+            && !reuseCached(link.target))
             m_earlyJobs.insert(addCheck(link.target, false));
     }
     m_segments.append(std::move(segment));
@@ -144,8 +145,7 @@ bool CheckRun::knownFine(const LinkTarget &target) const
 
 int CheckRun::addCheck(const LinkTarget &target, bool forAnchors)
 {
-    const int job = m_scheduler->add(target.url, forAnchors ? PageBodyLimit : 0, forAnchors);
-    m_jobByKey.insert(target.key(), job);
+    const int job = addJob(target, forAnchors ? PageBodyLimit : 0, forAnchors);
     if (forAnchors)
         m_anchorJobs.insert(job, target.key());
     return job;

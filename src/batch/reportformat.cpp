@@ -78,28 +78,8 @@ QByteArray csvRecord(const CheckResult &result)
 QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summary)
 {
     QJsonArray list;
-    for (const CheckResult &result : results) {
-        QJsonArray sources;
-        for (const LinkSource &where : result.sources) {
-            QJsonObject place{{QStringLiteral("source"), where.name}};
-            if (where.line > 0)
-                place.insert(QStringLiteral("line"), where.line);
-            if (where.column > 0)
-                place.insert(QStringLiteral("column"), where.column);
-            sources.append(place);
-        }
-        list.append(QJsonObject{
-            {QStringLiteral("url"), result.url},
-            {QStringLiteral("verdict"), verdictName(result.verdict)},
-            {QStringLiteral("status"), result.status},
-            {QStringLiteral("category"), result.category},
-            {QStringLiteral("final_url"), result.finalUrl},
-            {QStringLiteral("time_ms"), result.timeMs},
-            {QStringLiteral("detail"), result.detail},
-            {QStringLiteral("source"), result.source},
-            {QStringLiteral("sources"), sources},
-        });
-    }
+    for (const CheckResult &result : results)
+        list.append(jsonResult(result));
     const QJsonObject counts{
         {QStringLiteral("total"), summary.total},     {QStringLiteral("ok"), summary.ok},
         {QStringLiteral("broken"), summary.broken},   {QStringLiteral("skipped"), summary.skipped},
@@ -107,6 +87,38 @@ QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summa
     };
     return QJsonDocument(QJsonObject{{QStringLiteral("summary"), counts}, {QStringLiteral("results"), list}})
         .toJson(QJsonDocument::Indented);
+}
+
+QJsonObject jsonResult(const CheckResult &result)
+{
+    QJsonArray sources;
+    for (const LinkSource &where : result.sources) {
+        QJsonObject place{{QStringLiteral("source"), where.name}};
+        if (where.line > 0)
+            place.insert(QStringLiteral("line"), where.line);
+        if (where.column > 0)
+            place.insert(QStringLiteral("column"), where.column);
+        sources.append(place);
+    }
+    return QJsonObject{
+        {QStringLiteral("url"), result.url},
+        {QStringLiteral("verdict"), verdictName(result.verdict)},
+        {QStringLiteral("status"), result.status},
+        {QStringLiteral("category"), result.category},
+        {QStringLiteral("final_url"), result.finalUrl},
+        {QStringLiteral("time_ms"), result.timeMs},
+        {QStringLiteral("detail"), result.detail},
+        {QStringLiteral("source"), result.source},
+        {QStringLiteral("sources"), sources},
+    };
+}
+
+QByteArray jsonlLine(const CheckResult &result)
+{
+    // QJsonObject sorts its keys; "index" leads, so that a line read by eye
+    // starts with where the result belongs.
+    const QByteArray fields = QJsonDocument(jsonResult(result)).toJson(QJsonDocument::Compact);
+    return "{\"index\":" + QByteArray::number(result.index) + ',' + fields.sliced(1) + '\n';
 }
 
 QByteArray junitReport(const QList<CheckResult> &results, const RunSummary &summary)

@@ -3,6 +3,7 @@
 #include "checkresult.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 
 // The report's formats as bytes (UTF-8). Fields and their order are the same
@@ -23,6 +24,13 @@ QByteArray csvRecord(const CheckResult &result);
 // "sources", every place it was found as {"source", "line", "column"} (line
 // and column only where there are such).
 QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summary);
+
+// One result as the json report lists it.
+QJsonObject jsonResult(const CheckResult &result);
+
+// jsonl: one result as one line of compact JSON, the fields of json's results
+// with "index" first, and a line break.
+QByteArray jsonlLine(const CheckResult &result);
 
 // junit: one testsuite, a testcase per result.
 QByteArray junitReport(const QList<CheckResult> &results, const RunSummary &summary);

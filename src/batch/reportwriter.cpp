@@ -35,6 +35,9 @@ void ReportWriter::add(const CheckResult &result)
         }
         write(csvRecord(result));
         break;
+    case CheckOptions::Format::Jsonl:
+        write(jsonlLine(result));
+        break;
     case CheckOptions::Format::Json:
     case CheckOptions::Format::Junit:
     case CheckOptions::Format::Markdown:
@@ -57,6 +60,8 @@ void ReportWriter::finish(double seconds)
         if (!m_headerWritten)
             write(csvHeader());
         break;
+    case CheckOptions::Format::Jsonl:
+        break; // every line is a result; the exit status tells the rest
     case CheckOptions::Format::Json:
         write(jsonReport(m_kept, m_summary));
         break;

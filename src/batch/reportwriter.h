@@ -8,9 +8,9 @@
 
 class QIODevice;
 
-// Writes the report to a device in the chosen format. Text and CSV lines go
-// out as each result comes (results come in input order); the other formats
-// are whole documents, written at the end. The summary counts every result, also
+// Writes the report to a device in the chosen format. Text, CSV and JSON
+// Lines go out as each result comes (in the order CheckRun gives them); the
+// other formats are whole documents, written at the end. The summary counts every result, also
 // those --broken-only leaves out of the list.
 class ReportWriter
 {

@@ -2,6 +2,9 @@
 
 #include "crawlscope.h"
 #include "urlfilter.h"
+#include "acceptcodes.h"
+#include "cacheduration.h"
+#include "shard.h"
 #include "urlremaps.h"
 
 #include <QRegularExpression>
@@ -57,6 +60,7 @@ constexpr OptionSpec Specs[] = {
     {"cookie-jar", 0, Value::Text},
     {"ca-file", 0, Value::Text, Use::Repeatable},
     {"no-keep-alive", 0, Value::None},
+    {"accept", 0, Value::Text},
     {"format", 'o', Value::Text},
     {"output", 0, Value::Text},
     {"broken-only", 0, Value::None},
@@ -75,6 +79,9 @@ constexpr OptionSpec Specs[] = {
     {"exclude", 0, Value::Text, Use::Repeatable},
     {"ignore-robots", 0, Value::None},
     {"sitemap", 0, Value::Text, Use::Repeatable},
+    {"cache", 0, Value::Text},
+    {"max-cache-age", 0, Value::Text},
+    {"shard", 0, Value::Text},
     {"config", 0, Value::Text, Use::CommandLineOnly},
     {"no-config", 0, Value::None, Use::CommandLineOnly},
     {"help", 'h', Value::None, Use::CommandLineOnly},
@@ -239,8 +246,10 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
             options.format = CheckOptions::Format::Html;
         else if (value == u"sarif")
             options.format = CheckOptions::Format::Sarif;
+        else if (value == u"jsonl")
+            options.format = CheckOptions::Format::Jsonl;
         else
-            return badValue(QStringLiteral("text, json, csv, junit, markdown, html or sarif"));
+            return badValue(QStringLiteral("text, json, jsonl, csv, junit, markdown, html or sarif"));
     } else if (name == u"output") {
         if (value.isEmpty())
             return badValue(QStringLiteral("a file name"));
@@ -299,6 +308,28 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         if (value.isEmpty())
             return badValue(QStringLiteral("the URL of a sitemap"));
         options.sitemaps.append(value);
+    } else if (name == u"accept") {
+        QString why;
+        const auto codes = AcceptCodes::parse(value, &why);
+        if (!codes)
+            return why;
+        options.accept = *codes;
+    } else if (name == u"cache") {
+        if (value.isEmpty())
+            return badValue(QStringLiteral("a file name"));
+        options.cacheFile = value;
+    } else if (name == u"max-cache-age") {
+        QString why;
+        const auto seconds = parseCacheDuration(value, &why);
+        if (!seconds)
+            return why;
+        options.maxCacheAgeSeconds = *seconds;
+    } else if (name == u"shard") {
+        QString why;
+        const auto shard = parseShard(value, &why);
+        if (!shard)
+            return why;
+        options.shard = *shard;
     } else if (name == u"config" || name == u"no-config") {
         // Read by configChoice() before the options are.
     } else if (name == u"help") {
@@ -468,7 +499,18 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
     }
     if (options.inputs.isEmpty() && options.sitemaps.isEmpty() && !options.help && !options.version)
         parsed.error = QStringLiteral("no URL, URL file or page given");
+    else if (const QString conflict = conflictingOptions(options); !conflict.isEmpty())
+        parsed.error = conflict;
     return parsed;
+}
+
+QString conflictingOptions(const CheckOptions &options)
+{
+    // A crawl finds its URLs as it goes: a host's pages cannot be shared out
+    // before they are known.
+    if (options.shard && options.recurse)
+        return QStringLiteral("--shard cannot be used with --recurse: it shares out URL lists and pages' links");
+    return QString();
 }
 
 QString helpText()
@@ -595,6 +637,9 @@ Checking:
       --no-keep-alive    a new connection for every request (by default
                          connections stay open and serve further requests to
                          their host, and HTTP/2 carries many at once)
+      --accept CODES     the answers that count as fine: status codes and
+                         inclusive ranges, such as 200..299,403 (default
+                         200..299); any other answer is broken
 
 Client (HTTP/1.1, and HTTP/2 where an https server offers it; compressed
 answers accepted):
@@ -630,8 +675,9 @@ cores. A URL that fails (no such host, refused,
 timeout, TLS) is reported broken and the run goes on.
 
 Output:
-  -o, --format F         text (default), json, csv, junit (for machines),
-                         markdown, html or sarif (for people; see below)
+  -o, --format F         text (default), json, jsonl, csv, junit (for
+                         machines), markdown, html or sarif (for people;
+                         see below)
       --output FILE      write the report to FILE, replaced in one step when
                          the run ends (standard output by default)
       --broken-only      list only broken URLs (the summary counts all)
@@ -639,6 +685,28 @@ Output:
                          when it is a terminal)
   -h, --help             this text
   -V, --version          the program's version
+
+Between runs and machines:
+      --cache FILE       keep each checked URL's verdict and time in FILE, by
+                         normalised URL, and take the fine ones of earlier
+                         runs instead of asking again; broken ones are always
+                         checked again. A result taken from it has the
+                         detail "cached". FILE is replaced in one step at the
+                         end; a damaged one is ignored with a warning and
+                         written anew, and a file that is no cache is
+                         ignored with a warning and left as it is
+      --max-cache-age DURATION
+                         how old a verdict in the cache may be to be taken:
+                         a whole number and s, m, h or d (90s, 10m, 2h, 1d;
+                         default 1d)
+      --shard K/N        check only the URLs whose host falls in share K of
+                         N (K from 1 to N): the 64-bit FNV-1a hash of the
+                         lower-case host name, modulo N, is K-1. N runs on
+                         the same inputs, K = 1 to N, check every URL once
+                         and never split a host; a URL without a host (a
+                         local file, a skipped link) counts as the empty
+                         name. A --page is fetched by every run for its
+                         links. Not with --recurse
 
 Configuration file:
       --config FILE      read settings from FILE (TOML) instead of
@@ -650,10 +718,12 @@ that may be given more than once: page = ["a.html", "b.html"]. An option on
 the command line replaces its key's value. An unknown key or a value of the
 wrong type is an error (exit status 2).
 
-Every format lists the URLs in input order (first appearance), with fields:
+Every format lists the URLs in input order (first appearance; jsonl in the
+order their results come), with fields:
   url        the URL as checked (absolute, without its #fragment but with
              --check-fragments)
-  verdict    ok (2xx, after redirects; a local file that exists),
+  verdict    ok (2xx or what --accept names, after redirects; a local file
+             that exists),
              broken (any other answer, no answer, a missing fragment),
              skipped (not checked)
   status     the final HTTP status code; 0 when there was no answer
@@ -661,7 +731,8 @@ Every format lists the URLs in input order (first appearance), with fields:
              "not found" (404), "405", "other"; empty for skipped links
   final_url  the address after redirects (the url itself when none)
   time_ms    milliseconds from the first request to the verdict
-  detail     why a URL is broken without an answer or why it was skipped
+  detail     why a URL is broken without an answer or why it was skipped;
+             "cached" when its verdict was taken from --cache
   source     where it was first found: "argument", "stdin:LINE",
              "FILE:LINE" (a URL file), "FILE:LINE:COLUMN" (a document) or
              "URL:LINE:COLUMN" (a web page); the column counts characters
@@ -672,6 +743,11 @@ text   one line per URL: verdict, status, category, time, url, then
 json   {"summary": {"total", "ok", "broken", "skipped", "seconds"},
         "results": [ {the fields above, and "sources": every place it was
         found, [{"source", "line", "column"}], line and column where known} ]}
+jsonl  JSON Lines: one compact object per URL, written as soon as its result
+       is known, with "index" (its place among the inputs' distinct URLs,
+       from 0, counted before --shard leaves any out: its place in the
+       results of a json report without --shard or --broken-only) and the
+       fields of json's results; no summary
 csv    a header line with the field names, then one record per URL
        (RFC 4180: fields with a comma, quote or line break are quoted)
 junit  one <testsuite name="korvel-check"> with a <testcase> per URL
@@ -703,6 +779,8 @@ Examples:
   korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
   korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/
   korvel-check --recurse --check-fragments --exclude '/archive/' https://example.org/docs/
+  korvel-check --cache links.cache --max-cache-age 2h --accept 200..299,403 -f urls.txt
+  korvel-check --shard 3/8 --format jsonl --output part3.jsonl -f urls.txt
 )help";
     return QString::fromUtf8(Text);
 }

@@ -22,6 +22,9 @@ struct ParsedCommandLine
 ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<ConfigSetting> &config = {},
                                    const QString &configName = {});
 
+// Why options that each read well cannot go together; empty when they can.
+QString conflictingOptions(const CheckOptions &options);
+
 // The configuration file the arguments ask for: the one --config names
 // (named, so it must be there), else korvel-check.toml in the current folder
 // if there is one; none with --no-config, --help or --version, or when the

@@ -122,7 +122,11 @@ int main(int argc, char *argv[])
         }
         if (!run.cookieJarError().isEmpty())
             std::fputs(("korvel-check: " + run.cookieJarError().toUtf8() + '\n').constData(), stderr);
-        if (writer.summary().total == 0)
+        if (!run.cacheError().isEmpty())
+            std::fputs(("korvel-check: warning: " + run.cacheError().toUtf8() + '\n').constData(), stderr);
+        if (writer.summary().total == 0 && options.shard)
+            std::fputs("korvel-check: none of the inputs' links falls in this shard\n", stderr);
+        else if (writer.summary().total == 0)
             std::fputs("korvel-check: no links found in the inputs\n", stderr);
         // A crawl says where it stopped, and sums up on standard error.
         for (const QString &note : run.crawlNotes())

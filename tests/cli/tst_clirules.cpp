@@ -9,6 +9,7 @@
 #include "linktarget.h"
 #include "reportformat.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 using Kind = LinkTarget::Kind;
@@ -25,6 +26,8 @@ private slots:
     void commandLine();
     void commandLineErrors_data();
     void commandLineErrors();
+    void shardWithoutCrawl();
+    void jsonLine();
     void argumentTargets_data();
     void argumentTargets();
     void linkTargets_data();
@@ -93,6 +96,14 @@ void TstCliRules::commandLine_data()
     QTest::newRow("root dir") << QStringList{"--root-dir=public", "a.test"} << QList<Input>{url} << "rootDir=public";
     QTest::newRow("remaps, in order") << QStringList{"--remap", "^http: https:", "--remap=a b", "a.test"}
                                       << QList<Input>{url} << "remaps=^http: https:|a b";
+    QTest::newRow("jsonl") << QStringList{"--format=jsonl", "a.test"} << QList<Input>{url} << "format=jsonl";
+    QTest::newRow("accept") << QStringList{"--accept", "200..299,403", "a.test"} << QList<Input>{url}
+                            << "accept=403";
+    QTest::newRow("cache") << QStringList{"--cache", "links.cache", "a.test"} << QList<Input>{url}
+                           << "cacheFile=links.cache";
+    QTest::newRow("max cache age in minutes") << QStringList{"--max-cache-age=10m", "a.test"} << QList<Input>{url}
+                                              << "maxCacheAgeSeconds=600";
+    QTest::newRow("shard") << QStringList{"--shard", "3/8", "a.test"} << QList<Input>{url} << "shard=3/8";
 }
 
 void TstCliRules::commandLine()
@@ -116,7 +127,8 @@ void TstCliRules::commandLine()
     if (name == u"retryWaitMs") expected.retryWaitMs = value.toInt();
     if (name == u"maxRedirects") expected.maxRedirects = value.toInt();
     if (name == u"userAgent") expected.userAgent = value.toUtf8();
-    if (name == u"format") expected.format = CheckOptions::Format::Junit;
+    if (name == u"format")
+        expected.format = value == u"jsonl" ? CheckOptions::Format::Jsonl : CheckOptions::Format::Junit;
     if (name == u"brokenOnly") expected.brokenOnly = true;
     if (name == u"progress") expected.progress = false;
     if (name == u"help") expected.help = true;
@@ -132,6 +144,9 @@ void TstCliRules::commandLine()
     if (name == u"offline") expected.offline = true;
     if (name == u"rootDir") expected.rootDir = value;
     if (name == u"remaps") expected.remaps = value.split(u'|');
+    if (name == u"cacheFile") expected.cacheFile = value;
+    if (name == u"maxCacheAgeSeconds") expected.maxCacheAgeSeconds = value.toLongLong();
+    if (name == u"shard") expected.shard = Shard{value.section(u'/', 0, 0).toInt(), value.section(u'/', 1).toInt()};
     const CheckOptions &got = parsed.options;
     QCOMPARE(got.jobs, expected.jobs);
     QCOMPARE(got.perHost, expected.perHost);
@@ -157,6 +172,20 @@ void TstCliRules::commandLine()
     QCOMPARE(got.offline, expected.offline);
     QCOMPARE(got.rootDir, expected.rootDir);
     QCOMPARE(got.remaps, expected.remaps);
+    QCOMPARE(got.cacheFile, expected.cacheFile);
+    QCOMPARE(got.maxCacheAgeSeconds, expected.maxCacheAgeSeconds);
+    QCOMPARE(got.shard.has_value(), expected.shard.has_value());
+    if (got.shard) {
+        QCOMPARE(got.shard->index, expected.shard->index);
+        QCOMPARE(got.shard->count, expected.shard->count);
+    }
+    // The default accepts 2xx; the row's list adds its code.
+    QCOMPARE(got.accept.has_value(), name == u"accept");
+    if (got.accept) {
+        QVERIFY(got.accept->accepts(200));
+        QVERIFY(got.accept->accepts(value.toInt()));
+        QVERIFY(!got.accept->accepts(404));
+    }
 }
 
 void TstCliRules::commandLineErrors_data()
@@ -201,6 +230,20 @@ void TstCliRules::commandLineErrors_data()
                                                                    "its replacement, separated by a blank");
     QTest::newRow("empty root dir") << QStringList{"--root-dir=", "a"}
                                     << QStringLiteral("invalid value '' for --root-dir: a folder");
+    QTest::newRow("unknown format") << QStringList{"--format", "ndjson", "a"}
+                                    << QStringLiteral("invalid value 'ndjson' for --format: text, json, jsonl, csv, "
+                                                      "junit, markdown, html or sarif");
+    QTest::newRow("accept range backwards") << QStringList{"--accept", "299..200", "a"}
+                                            << QStringLiteral("--accept 299..200: \"299..200\" runs backwards");
+    QTest::newRow("empty cache name") << QStringList{"--cache=", "a"}
+                                      << QStringLiteral("invalid value '' for --cache: a file name");
+    QTest::newRow("cache age without a unit") << QStringList{"--max-cache-age", "90", "a"}
+                                              << QStringLiteral("--max-cache-age 90: expected a number and a unit (s, "
+                                                                "m, h or d), such as 90s, 10m, 2h or 1d");
+    QTest::newRow("shard beyond its count") << QStringList{"--shard", "4/3", "a"}
+                                            << QStringLiteral("--shard 4/3: K must be from 1 to 3");
+    QTest::newRow("shard from 0") << QStringList{"--shard", "0/3", "a"}
+                                  << QStringLiteral("--shard 0/3: K must be from 1 to 3");
 }
 
 void TstCliRules::commandLineErrors()
@@ -208,6 +251,20 @@ void TstCliRules::commandLineErrors()
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
     QCOMPARE(parseCommandLine(arguments).error, error);
+}
+
+void TstCliRules::shardWithoutCrawl()
+{
+    // A crawl finds its URLs as it goes: they cannot be shared out by host
+    // beforehand.
+    CheckOptions options;
+    options.shard = Shard{1, 2};
+    QCOMPARE(conflictingOptions(options), QString());
+    options.recurse = true;
+    QCOMPARE(conflictingOptions(options),
+             QStringLiteral("--shard cannot be used with --recurse: it shares out URL lists and pages' links"));
+    options.shard.reset();
+    QCOMPARE(conflictingOptions(options), QString());
 }
 
 void TstCliRules::argumentTargets_data()
@@ -374,6 +431,28 @@ void TstCliRules::reportLines()
     result.source = QStringLiteral("argument");
     QCOMPARE(textLine(result), text);
     QCOMPARE(csvRecord(result), csv);
+}
+
+void TstCliRules::jsonLine()
+{
+    // One line of compact JSON, "index" first, then the json report's fields.
+    CheckResult result;
+    result.url = QStringLiteral("http://a/\"q\"\n");
+    result.verdict = CheckResult::Verdict::Ok;
+    result.status = 200;
+    result.category = QStringLiteral("OK");
+    result.finalUrl = result.url;
+    result.detail = QStringLiteral("cached");
+    result.sources = {{QStringLiteral("p.html"), 3, 7}};
+    result.source = result.sources[0].text();
+    result.index = 41;
+    const QByteArray line = jsonlLine(result);
+    QVERIFY(line.startsWith("{\"index\":41,"));
+    QVERIFY(line.endsWith("}\n"));
+    QCOMPARE(line.count('\n'), 1);
+    QJsonObject expected = jsonResult(result);
+    expected.insert(QStringLiteral("index"), 41);
+    QCOMPARE(QJsonDocument::fromJson(line).object(), expected);
 }
 
 void TstCliRules::basicAuthRules_data()

@@ -221,8 +221,8 @@ void TstKorvelCheck::exitCodes_data()
                                         << QStringLiteral("korvel-check: invalid value '0' for --jobs: a whole "
                                                           "number from 1 to 1000");
     QTest::newRow("bad format") << QStringList{QStringLiteral("--format=xml"), ok} << 2
-                                << QStringLiteral("korvel-check: invalid value 'xml' for --format: text, json, csv, "
-                                                  "junit, markdown, html or sarif");
+                                << QStringLiteral("korvel-check: invalid value 'xml' for --format: text, json, jsonl, "
+                                                  "csv, junit, markdown, html or sarif");
     QTest::newRow("option without its value") << QStringList{ok, QStringLiteral("--timeout")} << 2
                                               << QStringLiteral("korvel-check: option '--timeout' needs a value");
     QTest::newRow("nothing to check") << QStringList{QStringLiteral("--jobs=4")} << 2
@@ -505,7 +505,8 @@ void TstKorvelCheck::helpDocumentsFields()
                              "--rate-limit", "--header", "--basic-auth", "--netrc", "--cookie-jar", "--proxy",
                              "--no-proxy", "--no-keep-alive", "--ca-file", "final_url", "time_ms", "Exit status",
                              "--offline", "--check-fragments", "--root-dir", "--remap", "--dump", "\"sources\"",
-                             "FILE:LINE:COLUMN", "--output", "markdown", "html", "sarif"})
+                             "FILE:LINE:COLUMN", "--output", "markdown", "html", "sarif", "jsonl", "--accept",
+                             "--cache", "--max-cache-age", "--shard"})
         QVERIFY2(run.out.contains(word), word);
 }
 
@@ -519,6 +520,7 @@ void TstKorvelCheck::passwordsNeverShown_data()
     QTest::newRow("markdown") << QStringLiteral("markdown");
     QTest::newRow("html") << QStringLiteral("html");
     QTest::newRow("sarif") << QStringLiteral("sarif");
+    QTest::newRow("jsonl") << QStringLiteral("jsonl");
 }
 
 void TstKorvelCheck::passwordsNeverShown()

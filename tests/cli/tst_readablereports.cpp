@@ -1,13 +1,15 @@
 // The reports people read, made by the real program over a small site and
 // read back by real readers: Markdown by cmark-gfm as GitHub reads it, the
-// HTML page by headless Chromium (with scripts on and off), SARIF as JSON.
-// What each must show is taken from the same run's JSON report.
+// HTML page by headless Chromium (with scripts on and off), SARIF as JSON and
+// by a JSON Schema validator against the SARIF 2.1.0 schema. What each must
+// show is taken from the same run's JSON report.
 #include "closedport.h"
 #include "loopbackserver.h"
 #include "programrun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -28,6 +31,27 @@ namespace {
 
 // A page whose name and links carry Markdown and HTML of their own.
 const QString PageName = QStringLiteral("p<b>q|*.html");
+
+// The page the server gives at /page.html: one broken link, on line 2 at
+// column 10.
+const QByteArray ServedPage = "<p>\n<a href=\"/missing/from-page\">x</a>\n";
+
+// Exit status of the schema check when Debian's validator lacks a part.
+constexpr int ValidatorIncomplete = 3;
+
+// Validates the JSON document at path against the SARIF 2.1.0 schema with
+// Debian's python3-jsonschema (formats included); the faults it names, one a
+// line, go to faults.
+int validateSarif(const QString &path, QByteArray *faults)
+{
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(KORVEL_SCHEMA_CHECK), QStringLiteral(KORVEL_SARIF_SCHEMA), path});
+    if (!check.waitForFinished(60000))
+        return -1;
+    *faults = check.readAllStandardOutput() + check.readAllStandardError();
+    return check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -1;
+}
 
 QString closedPortUrl()
 {
@@ -88,6 +112,10 @@ private slots:
     void htmlInBrowser_data();
     void htmlInBrowser();
     void sarifResultsAtTheirLines();
+    void sarifMatchesSchema_data();
+    void sarifMatchesSchema();
+    void schemaCheckFindsFaults_data();
+    void schemaCheckFindsFaults();
 
 private:
     QStringList arguments(const QString &format) const;
@@ -107,6 +135,8 @@ void TstReadableReports::initTestCase()
     m_server->setHandler([](const Request &request) {
         if (request.path.startsWith("/missing"))
             return Reply{LoopbackServer::answer(404)};
+        if (request.path == "/page.html")
+            return Reply{LoopbackServer::answer(200, "Content-Type: text/html\r\n", ServedPage)};
         return Reply{LoopbackServer::answer(200)};
     });
     m_closed = closedPortUrl();
@@ -358,6 +388,120 @@ void TstReadableReports::sarifResultsAtTheirLines()
         }
     }
     QCOMPARE(place, m_broken.size());
+}
+
+// Each kind of place a link is found in gives a log the schema accepts, with
+// the broken link's result at its file (a relative reference, a file: URL or
+// the page's address), line and column. @dir is the folder the program runs
+// in, @dirurl its file: URL, @server the server's address.
+void TstReadableReports::sarifMatchesSchema_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("HTML file by a relative name")
+        << QStringLiteral("docs/p<b>q|* \u00e9.html") << QByteArray("<p>\n  <a href=\"gone.html\">x</a>\n")
+        << QStringList{QStringLiteral("docs/p<b>q|* \u00e9.html")}
+        << QStringLiteral("docs/p%3Cb%3Eq%7C%2A%20%C3%A9.html") << 2 << 12;
+    QTest::newRow("Markdown file by its absolute path")
+        << QStringLiteral("my notes.md") << QByteArray("# Notes\n\nSee [the plan](plan.md).\n")
+        << QStringList{QStringLiteral("@dir/my notes.md")} << QStringLiteral("@dirurl/my%20notes.md") << 3 << 16;
+    QTest::newRow("HTML file in a folder")
+        << QStringLiteral("site/a b/index.html") << QByteArray("<p>\n<img src=\"x.png\">\n")
+        << QStringList{QStringLiteral("site")} << QStringLiteral("site/a%20b/index.html") << 2 << 11;
+    QTest::newRow("web page") << QString() << QByteArray()
+                              << QStringList{QStringLiteral("--page"), QStringLiteral("@server/page.html")}
+                              << QStringLiteral("@server/page.html") << 2 << 10;
+}
+
+void TstReadableReports::sarifMatchesSchema()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, uri);
+    QFETCH(int, line);
+    QFETCH(int, column);
+
+    QTemporaryDir dir;
+    const auto expand = [&](QString text) {
+        return text.replace(QStringLiteral("@dirurl"), QString::fromUtf8(QUrl::fromLocalFile(dir.path()).toEncoded()))
+            .replace(QStringLiteral("@dir"), dir.path())
+            .replace(QStringLiteral("@server"), QString::fromLatin1(m_server->url("")));
+    };
+    if (!file.isEmpty()) {
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(file)).path()));
+        QVERIFY(writeFile(dir.filePath(file), content));
+    }
+    for (QString &argument : arguments)
+        argument = expand(argument);
+    const Run run = runProgram(QStringList{QStringLiteral("--format"), QStringLiteral("sarif")} + arguments, {},
+                               dir.path());
+    QCOMPARE(run.exitCode, 1);
+    const QString report = dir.filePath(QStringLiteral("report.sarif"));
+    QVERIFY(writeFile(report, run.out));
+
+    QByteArray faults;
+    const int valid = validateSarif(report, &faults);
+    if (valid == ValidatorIncomplete)
+        QSKIP(qPrintable(QStringLiteral("%1 (scripts/install-deps --tests installs python3-jsonschema and "
+                                        "python3-rfc3987)").arg(QString::fromUtf8(faults.trimmed()))));
+    QVERIFY2(valid == 0, faults.constData());
+
+    const QJsonArray results = QJsonDocument::fromJson(run.out)[u"runs"][0][u"results"].toArray();
+    QCOMPARE(results.size(), 1);
+    const QJsonObject physical = results.at(0)[u"locations"][0][u"physicalLocation"].toObject();
+    QCOMPARE(physical[u"artifactLocation"][u"uri"].toString(), expand(uri));
+    QCOMPARE(physical[u"region"][u"startLine"].toInt(), line);
+    QCOMPARE(physical[u"region"][u"startColumn"].toInt(), column);
+}
+
+// The check behind sarifMatchesSchema finds what a code-scanning view would
+// refuse: each row spoils the program's own log in one place, and the check
+// must name that fault.
+void TstReadableReports::schemaCheckFindsFaults_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QByteArray>("fault");
+
+    QTest::newRow("line 0") << QByteArray("\"startLine\": 2") << QByteArray("\"startLine\": 0")
+                            << QByteArray("region.startLine: 0 is less than the minimum of 1");
+    QTest::newRow("file name not percent-encoded")
+        << QByteArray("\"uri\": \"p%3Cb%3E.html\"") << QByteArray("\"uri\": \"p<b>.html\"")
+        << QByteArray("artifactLocation.uri: 'p<b>.html' is not a 'uri-reference'");
+    QTest::newRow("no such level") << QByteArray("\"level\": \"error\",") << QByteArray("\"level\": \"fatal\",")
+                                   << QByteArray("results[0].level: 'fatal' is not one of");
+    QTest::newRow("result without its message")
+        << QByteArray("\"message\": {") << QByteArray("\"note\": {")
+        << QByteArray("results[0]: 'message' is a required property");
+}
+
+void TstReadableReports::schemaCheckFindsFaults()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QByteArray, fault);
+
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("p<b>.html")), "<p>\n<a href=\"gone.html\">x</a>\n"));
+    const Run run = runProgram({QStringLiteral("--format"), QStringLiteral("sarif"), QStringLiteral("p<b>.html")}, {},
+                               dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out.count(from), 1);
+    const QString report = dir.filePath(QStringLiteral("report.sarif"));
+    QVERIFY(writeFile(report, QByteArray(run.out).replace(from, to)));
+
+    QByteArray faults;
+    const int valid = validateSarif(report, &faults);
+    if (valid == ValidatorIncomplete)
+        QSKIP(faults.trimmed().constData());
+    QCOMPARE(valid, 1);
+    QVERIFY2(faults.contains(fault), faults.constData());
 }
 
 QTEST_GUILESS_MAIN(TstReadableReports)

@@ -1,8 +1,9 @@
 // The batch checker's transport on libcurl, driven through the scheduler
 // against servers of ours: proxies (given and from the environment), headers
 // and logins, cookies, HTTP/2 with many URLs over one connection, the rate
-// per host, and hostile answers (endless, compressed far past the limit,
-// dripping). LoopbackServer and ScriptedServer answer in HTTP/1.0 and close:
+// per host, hostile answers (endless, compressed far past the limit,
+// dripping), and a name with an IPv4 and an IPv6 address of which only one
+// answers. LoopbackServer and ScriptedServer answer in HTTP/1.0 and close:
 // every test here and in tst_checkscheduler also shows that such servers
 // still work.
 #include "checkscheduler.h"
@@ -11,12 +12,14 @@
 #include "nginxserver.h"
 #include "rununtildone.h"
 #include "scriptedserver.h"
+#include "stalledlistener.h"
 #include "testpki.h"
 #include "waitwatch.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -139,6 +142,8 @@ private slots:
     void hostileAnswers_data();
     void hostileAnswers();
     void drippingServerEndsAtTimeout();
+    void eitherAddressOfAName_data();
+    void eitherAddressOfAName();
 };
 
 void TstTransport::proxies_data()
@@ -432,6 +437,54 @@ void TstTransport::drippingServerEndsAtTimeout()
     QVERIFY(runUntilDone(scheduler, 10000));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(scheduler.result(0).outcome.error, QStringLiteral("timed out after 1.5 s waiting for the answer"));
+}
+
+// libcurl looks `localhost` up itself, never asking DNS, as both 127.0.0.1
+// and ::1 (whatever /etc/hosts says). The check reaches the server on either
+// address when the other one refuses the connection or leaves the attempt
+// hanging: attempts on the two families race (happy eyeballs), so an address
+// that never answers does not hold the check until its time limit.
+void TstTransport::eitherAddressOfAName_data()
+{
+    QTest::addColumn<bool>("serverOnIpv6");
+    QTest::addColumn<bool>("otherHangs");
+
+    QTest::newRow("IPv4 answers, IPv6 refused") << false << false;
+    QTest::newRow("IPv6 answers, IPv4 refused") << true << false;
+    QTest::newRow("IPv4 answers, IPv6 hangs") << false << true;
+    QTest::newRow("IPv6 answers, IPv4 hangs") << true << true;
+}
+
+void TstTransport::eitherAddressOfAName()
+{
+    QFETCH(bool, serverOnIpv6);
+    QFETCH(bool, otherHangs);
+    const QHostAddress ipv4(QHostAddress::LocalHost);
+    const QHostAddress ipv6(QHostAddress::LocalHostIPv6);
+    {
+        QTcpServer probe;
+        if (!probe.listen(ipv6))
+            QSKIP(qPrintable(QStringLiteral("no IPv6 loopback (::1) on this machine: ") + probe.errorString()));
+    }
+
+    // The server on one address; on the other, the same port number either
+    // closed or hanging.
+    std::unique_ptr<LoopbackServer> server;
+    std::unique_ptr<StalledListener> stalled;
+    for (int attempt = 0; attempt < 5 && !(server && (!otherHangs || stalled->isValid())); ++attempt) {
+        server = std::make_unique<LoopbackServer>();
+        QVERIFY(server->start(serverOnIpv6 ? ipv6 : ipv4));
+        if (otherHangs)
+            stalled = std::make_unique<StalledListener>(serverOnIpv6 ? ipv4 : ipv6, server->serverPort());
+    }
+    QVERIFY(!otherHangs || stalled->isValid());
+
+    CheckScheduler scheduler(limits(1, 1), settings(5000));
+    scheduler.add(QUrl(QStringLiteral("http://localhost:%1/page").arg(server->serverPort())));
+    QVERIFY(runUntilDone(scheduler, 15000));
+    QCOMPARE(scheduler.result(0).outcome.error, QString());
+    QCOMPARE(scheduler.result(0).outcome.status, 200);
+    QCOMPARE(server->requestCount("/page"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstTransport)
