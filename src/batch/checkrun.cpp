@@ -401,7 +401,10 @@ void CheckRun::start()
 
 int CheckRun::knownCount() const
 {
-    return m_entriesBuilt ? int(m_entries.size()) : m_pagesLeft;
+    if (m_entriesBuilt)
+        return int(m_entries.size());
+    // A crawl finds its URLs as it goes: all found so far.
+    return m_crawl ? int(m_targets.size()) : m_pagesLeft;
 }
 
 int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)

@@ -152,15 +152,19 @@ void CheckScheduler::complete(int number)
     Job &job = m_jobs[number];
     job.done = true;
     job.result.timeMs = m_pacer.now() - job.startedAt;
-    if (job.bodyLimit == 0)
-        job.result.outcome.body.clear();
+    if (job.bodyLimit == 0) {
+        job.result.outcome.body = QByteArray();
+        job.result.outcome.contentType = QByteArray();
+    }
     ++m_done;
     emit checked(number);
 }
 
 void CheckScheduler::releaseBody(int job)
 {
-    m_jobs[job].result.outcome.body = QByteArray();
+    CheckOutcome &outcome = m_jobs[job].result.outcome;
+    outcome.body = QByteArray();
+    outcome.contentType = QByteArray(); // read with the body; a site has a million of them
 }
 
 void CheckScheduler::setHostInterval(const QString &host, qint64 intervalMs)

@@ -62,7 +62,7 @@ public:
     int doneCount() const { return m_done; }
     Transport &transport() { return m_transport; }
 
-    // Drops a done job's kept body once it has been read.
+    // Drops a done job's kept body (and its Content-Type) once it has been read.
     void releaseBody(int job);
     // From now on at most one request per intervalMs to host (a robots.txt
     // Crawl-delay), if that is slower than it was.
