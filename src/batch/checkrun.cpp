@@ -547,7 +547,7 @@ void CheckRun::buildEntries()
                 continue;
             }
             index = int(m_entries.size());
-            m_entries.append({item.target, {item.source}, false, {}, position});
+            m_entries.append({item.target, {item.source}, false, position});
         }
         segment.items = {}; // the entries hold every place now
     }
@@ -642,7 +642,7 @@ void CheckRun::settle(int index)
         entry.sources = {};
         publish(result);
     } else {
-        entry.result = result;
+        m_settled.insert(index, std::move(result));
     }
 }
 
@@ -658,11 +658,10 @@ void CheckRun::report()
 {
     while (m_reported < m_entries.size() && m_entries.at(m_reported).done) {
         Entry &entry = m_entries[m_reported];
-        ++m_reported;
+        const int index = m_reported++;
         if (m_inCompletionOrder)
             continue; // published when it settled
-        publish(entry.result);
-        entry.result = {}; // reported: only the writer keeps what it needs
+        publish(m_settled.take(index)); // reported: only the writer keeps what it needs
         entry.sources = {};
     }
     if (m_reported == m_entries.size() && !m_finished) {

@@ -106,7 +106,6 @@ private:
         int target;
         QList<LinkSource> sources;
         bool done = false;
-        CheckResult result;
         int position = -1; // CheckResult::index
     };
 
@@ -163,6 +162,9 @@ private:
     int m_pagesLeft = 0;
     bool m_entriesBuilt = false;
     QList<Entry> m_entries;
+    // Results settled but not reported yet, by entry: held apart, as most
+    // are reported as soon as they settle.
+    QHash<int, CheckResult> m_settled;
     QHash<QString, int> m_jobByKey;
     QHash<int, QList<int>> m_entriesByJob;
     int m_reported = 0;  // the entries before this one are all done
