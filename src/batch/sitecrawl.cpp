@@ -165,7 +165,12 @@ void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
         info.role = Role::Robots;
         info.origin = origin;
         info.page.url = page.url; // whose host a Crawl-delay paces
-        m_jobInfo.insert(m_scheduler.add(RobotsStore::robotsUrlOf(page.url), RobotsTxt::maxBytes), info);
+        const QUrl robotsUrl = RobotsStore::robotsUrlOf(page.url);
+        const int job = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes);
+        m_jobInfo.insert(job, info);
+        // A page's link to the file is checked by this request.
+        if (const QString key = normaliseUrl(robotsUrl); !m_jobByKey.contains(key))
+            m_jobByKey.insert(key, job);
         break;
     }
     case RobotsStore::State::Asked:

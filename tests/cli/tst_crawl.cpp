@@ -64,7 +64,7 @@ Reply sitePage(const Request &request, const QByteArray &origin, const QByteArra
         return {LoopbackServer::answer(200, "Content-Type: text/plain\r\n", QByteArray(robots).replace("{origin}", origin))};
     }
     if (path == "/docs/hub.html")
-        return {html("<a href=\"away\">away</a>")};
+        return {html("<a href=\"away\">away</a> <a href=\"/robots.txt\">the rules</a>")};
     if (path == "/docs/away")
         return {LoopbackServer::answer(302, "Location: /outside.html\r\n")};
     if (path == "/start")
@@ -180,10 +180,10 @@ void TstCrawl::crawl_data()
         << QStringList{recurse, "{server}/start"} << QByteArray() << with(DefaultRequests, {"GET /start"})
         << QStringList{"{server}/start ok", "{server}/docs/index.html ok", "{server}/docs/sub/c.html ok"}
         << QStringList();
-    QTest::newRow("a page that redirects out of the scope is checked, not read")
+    QTest::newRow("a page that redirects out of the scope is checked, not read; robots.txt asked once")
         << QStringList{recurse, "{server}/docs/hub.html"} << QByteArray()
         << QStringList{"GET /robots.txt", "GET /docs/hub.html", "GET /docs/away", "GET /outside.html"}
-        << QStringList{"{server}/docs/away ok"} << QStringList();
+        << QStringList{"{server}/docs/away ok", "{server}/robots.txt broken"} << QStringList();
     QTest::newRow("--max-depth 1 checks the deeper pages without reading them")
         << QStringList{recurse, "--max-depth", "1", start} << QByteArray()
         << QStringList{"GET /robots.txt", "GET /docs/index.html", "GET /docs/a.html", "GET /docs/sub/b.html",
