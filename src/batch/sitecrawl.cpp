@@ -120,12 +120,15 @@ void SiteCrawl::advance()
         const QList<Candidate> candidates = std::move(m_candidates);
         m_candidates = {};
         m_candidateKeys = {};
-        for (const Candidate &candidate : candidates) {
-            if (m_scope.containsNormalised(candidate.normalised) && !m_settings.filter.skips(candidate.normalised))
-                m_frontier.offer(candidate.url, candidate.normalised, candidate.depth);
-        }
+        for (const Candidate &candidate : candidates)
+            offer(candidate.url, candidate.normalised, candidate.depth);
+        // Past the start pages, a crawl without a depth limit need not wait
+        // for a layer's slowest page: each page found is read at once.
+        if (m_layersTaken > 0 && m_settings.limits.maxDepth < 0)
+            m_streaming = true;
         if (!m_frontier.hasQueued())
             break;
+        ++m_layersTaken;
         for (const CrawlFrontier::Page &page : m_frontier.takeQueued())
             dispatch(page);
     }
@@ -141,8 +144,20 @@ void SiteCrawl::addCandidate(const LinkTarget &target, int depth)
     // layer's end, each once.
     if (m_frontier.settled(target.text) || m_candidateKeys.contains(target.text))
         return;
+    if (m_streaming) {
+        offer(target.url, target.text, depth);
+        for (const CrawlFrontier::Page &page : m_frontier.takeQueued())
+            dispatch(page);
+        return;
+    }
     m_candidateKeys.insert(target.text);
     m_candidates.append({target.url, target.text, depth});
+}
+
+void SiteCrawl::offer(const QUrl &url, const QString &normalised, int depth)
+{
+    if (m_scope.containsNormalised(normalised) && !m_settings.filter.skips(normalised))
+        m_frontier.offer(url, normalised, depth);
 }
 
 void SiteCrawl::dispatch(const CrawlFrontier::Page &page)

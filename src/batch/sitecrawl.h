@@ -21,8 +21,11 @@ class PageAnchors;
 
 // Reads a site from its start pages: every HTML page within the scope is
 // fetched once with GET (that request is also its URL's check) and its links
-// handed on; the pages they lead to are read in turn, layer by layer, within
-// the depth and page limits. Before the first page of a site, its robots.txt
+// handed on; the pages they lead to are read in turn within the depth and
+// page limits: the start pages first (their addresses after redirects make
+// the scope), then layer by layer under a depth limit, so that each page has
+// its least depth, or else each page as soon as it is found, so that no slow
+// page holds up the others. Before the first page of a site, its robots.txt
 // is asked for once; a page it keeps out is not requested. Sitemaps (given,
 // or named by a robots.txt) add their URLs as start points. Links that are
 // not read are for the caller to check.
@@ -104,6 +107,7 @@ private:
     };
 
     void addCandidate(const LinkTarget &target, int depth);
+    void offer(const QUrl &url, const QString &normalised, int depth);
     void dispatch(const CrawlFrontier::Page &page);
     void readPage(const CrawlFrontier::Page &page);
     void fetchSitemap(const LinkTarget &sitemap, int level);
@@ -134,5 +138,7 @@ private:
     int m_sitemapsInFlight = 0;
     int m_sitemapCount = 0;
     int m_pagesRead = 0;
+    int m_layersTaken = 0;
+    bool m_streaming = false; // pages found are read at once, not layer by layer
     bool m_finished = false;
 };
