@@ -62,11 +62,20 @@ struct CheckOptions
     bool offline = false;        // only local targets are checked
     QString rootDir;             // where root-relative links of local files point
     QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
-    bool recurse = false;        // follow a site's own pages from each start URL
     // Between runs and machines.
     QString cacheFile;           // verdicts kept between runs; empty: none
     qint64 maxCacheAgeSeconds = defaultCacheAgeSeconds; // how old a reused verdict may be
     std::optional<Shard> shard;  // only the URLs of this share of the hosts; none: all
     bool help = false;
     bool version = false;
+
+    // Crawling whole sites.
+    bool recurse = false;    // read the pages in scope from each URL argument (a start URL)
+    QStringList scopes;      // --scope prefixes; empty: each start URL's folder
+    int maxDepth = -1;       // pages read up to this depth; -1: no limit
+    int maxPages = 100000;   // pages read, at most
+    QStringList includes;    // --include patterns: a URL they match is not excluded
+    QStringList excludes;    // --exclude patterns: a URL they match is skipped
+    bool ignoreRobots = false;
+    QStringList sitemaps;    // --sitemap URLs: their URLs are start points
 };

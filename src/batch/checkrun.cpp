@@ -269,7 +269,7 @@ bool CheckRun::prepare(QString *error)
     limits.retryWaitMs = m_options.retryWaitMs;
     limits.ratePerHost = m_options.rateLimit;
     m_scheduler = new CheckScheduler(limits, settings, transport, this);
-    if (!m_scheduler->transport().prepare(error) || !readCookieJar(error))
+    if (!m_scheduler->transport().prepare(error) || !readCookieJar(error) || !prepareCrawl(error))
         return false;
     connect(m_scheduler, &CheckScheduler::checked, this, &CheckRun::jobChecked);
     return true;
@@ -394,18 +394,22 @@ void CheckRun::start()
             ++m_pagesLeft;
         }
     }
-    if (m_pagesLeft == 0)
+    startCrawl();
+    if (m_pagesLeft == 0 && !m_entriesBuilt)
         buildEntries();
 }
 
 int CheckRun::knownCount() const
 {
-    return m_entriesBuilt ? int(m_entries.size()) : m_pagesLeft;
+    if (m_entriesBuilt)
+        return int(m_entries.size());
+    // A crawl finds its URLs as it goes: all found so far.
+    return m_crawl ? int(m_targets.size()) : m_pagesLeft;
 }
 
-int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit)
+int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
 {
-    const int job = m_scheduler->add(target.url, bodyLimit);
+    const int job = m_scheduler->add(target.url, bodyLimit, htmlOnly);
     m_jobByKey.insert(target.key(), job);
     if (m_cache)
         m_cacheKeyOfJob.insert(job, normaliseUrl(target.url));
@@ -425,8 +429,8 @@ bool CheckRun::reuseCached(const LinkTarget &target)
 
 void CheckRun::recordInCache(int job)
 {
-    if (!m_cache)
-        return;
+    if (!m_cache || !m_cacheKeyOfJob.contains(job))
+        return; // not a check of its own: a robots.txt, or a page the crawl read
     const CheckScheduler::Result &done = m_scheduler->result(job);
     m_cache->record(m_cacheKeyOfJob.take(job), resultOfJob(done, m_accept).verdict == CheckResult::Verdict::Ok,
                     done.outcome.answered ? done.outcome.status : 0, QDateTime::currentDateTimeUtc());
@@ -434,7 +438,12 @@ void CheckRun::recordInCache(int job)
 
 void CheckRun::jobChecked(int job)
 {
+    if (m_crawl && m_crawl->jobChecked(job))
+        return;
     recordInCache(job);
+    readAnchorPage(job);
+    if (!m_entriesBuilt && m_earlyJobs.contains(job))
+        return; // settled once the entries exist
     if (!m_entriesBuilt) {
         // Only pages are fetched before the entries exist.
         for (Segment &segment : m_segments) {
@@ -462,6 +471,9 @@ void CheckRun::expandPage(Segment &segment)
     const QUrl self = page.outcome.finalUrl;
     const QByteArray &body = page.outcome.body;
     const DocumentLinks links = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
+    ++m_webPagesRead;
+    if (m_options.checkFragments)
+        m_pageAnchors.addPage(m_targets.at(segment.items.first().target).key(), links.anchors);
     const QUrl base = baseOf(self, links.base);
     for (const FoundLink &link : links.links)
         segment.items.append({addTarget(m_resolver->resolve(link.url, self, base)),
@@ -510,10 +522,14 @@ void CheckRun::buildEntries()
     const bool everyPlace = format == CheckOptions::Format::Json || format == CheckOptions::Format::Markdown
                             || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif
                             || format == CheckOptions::Format::Jsonl;
+    // Text lists the broken links again by page: every place of a URL that
+    // may be broken (not one a crawl found fine already).
+    const bool brokenPlaces = format == CheckOptions::Format::Text;
     // Every distinct URL has its position in the whole input, so that the
     // shards' reports merge into the order one run would give.
     constexpr int OtherShard = -2;
     QList<int> entryOfTarget(m_targets.size(), -1);
+    m_entries.reserve(m_targets.size());
     int positions = 0;
     for (Segment &segment : m_segments) {
         for (const Item &item : std::as_const(segment.items)) {
@@ -521,7 +537,7 @@ void CheckRun::buildEntries()
             if (index == OtherShard)
                 continue;
             if (index >= 0) {
-                if (everyPlace)
+                if (everyPlace || (brokenPlaces && !knownFine(m_targets.at(item.target))))
                     m_entries[index].sources.append(item.source);
                 continue;
             }
@@ -531,7 +547,7 @@ void CheckRun::buildEntries()
                 continue;
             }
             index = int(m_entries.size());
-            m_entries.append({item.target, {item.source}, false, {}, position});
+            m_entries.append({item.target, {item.source}, false, position});
         }
         segment.items = {}; // the entries hold every place now
     }
@@ -549,21 +565,31 @@ void CheckRun::buildEntries()
     }
     m_localFiles.readAnchors(fragmentFiles);
 
+    // A URL linked with a fragment somewhere is fetched for its names.
+    QSet<QString> anchorKeys;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        const LinkTarget &target = m_targets.at(entry.target);
+        if (needsAnchors(target))
+            anchorKeys.insert(target.key());
+    }
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-        if (target.kind != LinkTarget::Kind::Http || m_options.offline)
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty())
             continue;
         int job = m_jobByKey.value(target.key(), -1);
         if (job < 0) {
-            if (m_reused.contains(target.key()) || reuseCached(target))
+            // A page fetched for its fragment names is never taken from the cache.
+            const bool forAnchors = anchorKeys.contains(target.key());
+            if (!forAnchors && (m_reused.contains(target.key()) || reuseCached(target)))
                 continue;
-            job = addJob(target);
+            job = addCheck(target, forAnchors);
         }
         m_entriesByJob[job].append(index);
     }
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
         if (target.kind != LinkTarget::Kind::Http || m_options.offline || m_reused.contains(target.key())
+            || !m_jobByKey.contains(target.key())
             || m_scheduler->isDone(m_jobByKey.value(target.key()))) {
             settle(index);
             report(); // as they settle: a result reported is a result no longer held
@@ -582,11 +608,15 @@ void CheckRun::settle(int index)
         if (m_options.offline) {
             result.verdict = CheckResult::Verdict::Skipped;
             result.detail = QStringLiteral("offline: not a local file");
+        } else if (const QString reason = skipReasonOf(target); !reason.isEmpty()) {
+            result.verdict = CheckResult::Verdict::Skipped;
+            result.detail = reason;
         } else if (const auto cached = m_reused.constFind(target.key()); cached != m_reused.cend()) {
             result = resultOfCache(*cached);
             result.finalUrl = target.text;
         } else {
             result = resultOfJob(m_scheduler->result(m_jobByKey.value(target.key())), m_accept);
+            checkFragment(target, result);
         }
         break;
     case LinkTarget::Kind::File:
@@ -612,7 +642,7 @@ void CheckRun::settle(int index)
         entry.sources = {};
         publish(result);
     } else {
-        entry.result = result;
+        m_settled.insert(index, std::move(result));
     }
 }
 
@@ -628,11 +658,10 @@ void CheckRun::report()
 {
     while (m_reported < m_entries.size() && m_entries.at(m_reported).done) {
         Entry &entry = m_entries[m_reported];
-        ++m_reported;
+        const int index = m_reported++;
         if (m_inCompletionOrder)
             continue; // published when it settled
-        publish(entry.result);
-        entry.result = {}; // reported: only the writer keeps what it needs
+        publish(m_settled.take(index)); // reported: only the writer keeps what it needs
         entry.sources = {};
     }
     if (m_reported == m_entries.size() && !m_finished) {

@@ -7,16 +7,21 @@
 #include "linkresolver.h"
 #include "linktarget.h"
 #include "localfiles.h"
+#include "pageanchors.h"
+#include "sitecrawl.h"
+#include "urlfilter.h"
 #include "resultcache.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class CheckScheduler;
 class LineBuffer;
@@ -64,6 +69,14 @@ public:
     // Why the --cache file could not be written at the end; empty when it was.
     const QString &cacheError() const { return m_cacheError; }
 
+    // For the summary of a crawl: whether this run crawls (--recurse or
+    // --sitemap), the web pages read for their links, the HTTP requests
+    // made, and what the crawl has to say (a limit reached).
+    bool crawls() const { return m_crawl != nullptr; }
+    int pagesRead() const;
+    qint64 requestCount() const;
+    QStringList crawlNotes() const;
+
 signals:
     void resultReady(const CheckResult &result);
     // --dump: one link where it was found (every place, in input order).
@@ -93,7 +106,6 @@ private:
         int target;
         QList<LinkSource> sources;
         bool done = false;
-        CheckResult result;
         int position = -1; // CheckResult::index
     };
 
@@ -117,9 +129,26 @@ private:
     void publish(const CheckResult &result);
     // Queues the URL's check (its page's fetch, with a bodyLimit) and notes
     // the job under its key, and under its normalised URL for the cache.
-    int addJob(const LinkTarget &target, qsizetype bodyLimit = 0);
+    int addJob(const LinkTarget &target, qsizetype bodyLimit = 0, bool htmlOnly = false);
     bool reuseCached(const LinkTarget &target);
     void recordInCache(int job);
+
+    // The crawl and the checks of web fragments (checkruncrawl.cpp).
+    bool prepareCrawl(QString *error);
+    void startCrawl();
+    void crawlLinks(const QString &where, const QList<SiteCrawl::Found> &links);
+    void crawlFinished();
+    // Why a web URL is skipped without a request (robots.txt, --exclude);
+    // empty when it is checked.
+    QString skipReasonOf(const LinkTarget &target);
+    // Whether a web URL is fetched with GET for its fragment names.
+    bool needsAnchors(const LinkTarget &target) const;
+    // Whether a URL's check is done already (a page the crawl read) and fine.
+    bool knownFine(const LinkTarget &target) const;
+    int addCheck(const LinkTarget &target, bool forAnchors);
+    // A job that fetched a page for its fragment names; true when it was one.
+    bool readAnchorPage(int job);
+    void checkFragment(const LinkTarget &target, CheckResult &result) const;
 
     CheckOptions m_options;
     CheckScheduler *m_scheduler = nullptr;
@@ -133,6 +162,9 @@ private:
     int m_pagesLeft = 0;
     bool m_entriesBuilt = false;
     QList<Entry> m_entries;
+    // Results settled but not reported yet, by entry: held apart, as most
+    // are reported as soon as they settle.
+    QHash<int, CheckResult> m_settled;
     QHash<QString, int> m_jobByKey;
     QHash<int, QList<int>> m_entriesByJob;
     int m_reported = 0;  // the entries before this one are all done
@@ -143,6 +175,16 @@ private:
     QByteArray m_stdin;
     QElapsedTimer m_clock;
     QString m_cookieJarError;
+
+    SiteCrawl *m_crawl = nullptr;
+    QList<LinkTarget> m_crawlStarts;
+    PageAnchors m_pageAnchors;          // fragment names of the web pages read
+    QHash<int, QString> m_anchorJobs;   // jobs fetching a page for its fragment names, and its key
+    QSet<int> m_earlyJobs;              // checks started while the crawl goes on
+    std::optional<UrlFilter> m_filter;
+    QSet<QString> m_startKeys;          // URL arguments: never excluded
+    QHash<QString, QString> m_skipReasons;
+    int m_webPagesRead = 0;             // --page web pages
     AcceptCodes m_accept;
     bool m_inCompletionOrder = false; // each result published as soon as it settles
     std::unique_ptr<ResultCache> m_cache;

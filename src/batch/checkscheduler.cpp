@@ -21,13 +21,19 @@ CheckScheduler::~CheckScheduler()
     qDeleteAll(checks);
 }
 
-int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit)
+int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit, bool htmlOnly)
 {
     const int number = int(m_jobs.size());
     Job job;
     job.url = url;
-    job.host = url.host().toLower();
+    // Every job of a host shares one copy of its name.
+    const QString hostName = url.host().toLower();
+    auto known = m_hosts.find(hostName);
+    if (known == m_hosts.end())
+        known = m_hosts.insert(hostName, Host());
+    job.host = known.key();
     job.bodyLimit = bodyLimit;
+    job.htmlOnly = htmlOnly;
     m_jobs.push_back(std::move(job));
     Host &host = m_hosts[m_jobs.back().host];
     host.queue.push_back(number);
@@ -68,6 +74,7 @@ void CheckScheduler::launch(int number)
         job.startedAt = m_pacer.now();
     UrlCheck::Settings settings = m_settings;
     settings.bodyLimit = job.bodyLimit;
+    settings.htmlOnly = job.htmlOnly;
     auto *check = new UrlCheck(job.url, settings, m_transport, &m_pacer, this);
     connect(check, &UrlCheck::finished, this, [this, number, check] { checkFinished(number, check); });
     check->start();
@@ -77,6 +84,7 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
 {
     Job &job = m_jobs[number];
     job.result.outcome = check->outcome();
+    m_requests += 1 + job.result.outcome.redirects;
     // We are inside the check's own signal.
     check->deleteLater();
     const QString hostName = job.host;
@@ -144,8 +152,23 @@ void CheckScheduler::complete(int number)
     Job &job = m_jobs[number];
     job.done = true;
     job.result.timeMs = m_pacer.now() - job.startedAt;
-    if (job.bodyLimit == 0)
-        job.result.outcome.body.clear();
+    if (job.bodyLimit == 0) {
+        job.result.outcome.body = QByteArray();
+        job.result.outcome.contentType = QByteArray();
+    }
     ++m_done;
     emit checked(number);
+}
+
+void CheckScheduler::releaseBody(int job)
+{
+    CheckOutcome &outcome = m_jobs[job].result.outcome;
+    outcome.body = QByteArray();
+    outcome.contentType = QByteArray(); // read with the body; a site has a million of them
+}
+
+void CheckScheduler::setHostInterval(const QString &host, qint64 intervalMs)
+{
+    m_pacer.slowDown(host.toLower(), intervalMs);
+    refresh(host.toLower());
 }

@@ -53,13 +53,22 @@ public:
     // Queues a URL (an http or https URL with a host) and returns its number,
     // counted from 0. bodyLimit > 0 fetches the page with GET and keeps its
     // body. Checks start from the event loop.
-    int add(const QUrl &url, qsizetype bodyLimit = 0);
+    // htmlOnly: the body is kept only when the answer is HTML.
+    int add(const QUrl &url, qsizetype bodyLimit = 0, bool htmlOnly = false);
 
     bool isDone(int job) const { return m_jobs.at(job).done; }
     const Result &result(int job) const { return m_jobs.at(job).result; }
     int jobCount() const { return int(m_jobs.size()); }
     int doneCount() const { return m_done; }
     Transport &transport() { return m_transport; }
+
+    // Drops a done job's kept body (and its Content-Type) once it has been read.
+    void releaseBody(int job);
+    // From now on at most one request per intervalMs to host (a robots.txt
+    // Crawl-delay), if that is slower than it was.
+    void setHostInterval(const QString &host, qint64 intervalMs);
+    // Requests made so far: each attempt, each redirect hop.
+    qint64 requestCount() const { return m_requests; }
 
 signals:
     void checked(int job);
@@ -72,6 +81,7 @@ private:
         QUrl url;
         QString host;
         qsizetype bodyLimit = 0;
+        bool htmlOnly = false;
         qint64 startedAt = -1;
         bool done = false;
         Result result;
@@ -104,5 +114,6 @@ private:
     std::set<std::pair<int, QString>> m_ready;
     int m_running = 0;
     int m_done = 0;
+    qint64 m_requests = 0;
     bool m_pumpQueued = false;
 };

@@ -1,5 +1,6 @@
 #include "curlrequest.h"
 
+#include "answerheader.h"
 #include "transport.h"
 
 #include <QRegularExpression>
@@ -64,6 +65,7 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
     m_drained = 0;
     m_status = 0;
     m_headerStarted = m_headerEnded = m_bodyCut = m_stopped = false;
+    m_typeWanted = -1;
     m_stopReason.clear();
     m_error.clear();
     m_errorText[0] = 0;
@@ -132,7 +134,7 @@ size_t CurlRequest::takeHeader(QByteArrayView line)
 
 size_t CurlRequest::takeBody(QByteArrayView bytes)
 {
-    if (m_request.bodyLimit <= 0) {
+    if (m_request.bodyLimit <= 0 || !bodyWanted()) {
         m_drained += bytes.size();
         if (m_drained > MaxDrained) {
             m_stopped = true;
@@ -149,6 +151,17 @@ size_t CurlRequest::takeBody(QByteArrayView bytes)
     }
     m_body += bytes;
     return bytes.size();
+}
+
+bool CurlRequest::bodyWanted()
+{
+    if (!m_request.htmlOnly)
+        return true;
+    if (m_typeWanted < 0) {
+        const std::optional<QByteArray> type = headerField(m_header, "Content-Type");
+        m_typeWanted = !type || type->toLower().contains("html") ? 1 : 0;
+    }
+    return m_typeWanted == 1;
 }
 
 QString CurlRequest::failureText(CURLcode result) const

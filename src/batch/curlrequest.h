@@ -36,6 +36,9 @@ public:
         int timeoutMs = 20000;   // from the start to the end of the transfer
         const BasicAuthRule *login = nullptr;
         bool toOrigin = true; // false: a redirect led to another host
+        // The body is kept only when the answer says it is HTML (or says
+        // nothing of its type); any other is drained like an unwanted one.
+        bool htmlOnly = false;
     };
 
     explicit CurlRequest(Transport &transport);
@@ -61,6 +64,7 @@ private:
     static size_t bodyCallback(char *data, size_t size, size_t count, void *self);
     size_t takeHeader(QByteArrayView line);
     size_t takeBody(QByteArrayView bytes);
+    bool bodyWanted();
     void finished(CURLcode result);
     QString failureText(CURLcode result) const;
     QString stage() const;
@@ -79,6 +83,7 @@ private:
     bool m_headerEnded = false;
     bool m_bodyCut = false;
     bool m_stopped = false; // stopped on purpose: the answer is complete enough
+    int m_typeWanted = -1;  // htmlOnly: whether the body's type is wanted, -1 before it is known
     QString m_stopReason;   // stopped because the answer is unusable
     QString m_error;
 };

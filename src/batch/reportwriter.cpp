@@ -4,6 +4,7 @@
 #include "markdownreport.h"
 #include "reportformat.h"
 #include "sarifreport.h"
+#include "textgroups.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -19,6 +20,8 @@ ReportWriter::ReportWriter(CheckOptions::Format format, bool brokenOnly, QIODevi
 void ReportWriter::add(const CheckResult &result)
 {
     m_summary.count(result);
+    if (m_format == CheckOptions::Format::Text && result.verdict == CheckResult::Verdict::Broken)
+        m_kept.append(result); // listed again by page at the end
     if (m_brokenOnly && result.verdict != CheckResult::Verdict::Broken)
         return;
     switch (m_format) {
@@ -50,6 +53,7 @@ void ReportWriter::finish(double seconds)
     m_summary.seconds = seconds;
     switch (m_format) {
     case CheckOptions::Format::Text:
+        write(textBrokenByPage(m_kept));
         write(textSummary(m_summary));
         break;
     case CheckOptions::Format::Csv:

@@ -72,6 +72,7 @@ void UrlCheck::sendRequest()
     request.method = m_method;
     request.url = m_url;
     request.bodyLimit = m_settings.bodyLimit;
+    request.htmlOnly = m_settings.htmlOnly;
     request.timeoutMs = m_settings.timeoutMs;
     request.toOrigin = sameOrigin(m_url, m_firstUrl);
     if (request.toOrigin)
@@ -125,6 +126,7 @@ void UrlCheck::requestFinished()
         m_method = QByteArrayLiteral("GET");
         return startRequest();
     }
+    m_outcome.contentType = headerField(header, "Content-Type").value_or(QByteArray());
     m_outcome.body = m_request.body();
     finish();
 }

@@ -25,6 +25,7 @@ struct CheckOutcome
     QString error;         // no answer, or a redirect that could not be followed
     std::optional<qint64> retryAfterMs; // the answer's Retry-After, when readable
     QByteArray body;       // the page, when it was asked for
+    QByteArray contentType; // the last answer's Content-Type, as sent; empty without one
 };
 
 // Checks one URL: one request, then the redirects it leads to (each resolved
@@ -47,6 +48,7 @@ public:
         int timeoutMs = 20000;
         int maxRedirects = 20;
         qsizetype bodyLimit = 0; // > 0: GET, and keep the body up to this size
+        bool htmlOnly = false;   // keep the body only when it is HTML
     };
 
     // pacer may be nullptr: requests go as soon as they can.

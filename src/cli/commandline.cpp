@@ -1,10 +1,13 @@
 #include "commandline.h"
 
+#include "crawlscope.h"
+#include "urlfilter.h"
 #include "acceptcodes.h"
 #include "cacheduration.h"
 #include "shard.h"
 #include "urlremaps.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -67,6 +70,15 @@ constexpr OptionSpec Specs[] = {
     {"offline", 0, Value::None},
     {"root-dir", 0, Value::Text},
     {"remap", 0, Value::Text, Use::Repeatable},
+    // Crawling whole sites.
+    {"recurse", 0, Value::None},
+    {"scope", 0, Value::Text, Use::Repeatable},
+    {"max-depth", 0, Value::Count},
+    {"max-pages", 0, Value::Count},
+    {"include", 0, Value::Text, Use::Repeatable},
+    {"exclude", 0, Value::Text, Use::Repeatable},
+    {"ignore-robots", 0, Value::None},
+    {"sitemap", 0, Value::Text, Use::Repeatable},
     {"cache", 0, Value::Text},
     {"max-cache-age", 0, Value::Text},
     {"shard", 0, Value::Text},
@@ -264,6 +276,38 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         if (!check.add(value, &reason))
             return badValue(reason);
         options.remaps.append(value);
+    } else if (name == u"recurse") {
+        options.recurse = true;
+    } else if (name == u"scope") {
+        QString why;
+        if (!CrawlScope::fromPrefixes({value}, &why))
+            return badValue(QStringLiteral("an absolute URL with a host, such as https://example.org/docs/"));
+        options.scopes.append(value);
+    } else if (name == u"max-depth") {
+        const auto count = countValue(value, 0, 1000000);
+        if (!count)
+            return badValue(QStringLiteral("a whole number from 0 to 1000000"));
+        options.maxDepth = *count;
+    } else if (name == u"max-pages") {
+        const auto count = countValue(value, 1, 100000000);
+        if (!count)
+            return badValue(QStringLiteral("a whole number from 1 to 100000000"));
+        options.maxPages = *count;
+    } else if (name == u"include" || name == u"exclude") {
+        const bool include = name == u"include";
+        QString why;
+        if (!UrlFilter::fromPatterns(include ? QStringList{value} : QStringList(),
+                                     include ? QStringList() : QStringList{value}, &why)) {
+            const QRegularExpression pattern(value);
+            return badValue(QStringLiteral("%1 at offset %2").arg(pattern.errorString()).arg(pattern.patternErrorOffset()));
+        }
+        (include ? options.includes : options.excludes).append(value);
+    } else if (name == u"ignore-robots") {
+        options.ignoreRobots = true;
+    } else if (name == u"sitemap") {
+        if (value.isEmpty())
+            return badValue(QStringLiteral("the URL of a sitemap"));
+        options.sitemaps.append(value);
     } else if (name == u"accept") {
         QString why;
         const auto codes = AcceptCodes::parse(value, &why);
@@ -453,7 +497,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
             return parsed;
         }
     }
-    if (options.inputs.isEmpty() && !options.help && !options.version)
+    if (options.inputs.isEmpty() && options.sitemaps.isEmpty() && !options.help && !options.version)
         parsed.error = QStringLiteral("no URL, URL file or page given");
     else if (const QString conflict = conflictingOptions(options); !conflict.isEmpty())
         parsed.error = conflict;
@@ -522,10 +566,49 @@ Local documents and sites:
                          makes them) of the Markdown file, it points at; #
                          and #top always match. Each URL with its fragment is
                          a result of its own. A link to a folder means its
-                         index.html
+                         index.html. A web page is fetched once with GET for
+                         its names (HTML only, up to 32 MiB; a page the crawl
+                         read is not fetched again); a missing name is broken
+                         with "fragment #NAME not found"
       --dump             list the links found, one a line: the URL as it
                          would be checked, a blank, where it was found; check
                          none
+
+Crawling whole sites:
+      --recurse          from each URL argument (a start page), read every
+                         HTML page within the scope with GET and check its
+                         links; pages outside the scope are checked (HEAD,
+                         GET fallback), not read. A start page that redirects
+                         is read at its final address. Each URL is checked
+                         once: reading a page is its check
+      --scope PREFIX     read only the pages whose address starts with a
+                         PREFIX at a path-segment boundary (/docs covers
+                         /docs/x, not /docsx), judged after redirects
+                         (repeatable). Default: the start page's scheme,
+                         host and port and the paths under its folder
+      --max-depth N      read pages up to N links from a start page (which
+                         is 0); the links on the deepest ones are checked,
+                         not followed (default no limit)
+      --max-pages N      read at most N pages (default 100000); the crawl
+                         says so on standard error when it stops there
+      --exclude REGEX    skip the URLs REGEX is found in (Perl-compatible,
+                         unanchored, against the normalised URL): reported
+                         skipped, never requested; not URL arguments
+                         (repeatable)
+      --include REGEX    never skip a URL REGEX is found in, whatever
+                         --exclude says (repeatable)
+      --ignore-robots    read pages robots.txt keeps out. By default the
+                         robots.txt of each site in scope is read once: the
+                         group of the User-Agent's product token (else *) is
+                         honoured, its Crawl-delay paces that host, and a
+                         page it keeps out is reported skipped
+      --sitemap URL      the URLs of a sitemap or sitemap index (XML, gzip
+                         too) are start points (repeatable); with --recurse
+                         the sitemaps a robots.txt names are read too
+URLs are compared normalised: scheme and host in lower case, no default port,
+no . or .. segments, no fragment. With --recurse or --sitemap the text report
+ends with a line on standard error that scripts may read:
+  Pages read: N, links checked: N, broken: N, skipped: N, in S s (R requests/s)
 
 Checking:
   -j, --jobs N           requests in flight at once (default 32)
@@ -654,8 +737,9 @@ order their results come), with fields:
              "FILE:LINE" (a URL file), "FILE:LINE:COLUMN" (a document) or
              "URL:LINE:COLUMN" (a web page); the column counts characters
 text   one line per URL: verdict, status, category, time, url, then
-       "-> final_url" when redirected and "(detail)"; then a summary line
-       "N URLs: A ok, B broken, C skipped in S s"
+       "-> final_url" when redirected and "(detail)"; then the broken links
+       again under each page or file that holds them, at LINE:COLUMN; then
+       a summary line "N URLs: A ok, B broken, C skipped in S s"
 json   {"summary": {"total", "ok", "broken", "skipped", "seconds"},
         "results": [ {the fields above, and "sources": every place it was
         found, [{"source", "line", "column"}], line and column where known} ]}
@@ -694,6 +778,7 @@ Examples:
   korvel-check -f urls.txt --proxy http://proxy.example:3128 --no-proxy localhost
   korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
   korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/
+  korvel-check --recurse --check-fragments --exclude '/archive/' https://example.org/docs/
   korvel-check --cache links.cache --max-cache-age 2h --accept 200..299,403 -f urls.txt
   korvel-check --shard 3/8 --format jsonl --output part3.jsonl -f urls.txt
 )help";

@@ -1,6 +1,7 @@
 // korvel-check: the link checker for scripts and continuous integration.
 #include "commandline.h"
 #include "checkrun.h"
+#include "crawlsummary.h"
 #include "korvelversion.h"
 #include "dumplisting.h"
 #include "progressbar.h"
@@ -127,6 +128,15 @@ int main(int argc, char *argv[])
             std::fputs("korvel-check: none of the inputs' links falls in this shard\n", stderr);
         else if (writer.summary().total == 0)
             std::fputs("korvel-check: no links found in the inputs\n", stderr);
+        // A crawl says where it stopped, and sums up on standard error.
+        for (const QString &note : run.crawlNotes())
+            std::fputs(("korvel-check: " + note.toUtf8() + '\n').constData(), stderr);
+        if (run.crawls() && options.format == CheckOptions::Format::Text) {
+            const RunSummary &summary = writer.summary();
+            const CrawlCounts counts{run.pagesRead(), summary.ok + summary.broken, summary.broken, summary.skipped,
+                                     summary.seconds, run.requestCount()};
+            std::fputs(crawlSummaryLine(counts).constData(), stderr);
+        }
         QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
     });
     QTimer::singleShot(0, &run, &CheckRun::start);

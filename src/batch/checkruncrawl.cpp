@@ -1,0 +1,195 @@
+// The parts of CheckRun that crawl sites and check web pages' fragments.
+#include "checkrun.h"
+
+#include "checkscheduler.h"
+#include "crawlscope.h"
+#include "htmllinks.h"
+#include "robotsstore.h"
+#include "urlnormal.h"
+
+bool CheckRun::prepareCrawl(QString *error)
+{
+    if (!m_options.includes.isEmpty() || !m_options.excludes.isEmpty()) {
+        auto filter = UrlFilter::fromPatterns(m_options.includes, m_options.excludes, error);
+        if (!filter)
+            return false;
+        m_filter = std::move(*filter);
+    }
+    if (!m_options.scopes.isEmpty() && !CrawlScope::fromPrefixes(m_options.scopes, error))
+        return false;
+    QList<LinkTarget> sitemaps;
+    for (const QString &sitemap : std::as_const(m_options.sitemaps)) {
+        const LinkTarget target = SiteCrawl::normalised(targetFromArgument(sitemap));
+        if (target.kind != LinkTarget::Kind::Http) {
+            *error = QStringLiteral("not a usable sitemap address: %1").arg(sitemap);
+            return false;
+        }
+        sitemaps.append(target);
+    }
+
+    // URL arguments are the start points: never excluded, and with
+    // --recurse the pages the crawl starts from.
+    for (Segment &segment : m_segments) {
+        if (segment.webPage)
+            continue;
+        for (Item &item : segment.items) {
+            if (item.source.name != u"argument")
+                continue;
+            LinkTarget target = m_targets.at(item.target);
+            if (m_options.recurse && target.kind == LinkTarget::Kind::Http) {
+                target = SiteCrawl::normalised(target);
+                item.target = addTarget(target);
+                m_crawlStarts.append(target);
+            }
+            m_startKeys.insert(target.key());
+        }
+    }
+    if (!m_options.recurse && sitemaps.isEmpty())
+        return true;
+
+    Segment given;
+    for (const LinkTarget &sitemap : std::as_const(sitemaps)) {
+        given.items.append({addTarget(sitemap), {QStringLiteral("argument"), 0, 0}});
+        m_startKeys.insert(sitemap.key());
+    }
+    if (!given.items.isEmpty())
+        m_segments.append(given);
+
+    SiteCrawl::Settings settings;
+    settings.recurse = m_options.recurse;
+    settings.scopes = m_options.scopes;
+    if (m_filter)
+        settings.filter = *m_filter;
+    settings.limits.maxDepth = m_options.maxDepth;
+    settings.limits.maxPages = m_options.maxPages;
+    settings.robots = !m_options.ignoreRobots;
+    settings.productToken = RobotsStore::productTokenOf(m_options.userAgent);
+    settings.sitemaps = m_options.sitemaps;
+    settings.keepAnchors = m_options.checkFragments;
+    settings.pageLimit = PageBodyLimit;
+    m_crawl = new SiteCrawl(settings, *m_scheduler, *m_resolver, m_pageAnchors, this);
+    connect(m_crawl, &SiteCrawl::linksFound, this, &CheckRun::crawlLinks);
+    connect(m_crawl, &SiteCrawl::finished, this, &CheckRun::crawlFinished);
+    return true;
+}
+
+void CheckRun::startCrawl()
+{
+    if (!m_crawl || m_options.offline)
+        return;
+    ++m_pagesLeft; // the crawl counts as one page, done when it ends
+    m_crawl->start(m_crawlStarts);
+}
+
+void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &links)
+{
+    Segment segment;
+    segment.pageName = where;
+    segment.items.reserve(links.size());
+    for (const SiteCrawl::Found &link : links) {
+        segment.items.append({addTarget(link.target), {where, link.line, link.column}});
+        // Checked while the crawl goes on. Not where fragments are checked:
+        // a later link with a #name would need the page itself.
+        if (link.outsideScope && !m_options.checkFragments && !m_jobByKey.contains(link.target.key())
+            && skipReasonOf(link.target).isEmpty() && !m_reused.contains(link.target.key())
+            && !reuseCached(link.target))
+            m_earlyJobs.insert(addCheck(link.target, false));
+    }
+    m_segments.append(std::move(segment));
+}
+
+void CheckRun::crawlFinished()
+{
+    // The pages read and the sitemaps are those URLs' checks.
+    const QHash<QString, int> &jobs = m_crawl->jobs();
+    for (auto it = jobs.cbegin(); it != jobs.cend(); ++it) {
+        if (!m_jobByKey.contains(it.key()))
+            m_jobByKey.insert(it.key(), it.value());
+    }
+    if (--m_pagesLeft == 0)
+        buildEntries();
+}
+
+QString CheckRun::skipReasonOf(const LinkTarget &target)
+{
+    const QString key = target.key();
+    const auto known = m_skipReasons.constFind(key);
+    if (known != m_skipReasons.cend())
+        return *known;
+    QString reason;
+    if (m_crawl)
+        reason = m_crawl->skipReason(key);
+    if (reason.isEmpty() && m_filter && !m_startKeys.contains(key) && m_filter->skips(normaliseUrl(target.url)))
+        reason = QStringLiteral("excluded by --exclude");
+    if (!reason.isEmpty())
+        m_skipReasons.insert(key, reason);
+    return reason;
+}
+
+bool CheckRun::needsAnchors(const LinkTarget &target) const
+{
+    return m_options.checkFragments && target.kind == LinkTarget::Kind::Http && !target.fragment.isEmpty()
+           && !m_pageAnchors.hasPage(target.key());
+}
+
+bool CheckRun::knownFine(const LinkTarget &target) const
+{
+    if (target.kind != LinkTarget::Kind::Http || (m_options.checkFragments && !target.fragment.isEmpty()))
+        return false;
+    const int job = m_jobByKey.value(target.key(), -1);
+    if (job < 0 || !m_scheduler->isDone(job))
+        return false;
+    const CheckOutcome &outcome = m_scheduler->result(job).outcome;
+    return outcome.answered && outcome.error.isEmpty() && outcome.status >= 200 && outcome.status <= 299;
+}
+
+int CheckRun::addCheck(const LinkTarget &target, bool forAnchors)
+{
+    const int job = addJob(target, forAnchors ? PageBodyLimit : 0, forAnchors);
+    if (forAnchors)
+        m_anchorJobs.insert(job, target.key());
+    return job;
+}
+
+bool CheckRun::readAnchorPage(int job)
+{
+    const auto found = m_anchorJobs.constFind(job);
+    if (found == m_anchorJobs.cend())
+        return false;
+    const CheckOutcome &outcome = m_scheduler->result(job).outcome;
+    if (outcome.answered && outcome.status >= 200 && outcome.status <= 299 && SiteCrawl::isHtml(outcome)) {
+        const QByteArray &body = outcome.body;
+        const DocumentLinks links = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
+        m_pageAnchors.addPage(*found, links.anchors);
+    }
+    m_scheduler->releaseBody(job);
+    m_anchorJobs.erase(found);
+    return true;
+}
+
+void CheckRun::checkFragment(const LinkTarget &target, CheckResult &result) const
+{
+    if (!m_options.checkFragments || target.kind != LinkTarget::Kind::Http || target.fragment.isEmpty()
+        || result.verdict != CheckResult::Verdict::Ok)
+        return;
+    // A page that is not HTML (or was not read) has nothing to judge by.
+    if (m_pageAnchors.find(target.key(), target.fragment) != PageAnchors::Match::Missing)
+        return;
+    result.verdict = CheckResult::Verdict::Broken;
+    result.detail = QStringLiteral("fragment #%1 not found").arg(QUrl::fromPercentEncoding(target.fragment.toUtf8()));
+}
+
+int CheckRun::pagesRead() const
+{
+    return m_webPagesRead + (m_crawl ? m_crawl->pagesRead() : 0);
+}
+
+qint64 CheckRun::requestCount() const
+{
+    return m_scheduler ? m_scheduler->requestCount() : 0;
+}
+
+QStringList CheckRun::crawlNotes() const
+{
+    return m_crawl ? m_crawl->notes() : QStringList();
+}

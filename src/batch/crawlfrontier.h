@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// The pages a crawl is to read, in breadth-first layers: a page found on a
+// page of depth N has depth N + 1. Every page is queued once, by its
+// normalised URL; one first found too deep is queued after all if it is
+// found again within the depth limit. Past --max-depth or --max-pages a page
+// is only checked, not read, and counted for the run's summary.
+class CrawlFrontier
+{
+public:
+    struct Limits
+    {
+        int maxDepth = -1;      // -1: no limit
+        int maxPages = 100000;  // pages queued for reading, at most
+    };
+
+    enum class Offer {
+        Queued,      // new: it will be read
+        Known,       // queued before (or read): nothing to do
+        BeyondDepth, // deeper than the limit: checked, not read
+        BeyondPages, // the page limit is reached: checked, not read
+    };
+
+    struct Page
+    {
+        QUrl url;
+        QString normalised;
+        int depth = 0;
+    };
+
+    explicit CrawlFrontier(const Limits &limits);
+
+    // A page in scope, found at `depth`.
+    Offer offer(const QUrl &url, const QString &normalised, int depth);
+
+    // A page the crawl has read under another address (the end of a
+    // redirect): not queued again. False when it was already read or queued.
+    bool claim(const QString &normalised);
+
+    // Whether offering the page again can change nothing: it is queued (or
+    // read), or left unread at the page limit. One left unread for its depth
+    // may still be found nearer the start.
+    bool settled(const QString &normalised) const
+    {
+        const auto known = m_known.constFind(normalised);
+        return known != m_known.cend() && *known != TooDeep;
+    }
+
+    bool hasQueued() const { return !m_queue.isEmpty(); }
+    // The queued pages, shallowest first, and the queue emptied.
+    QList<Page> takeQueued();
+
+    int queuedTotal() const { return m_queuedTotal; }
+    // Distinct pages left unread for each limit.
+    int beyondDepth() const { return m_beyondDepth; }
+    int beyondPages() const { return m_beyondPages; }
+    const Limits &limits() const { return m_limits; }
+
+private:
+    enum State : qint8 { Queued, TooDeep, OverLimit };
+
+    Limits m_limits;
+    QHash<QString, State> m_known;
+    QList<Page> m_queue;
+    int m_queuedTotal = 0;
+    int m_beyondDepth = 0;
+    int m_beyondPages = 0;
+};

@@ -1,0 +1,45 @@
+#include "pageanchors.h"
+
+#include "fragmentmatch.h"
+#include "shard.h"
+
+#include <algorithm>
+
+namespace {
+
+quint64 hashOf(std::string_view name)
+{
+    return fnv1a64(QByteArrayView(name.data(), qsizetype(name.size())));
+}
+
+} // namespace
+
+void PageAnchors::addPage(const QString &key, const std::vector<std::string> &anchors)
+{
+    std::vector<quint64> hashes;
+    hashes.reserve(anchors.size());
+    for (const std::string &anchor : anchors)
+        hashes.push_back(hashOf(anchor));
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    hashes.shrink_to_fit();
+    m_pages.insert(key, std::move(hashes));
+}
+
+PageAnchors::Match PageAnchors::find(const QString &key, const QString &fragment) const
+{
+    const auto page = m_pages.constFind(key);
+    if (page == m_pages.cend())
+        return Match::Unknown;
+    const std::string written = fragment.toStdString();
+    if (written.empty() || (written.size() == 3 && (written[0] | 0x20) == 't' && (written[1] | 0x20) == 'o'
+                            && (written[2] | 0x20) == 'p'))
+        return Match::Found;
+    const auto defines = [&](std::string_view name) {
+        return std::binary_search(page->begin(), page->end(), hashOf(name));
+    };
+    if (defines(written))
+        return Match::Found;
+    const std::optional<std::string> decoded = decodeFragment(written);
+    return decoded && defines(*decoded) ? Match::Found : Match::Missing;
+}

@@ -1,0 +1,368 @@
+#include "sitecrawl.h"
+
+#include "checkscheduler.h"
+#include "documentkind.h"
+#include "htmllinks.h"
+#include "linkresolver.h"
+#include "pageanchors.h"
+#include "sitemapreader.h"
+#include "urlnormal.h"
+
+#include <algorithm>
+
+namespace {
+
+// Sitemaps read in one run, at most: an index lists up to 50,000 of them.
+constexpr int MaxSitemaps = 1000;
+// The longest wait between two requests a Crawl-delay may ask for.
+constexpr qint64 MaxCrawlDelayMs = 60000;
+
+bool answeredFine(const CheckOutcome &outcome)
+{
+    return outcome.answered && outcome.error.isEmpty() && outcome.status >= 200 && outcome.status <= 299;
+}
+
+QUrl baseOf(const QUrl &page, const std::string &base)
+{
+    if (base.empty())
+        return page;
+    const QUrl named(QString::fromUtf8(base.data(), qsizetype(base.size())).trimmed(), QUrl::TolerantMode);
+    return named.isValid() ? page.resolved(named) : page;
+}
+
+} // namespace
+
+SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkResolver &resolver,
+                     PageAnchors &anchors, QObject *parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_scheduler(scheduler)
+    , m_resolver(resolver)
+    , m_anchors(anchors)
+    , m_frontier(m_settings.limits)
+    , m_robots(m_settings.productToken)
+{
+    m_scopeGiven = !m_settings.scopes.isEmpty();
+    if (m_scopeGiven) {
+        if (const auto scope = CrawlScope::fromPrefixes(m_settings.scopes, nullptr))
+            m_scope = *scope;
+    }
+}
+
+SiteCrawl::~SiteCrawl() = default;
+
+bool SiteCrawl::isHtml(const CheckOutcome &outcome)
+{
+    if (!outcome.contentType.isEmpty())
+        return outcome.contentType.toLower().contains("html");
+    const std::string_view head(outcome.body.constData(), std::size_t(std::min<qsizetype>(outcome.body.size(), 1024)));
+    return documentKindOf(u"", head) == DocumentKind::Html;
+}
+
+LinkTarget SiteCrawl::normalised(const LinkTarget &target)
+{
+    if (target.kind != LinkTarget::Kind::Http || !target.url.userInfo().isEmpty())
+        return target;
+    const QString text = normaliseUrl(target.url);
+    if (text.isEmpty())
+        return target;
+    LinkTarget normal = target;
+    normal.url = QUrl(text, QUrl::StrictMode);
+    if (!normal.url.isValid())
+        return target;
+    normal.text = text;
+    return normal;
+}
+
+void SiteCrawl::start(const QList<LinkTarget> &startPages)
+{
+    for (const QString &sitemap : std::as_const(m_settings.sitemaps)) {
+        const LinkTarget target = normalised(targetFromArgument(sitemap));
+        // Without start pages, a sitemap's folder is the site (sitemaps.org:
+        // a sitemap lists only URLs under its own folder).
+        if (m_settings.recurse && !m_scopeGiven && startPages.isEmpty() && target.kind == LinkTarget::Kind::Http)
+            addScope(target.url);
+        fetchSitemap(target, 0);
+    }
+    if (m_settings.recurse) {
+        for (const LinkTarget &page : startPages) {
+            if (page.kind == LinkTarget::Kind::Http && m_frontier.offer(page.url, page.key(), 0) == CrawlFrontier::Offer::Queued)
+                m_startKeys.insert(page.key());
+        }
+    }
+    advance();
+}
+
+void SiteCrawl::addScope(const QUrl &start)
+{
+    const QStringList prefixes = CrawlScope::fromStartUrl(start).prefixes();
+    bool added = false;
+    for (const QString &prefix : prefixes) {
+        if (!m_scopePrefixes.contains(prefix)) {
+            m_scopePrefixes.append(prefix);
+            added = true;
+        }
+    }
+    if (added) {
+        if (const auto scope = CrawlScope::fromPrefixes(m_scopePrefixes, nullptr))
+            m_scope = *scope;
+    }
+}
+
+void SiteCrawl::advance()
+{
+    if (m_finished)
+        return;
+    // A layer ends when none of its pages is under way: then the pages found
+    // on it are judged (the scope is complete once the start pages are read)
+    // and the next layer starts.
+    while (m_pagesInFlight == 0) {
+        const QList<Candidate> candidates = std::move(m_candidates);
+        m_candidates = {};
+        m_candidateKeys = {};
+        for (const Candidate &candidate : candidates)
+            offer(candidate.url, candidate.normalised, candidate.depth);
+        // Past the start pages, a crawl without a depth limit need not wait
+        // for a layer's slowest page: each page found is read at once.
+        if (m_layersTaken > 0 && m_settings.limits.maxDepth < 0)
+            m_streaming = true;
+        if (!m_frontier.hasQueued())
+            break;
+        ++m_layersTaken;
+        for (const CrawlFrontier::Page &page : m_frontier.takeQueued())
+            dispatch(page);
+    }
+    if (m_pagesInFlight == 0 && m_sitemapsInFlight == 0) {
+        m_finished = true;
+        emit finished();
+    }
+}
+
+void SiteCrawl::addCandidate(const LinkTarget &target, int depth)
+{
+    // Most links lead to pages known already: only new ones wait for the
+    // layer's end, each once.
+    if (m_frontier.settled(target.text) || m_candidateKeys.contains(target.text))
+        return;
+    if (m_streaming) {
+        offer(target.url, target.text, depth);
+        for (const CrawlFrontier::Page &page : m_frontier.takeQueued())
+            dispatch(page);
+        return;
+    }
+    m_candidateKeys.insert(target.text);
+    m_candidates.append({target.url, target.text, depth});
+}
+
+void SiteCrawl::offer(const QUrl &url, const QString &normalised, int depth)
+{
+    if (m_scope.containsNormalised(normalised) && !m_settings.filter.skips(normalised))
+        m_frontier.offer(url, normalised, depth);
+}
+
+void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
+{
+    if (!m_settings.robots)
+        return readPage(page);
+    const QString origin = RobotsStore::originOf(page.url);
+    switch (m_robots.state(origin)) {
+    case RobotsStore::State::Known: {
+        const QString refusal = m_robots.refusal(page.url);
+        if (!refusal.isEmpty()) {
+            m_skipped.insert(page.normalised, refusal);
+            return;
+        }
+        return readPage(page);
+    }
+    case RobotsStore::State::Unknown: {
+        m_robots.markAsked(origin);
+        JobInfo info;
+        info.role = Role::Robots;
+        info.origin = origin;
+        info.page.url = page.url; // whose host a Crawl-delay paces
+        const QUrl robotsUrl = RobotsStore::robotsUrlOf(page.url);
+        const int job = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes);
+        m_jobInfo.insert(job, info);
+        // A page's link to the file is checked by this request.
+        if (const QString key = normaliseUrl(robotsUrl); !m_jobByKey.contains(key))
+            m_jobByKey.insert(key, job);
+        break;
+    }
+    case RobotsStore::State::Asked:
+        break;
+    }
+    m_waiting[origin].append(page);
+    ++m_pagesInFlight;
+}
+
+void SiteCrawl::readPage(const CrawlFrontier::Page &page)
+{
+    if (m_jobByKey.contains(page.normalised))
+        return; // fetched already as a sitemap
+    const int job = m_scheduler.add(page.url, m_settings.pageLimit, true);
+    m_jobByKey.insert(page.normalised, job);
+    JobInfo info;
+    info.page = page;
+    m_jobInfo.insert(job, info);
+    ++m_pagesInFlight;
+}
+
+void SiteCrawl::fetchSitemap(const LinkTarget &sitemap, int level)
+{
+    if (sitemap.kind != LinkTarget::Kind::Http || m_jobByKey.contains(sitemap.key()))
+        return;
+    if (m_sitemapCount >= MaxSitemaps) {
+        if (m_sitemapCount++ == MaxSitemaps)
+            m_sitemapErrors.append(QStringLiteral("more than %1 sitemaps: the others are not read").arg(MaxSitemaps));
+        return;
+    }
+    ++m_sitemapCount;
+    ++m_sitemapsInFlight;
+    const int job = m_scheduler.add(sitemap.url, sitemapMaxBytes);
+    m_jobByKey.insert(sitemap.key(), job);
+    JobInfo info;
+    info.role = Role::Sitemap;
+    info.page.url = sitemap.url;
+    info.page.normalised = sitemap.text;
+    info.level = level;
+    m_jobInfo.insert(job, info);
+}
+
+bool SiteCrawl::jobChecked(int job)
+{
+    const auto found = m_jobInfo.constFind(job);
+    if (found == m_jobInfo.cend())
+        return false;
+    const JobInfo info = *found;
+    m_jobInfo.erase(found);
+    switch (info.role) {
+    case Role::Page:
+        --m_pagesInFlight;
+        pageDone(job, info);
+        break;
+    case Role::Robots:
+        robotsDone(job, info);
+        break;
+    case Role::Sitemap:
+        --m_sitemapsInFlight;
+        sitemapDone(job, info);
+        break;
+    }
+    m_scheduler.releaseBody(job);
+    advance();
+    return true;
+}
+
+void SiteCrawl::pageDone(int job, const JobInfo &info)
+{
+    const CheckOutcome &outcome = m_scheduler.result(job).outcome;
+    if (!answeredFine(outcome))
+        return; // a page that does not work has no links to follow
+    const bool isStart = m_startKeys.contains(info.page.normalised);
+    const QString finalUrl = normaliseUrl(outcome.finalUrl);
+    // A start page's scope is where it really is, after its redirects; a
+    // start page is read wherever it is.
+    if (isStart && !m_scopeGiven)
+        addScope(outcome.finalUrl);
+    if (!isHtml(outcome))
+        return;
+    const QByteArray &body = outcome.body;
+    const DocumentLinks links = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
+    if (m_settings.keepAnchors) {
+        m_anchors.addPage(info.page.normalised, links.anchors);
+        if (finalUrl != info.page.normalised)
+            m_anchors.addPage(finalUrl, links.anchors);
+    }
+    if (!isStart && !m_scope.containsNormalised(finalUrl))
+        return; // it led out of the scope: checked, not read
+    if (finalUrl != info.page.normalised) {
+        if (!m_frontier.claim(finalUrl))
+            return; // read, or to be read, under its own address
+        // Read here, it is checked: a link to it needs no request of its own.
+        if (!m_jobByKey.contains(finalUrl))
+            m_jobByKey.insert(finalUrl, job);
+    }
+    ++m_pagesRead;
+    const QUrl self = outcome.finalUrl;
+    const QUrl base = baseOf(self, links.base);
+    QList<Found> found;
+    found.reserve(qsizetype(links.links.size()));
+    for (const FoundLink &link : links.links) {
+        Found each{normalised(m_resolver.resolve(link.url, self, base)), link.line, link.column};
+        if (m_settings.recurse && each.target.kind == LinkTarget::Kind::Http) {
+            // Past the start pages the scope is whole: a link outside it
+            // will never be read, and may be checked at once.
+            if (info.page.depth > 0 && !m_scope.containsNormalised(each.target.text))
+                each.outsideScope = true;
+            else
+                addCandidate(each.target, info.page.depth + 1);
+        }
+        found.append(std::move(each));
+    }
+    // Every place on the page names it: one shared copy of its address.
+    emit linksFound(finalUrl == info.page.normalised ? info.page.normalised : finalUrl, found);
+}
+
+void SiteCrawl::robotsDone(int job, const JobInfo &info)
+{
+    const CheckOutcome &outcome = m_scheduler.result(job).outcome;
+    const RobotsTxt &rules = m_robots.setAnswer(info.origin, outcome.answered, outcome.status, outcome.body);
+    if (const auto delay = rules.crawlDelay(); delay && *delay > 0)
+        m_scheduler.setHostInterval(info.page.url.host(),
+                                    std::min<qint64>(qint64(*delay * 1000), MaxCrawlDelayMs));
+    if (m_settings.recurse && !rules.sitemaps().isEmpty()) {
+        QList<Found> sitemaps;
+        for (const QString &named : rules.sitemaps()) {
+            const LinkTarget target = normalised(targetFromUrl(QUrl(named, QUrl::TolerantMode), named));
+            sitemaps.append({target, 0, 0});
+            fetchSitemap(target, 0);
+        }
+        emit linksFound(normaliseUrl(RobotsStore::robotsUrlOf(info.page.url)), sitemaps);
+    }
+    const QList<CrawlFrontier::Page> waiting = m_waiting.take(info.origin);
+    m_pagesInFlight -= int(waiting.size());
+    for (const CrawlFrontier::Page &page : waiting)
+        dispatch(page);
+}
+
+void SiteCrawl::sitemapDone(int job, const JobInfo &info)
+{
+    const CheckOutcome &outcome = m_scheduler.result(job).outcome;
+    if (!answeredFine(outcome))
+        return; // reported as that URL's check
+    const Sitemap sitemap = readSitemap(outcome.body);
+    const QString &where = info.page.normalised;
+    if (!sitemap.error.isEmpty())
+        m_sitemapErrors.append(QStringLiteral("sitemap %1: %2").arg(where, sitemap.error));
+    QList<Found> found;
+    found.reserve(sitemap.locations.size());
+    for (const QString &location : sitemap.locations) {
+        const LinkTarget target = normalised(targetFromUrl(QUrl(location, QUrl::TolerantMode), location));
+        found.append({target, 0, 0});
+        if (target.kind != LinkTarget::Kind::Http)
+            continue;
+        if (sitemap.isIndex) {
+            // An index lists sitemaps; an index listed by an index is not followed.
+            if (info.level == 0)
+                fetchSitemap(target, 1);
+        } else if (m_settings.recurse) {
+            addCandidate(target, 0);
+        }
+    }
+    emit linksFound(where, found);
+}
+
+QStringList SiteCrawl::notes() const
+{
+    QStringList notes;
+    if (m_frontier.beyondPages() > 0)
+        notes.append(QStringLiteral("the crawl stopped at --max-pages %1: %2 more pages in scope were checked, "
+                                    "not read")
+                         .arg(m_frontier.limits().maxPages)
+                         .arg(m_frontier.beyondPages()));
+    if (m_frontier.beyondDepth() > 0)
+        notes.append(QStringLiteral("--max-depth %1: %2 deeper pages in scope were checked, not read")
+                         .arg(m_frontier.limits().maxDepth)
+                         .arg(m_frontier.beyondDepth()));
+    return notes + m_sitemapErrors;
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "crawlfrontier.h"
+#include "crawlscope.h"
+#include "linktarget.h"
+#include "robotsstore.h"
+#include "urlcheck.h"
+#include "urlfilter.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class CheckScheduler;
+class LinkResolver;
+class PageAnchors;
+
+// Reads a site from its start pages: every HTML page within the scope is
+// fetched once with GET (that request is also its URL's check) and its links
+// handed on; the pages they lead to are read in turn within the depth and
+// page limits: the start pages first (their addresses after redirects make
+// the scope), then layer by layer under a depth limit, so that each page has
+// its least depth, or else each page as soon as it is found, so that no slow
+// page holds up the others. Before the first page of a site, its robots.txt
+// is asked for once; a page it keeps out is not requested. Sitemaps (given,
+// or named by a robots.txt) add their URLs as start points. Links that are
+// not read are for the caller to check.
+class SiteCrawl : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Settings
+    {
+        bool recurse = false;       // false: only sitemaps are read
+        QStringList scopes;         // --scope prefixes; empty: each start page's folder
+        UrlFilter filter;           // a page it skips is not read
+        CrawlFrontier::Limits limits;
+        bool robots = true;
+        QByteArray productToken = "korvel-check";
+        QStringList sitemaps;       // --sitemap URLs
+        bool keepAnchors = false;   // the fragment names of every page read go to the anchors
+        qsizetype pageLimit = 32 * 1024 * 1024;
+    };
+
+    // A link found on a page read (or a URL a sitemap lists), resolved.
+    struct Found
+    {
+        LinkTarget target;
+        int line = 0;
+        int column = 0;
+        bool outsideScope = false; // a web link the crawl will not read
+    };
+
+    SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkResolver &resolver, PageAnchors &anchors,
+              QObject *parent = nullptr);
+    ~SiteCrawl() override;
+
+    // A web target in the form the crawl compares URLs in (see normaliseUrl);
+    // other targets, and those that carry a login, as they are.
+    static LinkTarget normalised(const LinkTarget &target);
+
+    // Whether an answer is an HTML page: its Content-Type says so, or it
+    // says nothing and the body starts like one.
+    static bool isHtml(const CheckOutcome &outcome);
+
+    // Starts from these pages (web targets, normalised) and the sitemaps.
+    // finished() may come before this returns.
+    void start(const QList<LinkTarget> &startPages);
+
+    // For every job the scheduler completes: true when it was the crawl's.
+    bool jobChecked(int job);
+
+    // Every URL the crawl requested (pages read and sitemaps), by key
+    // (LinkTarget::key()): those jobs are the URLs' checks.
+    const QHash<QString, int> &jobs() const { return m_jobByKey; }
+    // Why the crawl left a page unrequested (robots.txt); empty when it did not.
+    QString skipReason(const QString &key) const { return m_skipped.value(key); }
+    int pagesRead() const { return m_pagesRead; }
+    // What the summary says of the crawl: a limit reached, a sitemap unread.
+    QStringList notes() const;
+
+signals:
+    // The links of a page read (where: its address after redirects), or the
+    // URLs of a sitemap (where: the sitemap's address).
+    void linksFound(const QString &where, const QList<SiteCrawl::Found> &links);
+    void finished();
+
+private:
+    enum class Role { Page, Robots, Sitemap };
+    struct JobInfo
+    {
+        Role role = Role::Page;
+        CrawlFrontier::Page page; // Page
+        QString origin;           // Robots
+        int level = 0;            // Sitemap: 0 given or named by robots.txt, 1 listed by an index
+    };
+    struct Candidate
+    {
+        QUrl url;
+        QString normalised;
+        int depth;
+    };
+
+    void addCandidate(const LinkTarget &target, int depth);
+    void offer(const QUrl &url, const QString &normalised, int depth);
+    void dispatch(const CrawlFrontier::Page &page);
+    void readPage(const CrawlFrontier::Page &page);
+    void fetchSitemap(const LinkTarget &sitemap, int level);
+    void pageDone(int job, const JobInfo &info);
+    void robotsDone(int job, const JobInfo &info);
+    void sitemapDone(int job, const JobInfo &info);
+    void addScope(const QUrl &start);
+    void advance();
+
+    Settings m_settings;
+    CheckScheduler &m_scheduler;
+    const LinkResolver &m_resolver;
+    PageAnchors &m_anchors;
+    CrawlFrontier m_frontier;
+    RobotsStore m_robots;
+    CrawlScope m_scope;
+    QStringList m_scopePrefixes;
+    bool m_scopeGiven = false;
+    QSet<QString> m_startKeys;
+    QHash<int, JobInfo> m_jobInfo;       // jobs under way
+    QHash<QString, int> m_jobByKey;
+    QHash<QString, QString> m_skipped;
+    QHash<QString, QList<CrawlFrontier::Page>> m_waiting; // by origin, for its robots.txt
+    QList<Candidate> m_candidates;       // pages found in this layer, judged when it ends
+    QSet<QString> m_candidateKeys;
+    QStringList m_sitemapErrors;
+    int m_pagesInFlight = 0; // requested or waiting for robots.txt
+    int m_sitemapsInFlight = 0;
+    int m_sitemapCount = 0;
+    int m_pagesRead = 0;
+    int m_layersTaken = 0;
+    bool m_streaming = false; // pages found are read at once, not layer by layer
+    bool m_finished = false;
+};

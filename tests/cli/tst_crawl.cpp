@@ -1,0 +1,354 @@
+// korvel-check --recurse and --sitemap run as a process against a small site
+// served on a loopback address: which pages are read (GET), which only
+// checked (HEAD), which never asked for, and that no URL is requested twice.
+// The site has depth, a loop, pages outside the scope, a trap that adds a
+// path segment to every link, robots.txt in every state, sitemaps and a
+// sitemap index (one of them gzip-compressed), and fragments.
+#include "loopbackserver.h"
+#include "programrun.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <zlib.h>
+
+using Reply = LoopbackServer::Reply;
+using Request = LoopbackServer::Request;
+
+namespace {
+
+QByteArray gzip(const QByteArray &bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray html(const QByteArray &body)
+{
+    return LoopbackServer::answer(200, "Content-Type: text/html; charset=utf-8\r\n",
+                                  "<!doctype html><html><body>\n" + body + "\n</body></html>\n");
+}
+
+QByteArray xml(const QByteArray &body)
+{
+    return LoopbackServer::answer(200, "Content-Type: application/xml\r\n",
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body);
+}
+
+// The site. /docs/ is the part the crawl reads by default; a.html and
+// index.html link to each other (a loop); deep/ is two levels further down;
+// /outside.html and /docsx/ are beside the scope; /trap/ never ends.
+Reply sitePage(const Request &request, const QByteArray &origin, const QByteArray &robots)
+{
+    const QByteArray &path = request.path;
+    if (path == "/robots.txt") {
+        if (robots.isEmpty())
+            return {LoopbackServer::answer(404)};
+        if (robots == "no answer")
+            return {QByteArray()};
+        if (robots.startsWith("HTTP/"))
+            return {robots};
+        return {LoopbackServer::answer(200, "Content-Type: text/plain\r\n", QByteArray(robots).replace("{origin}", origin))};
+    }
+    if (path == "/docs/hub.html")
+        return {html("<a href=\"away\">away</a> <a href=\"/robots.txt\">the rules</a>")};
+    if (path == "/docs/away")
+        return {LoopbackServer::answer(302, "Location: /outside.html\r\n")};
+    if (path == "/start")
+        return {LoopbackServer::answer(301, "Location: /docs/index.html\r\n")};
+    if (path == "/docs/index.html")
+        return {html("<a href=\"a.html\">a</a> <a href=\"sub/b.html#sec\">b</a>\n"
+                     "<a href=\"missing.html\">gone</a> <a href=\"/outside.html\">out</a>\n"
+                     "<a href=\"/docsx/page.html\">beside</a> <a href=\"a.html#nope\">no such place</a>\n"
+                     "<img src=\"img.png\">")};
+    if (path == "/docs/a.html")
+        return {html("<h1 id=\"first\">A</h1> <a href=\"index.html\">back</a> <a href=\"./sub/../a.html\">self</a>\n"
+                     "<a href=\"deep/1.html\">down</a> <a href=\"/docsx/page.html\">beside, again</a>")};
+    if (path == "/docs/deep/1.html")
+        return {html("<a href=\"2.html\">further</a>")};
+    if (path == "/docs/sub/b.html")
+        return {html("<h2 id=\"sec\">B</h2> <a href=\"c.html\">c</a> <a href=\"../private/p.html\">p</a>")};
+    if (path == "/docs/img.png")
+        return {LoopbackServer::answer(200, "Content-Type: image/png\r\n", QByteArray(4096, 'x'))};
+    if (path.startsWith("/docs/missing") || path.startsWith("/nowhere"))
+        return {LoopbackServer::answer(404)};
+    if (path == "/outside.html")
+        return {html("<a href=\"/nowhere\">never asked</a>")};
+    if (path.startsWith("/trap/"))
+        return {html("<a href=\"x/\">one more</a>")};
+    if (path == "/sitemap.xml")
+        return {xml("<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+                    "<url><loc>" + origin + "/docs/extra.html</loc></url>\n"
+                    "<url><loc>" + origin + "/docs/sub/c.html</loc></url>\n</urlset>\n")};
+    if (path == "/sitemap2.xml.gz")
+        return {LoopbackServer::answer(200, "Content-Type: application/gzip\r\n",
+                                       gzip("<?xml version=\"1.0\"?>\n<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
+                                            "<url><loc>" + origin + "/docs/other.html</loc></url></urlset>\n"))};
+    if (path == "/sitemap-index.xml")
+        return {xml("<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+                    "<sitemap><loc>" + origin + "/sitemap.xml</loc></sitemap>\n"
+                    "<sitemap><loc>" + origin + "/sitemap2.xml.gz</loc></sitemap>\n</sitemapindex>\n")};
+    return {html("<p>a page without links</p>")}; // c.html, 2.html, p.html, extra.html, ...
+}
+
+// A robots.txt longer than a crawler reads: the rule past 500 KiB is not seen.
+QByteArray hugeRobots()
+{
+    QByteArray text = "User-agent: *\nDisallow: /docs/sub/\n";
+    while (text.size() < 600 * 1024)
+        text += "# a comment line that only makes the file longer than a crawler reads\n";
+    return text + "Disallow: /docs/a.html\n";
+}
+
+// What the default crawl from /docs/index.html asks for.
+const QStringList DefaultRequests{
+    "GET /robots.txt",      "GET /docs/index.html", "GET /docs/a.html",       "GET /docs/sub/b.html",
+    "GET /docs/missing.html", "HEAD /outside.html", "HEAD /docsx/page.html", "GET /docs/img.png",
+    "GET /docs/deep/1.html", "GET /docs/deep/2.html", "GET /docs/sub/c.html", "GET /docs/private/p.html",
+};
+
+QStringList without(QStringList list, const QStringList &gone)
+{
+    for (const QString &each : gone)
+        list.removeAll(each);
+    return list;
+}
+
+QStringList with(QStringList list, const QStringList &more)
+{
+    return list + more;
+}
+
+} // namespace
+
+class TstCrawl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void crawl_data();
+    void crawl();
+    void textReportAndSummary();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    std::unique_ptr<LoopbackServer> m_server;
+    QByteArray m_robots; // the robots.txt answer: empty for 404, else its body or a whole answer
+};
+
+void TstCrawl::init()
+{
+    m_robots.clear();
+    m_server = std::make_unique<LoopbackServer>();
+    QVERIFY(m_server->start(QHostAddress(QStringLiteral("127.0.0.2"))));
+    m_server->setHandler([this](const Request &request) { return sitePage(request, m_server->url(""), m_robots); });
+}
+
+void TstCrawl::crawl_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // {server} is the site's origin
+    QTest::addColumn<QByteArray>("robots");
+    QTest::addColumn<QStringList>("requests");  // "METHOD /path", each exactly once
+    QTest::addColumn<QStringList>("results");   // "URL verdict (detail)" of some results; {server} as above
+    QTest::addColumn<QStringList>("errors");    // lines on standard error
+
+    const QString start = QStringLiteral("{server}/docs/index.html");
+    const QString recurse = QStringLiteral("--recurse");
+
+    QTest::newRow("the folder of the start page, a loop and a page linked twice")
+        << QStringList{recurse, start} << QByteArray() << DefaultRequests
+        << QStringList{"{server}/docs/index.html ok", "{server}/docs/a.html ok", "{server}/docs/missing.html broken",
+                       "{server}/outside.html ok", "{server}/docsx/page.html ok", "{server}/docs/deep/2.html ok",
+                       "{server}/docs/img.png ok"}
+        << QStringList();
+    QTest::newRow("a start page that redirects is read where it leads")
+        << QStringList{recurse, "{server}/start"} << QByteArray() << with(DefaultRequests, {"GET /start"})
+        << QStringList{"{server}/start ok", "{server}/docs/index.html ok", "{server}/docs/sub/c.html ok"}
+        << QStringList();
+    QTest::newRow("a page that redirects out of the scope is checked, not read; robots.txt asked once")
+        << QStringList{recurse, "{server}/docs/hub.html"} << QByteArray()
+        << QStringList{"GET /robots.txt", "GET /docs/hub.html", "GET /docs/away", "GET /outside.html"}
+        << QStringList{"{server}/docs/away ok", "{server}/robots.txt broken"} << QStringList();
+    QTest::newRow("--max-depth 1 checks the deeper pages without reading them")
+        << QStringList{recurse, "--max-depth", "1", start} << QByteArray()
+        << QStringList{"GET /robots.txt", "GET /docs/index.html", "GET /docs/a.html", "GET /docs/sub/b.html",
+                       "GET /docs/missing.html", "HEAD /outside.html", "HEAD /docsx/page.html", "GET /docs/img.png",
+                       "HEAD /docs/deep/1.html", "HEAD /docs/sub/c.html", "HEAD /docs/private/p.html"}
+        << QStringList{"{server}/docs/deep/1.html ok"}
+        << QStringList{"korvel-check: --max-depth 1: 3 deeper pages in scope were checked, not read"};
+    QTest::newRow("--scope replaces the folder of the start page")
+        << QStringList{recurse, "--scope", "{server}/docs/sub", start} << QByteArray()
+        << QStringList{"GET /robots.txt", "GET /docs/index.html", "HEAD /docs/a.html", "GET /docs/sub/b.html",
+                       "HEAD /docs/missing.html", "HEAD /outside.html", "HEAD /docsx/page.html", "HEAD /docs/img.png",
+                       "GET /docs/sub/c.html", "HEAD /docs/private/p.html"}
+        << QStringList{"{server}/docs/a.html ok"} << QStringList();
+    QTest::newRow("--exclude skips, --include keeps")
+        << QStringList{recurse, "--exclude", "deep|private", "--include", "deep/1\\.html$", start} << QByteArray()
+        << without(DefaultRequests, {"GET /docs/deep/2.html", "GET /docs/private/p.html"})
+        << QStringList{"{server}/docs/deep/1.html ok", "{server}/docs/deep/2.html skipped (excluded by --exclude)",
+                       "{server}/docs/private/p.html skipped (excluded by --exclude)"}
+        << QStringList();
+    QTest::newRow("an endless trap ends at --max-pages")
+        << QStringList{recurse, "--max-pages", "4", "{server}/trap/"} << QByteArray()
+        << QStringList{"GET /robots.txt", "GET /trap/", "GET /trap/x/", "GET /trap/x/x/", "GET /trap/x/x/x/",
+                       "HEAD /trap/x/x/x/x/"}
+        << QStringList{"{server}/trap/x/x/x/x/ ok"}
+        << QStringList{"korvel-check: the crawl stopped at --max-pages 4: 1 more pages in scope were checked, not read"};
+    QTest::newRow("robots.txt: the group of korvel-check, not *")
+        << QStringList{recurse, start}
+        << QByteArray("User-agent: *\nDisallow: /\n\nUser-agent: korvel-check\nDisallow: /docs/deep/\nAllow: /docs/deep/2\n")
+        << without(DefaultRequests, {"GET /docs/deep/1.html", "GET /docs/deep/2.html"})
+        << QStringList{"{server}/docs/deep/1.html skipped (disallowed by robots.txt)"} << QStringList();
+    QTest::newRow("robots.txt answered 500 keeps every page out")
+        << QStringList{recurse, start} << LoopbackServer::answer(500) << QStringList{"GET /robots.txt"}
+        << QStringList{"{server}/docs/index.html skipped (robots.txt answered 500: the site's pages are not read)"}
+        << QStringList();
+    QTest::newRow("a site whose robots.txt gets no answer is crawled")
+        << QStringList{recurse, start} << QByteArray("no answer") << DefaultRequests
+        << QStringList{"{server}/docs/sub/c.html ok"} << QStringList();
+    QTest::newRow("--ignore-robots asks for no robots.txt")
+        << QStringList{recurse, "--ignore-robots", start} << LoopbackServer::answer(500)
+        << without(DefaultRequests, {"GET /robots.txt"}) << QStringList{"{server}/docs/sub/c.html ok"}
+        << QStringList();
+    QTest::newRow("a huge robots.txt is read up to its limit")
+        << QStringList{recurse, start} << hugeRobots()
+        << without(DefaultRequests, {"GET /docs/sub/b.html", "GET /docs/sub/c.html", "GET /docs/private/p.html"})
+        << QStringList{"{server}/docs/sub/b.html skipped (disallowed by robots.txt)", "{server}/docs/a.html ok"}
+        << QStringList();
+    QTest::newRow("a sitemap named by robots.txt adds start points")
+        << QStringList{recurse, start} << QByteArray("User-agent: *\nAllow: /\nSitemap: {origin}/sitemap.xml\n")
+        << with(DefaultRequests, {"GET /sitemap.xml", "GET /docs/extra.html"})
+        << QStringList{"{server}/sitemap.xml ok", "{server}/docs/extra.html ok"} << QStringList();
+    QTest::newRow("a sitemap index, one sitemap gzip-compressed, without --recurse")
+        << QStringList{"--sitemap", "{server}/sitemap-index.xml"} << QByteArray()
+        << QStringList{"GET /sitemap-index.xml", "GET /sitemap.xml", "GET /sitemap2.xml.gz", "HEAD /docs/extra.html",
+                       "HEAD /docs/sub/c.html", "HEAD /docs/other.html"}
+        << QStringList{"{server}/sitemap-index.xml ok", "{server}/sitemap2.xml.gz ok", "{server}/docs/other.html ok"}
+        << QStringList();
+    QTest::newRow("a sitemap with --recurse and no start page: its folder is the scope")
+        << QStringList{recurse, "--sitemap", "{server}/sitemap.xml"} << QByteArray()
+        << QStringList{"GET /sitemap.xml", "GET /robots.txt", "GET /docs/extra.html", "GET /docs/sub/c.html"}
+        << QStringList{"{server}/docs/extra.html ok"} << QStringList();
+    QTest::newRow("fragments of pages the crawl read: none fetched again")
+        << QStringList{recurse, "--check-fragments", start} << QByteArray() << DefaultRequests
+        << QStringList{"{server}/docs/sub/b.html#sec ok", "{server}/docs/a.html#nope broken (fragment #nope not found)",
+                       "{server}/docs/a.html ok"}
+        << QStringList();
+    QTest::newRow("fragments of a web page, without --recurse: one GET")
+        << QStringList{"--check-fragments", "{server}/docs/sub/b.html#sec", "{server}/docs/sub/b.html#nope",
+                       "{server}/docs/sub/b.html#top", "{server}/docs/sub/b.html", "{server}/docs/img.png#x"}
+        << QByteArray() << QStringList{"GET /docs/sub/b.html", "GET /docs/img.png"}
+        << QStringList{"{server}/docs/sub/b.html#sec ok", "{server}/docs/sub/b.html#nope broken (fragment #nope not found)",
+                       "{server}/docs/sub/b.html#top ok", "{server}/docs/sub/b.html ok", "{server}/docs/img.png#x ok"}
+        << QStringList();
+}
+
+void TstCrawl::crawl()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, robots);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, results);
+    QFETCH(QStringList, errors);
+
+    const QString server = QString::fromLatin1(m_server->url(""));
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("{server}"), server);
+    m_robots = robots;
+    const Run run = runProgram(QStringList{"--format", "json"} + arguments);
+    QVERIFY2(run.exitCode == 0 || run.exitCode == 1, run.err.constData());
+
+    QStringList asked;
+    for (const Request &request : m_server->requests())
+        asked.append(QString::fromLatin1(request.method + ' ' + request.path));
+    asked.sort();
+    requests.sort();
+    QCOMPARE(asked, requests); // each once, and nothing else
+
+    const QJsonArray list = QJsonDocument::fromJson(run.out).object().value(u"results").toArray();
+    QMap<QString, QString> verdicts;
+    for (const QJsonValue &value : list) {
+        const QJsonObject result = value.toObject();
+        const QString url = result.value(u"url").toString();
+        QVERIFY2(!verdicts.contains(url), qPrintable(url)); // each URL reported once
+        QString verdict = result.value(u"verdict").toString();
+        if (!result.value(u"detail").toString().isEmpty() && verdict != u"ok")
+            verdict += QStringLiteral(" (") + result.value(u"detail").toString() + u')';
+        verdicts.insert(url, verdict);
+    }
+    for (QString expected : std::as_const(results)) {
+        expected.replace(QStringLiteral("{server}"), server);
+        const QString url = expected.section(u' ', 0, 0);
+        QCOMPARE(url + u' ' + verdicts.value(url, QStringLiteral("(not reported)")), expected);
+    }
+    const QStringList errorLines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(errorLines, errors);
+}
+
+void TstCrawl::textReportAndSummary()
+{
+    const QString start = QString::fromLatin1(m_server->url("/docs/index.html"));
+    const Run run = runProgram({"--recurse", "--check-fragments", start});
+    QCOMPARE(run.exitCode, 1);
+    // Broken links under the page that holds them, at their line and column.
+    const QString out = QString::fromUtf8(run.out);
+    const QString grouped = QStringLiteral("\nBroken links by the page they are on:\n%1\n"
+                                           "  3:10 %2 (404 not found)\n"
+                                           "  4:48 %3 (fragment #nope not found)\n\n")
+                                .arg(start, QString::fromLatin1(m_server->url("/docs/missing.html")),
+                                     QString::fromLatin1(m_server->url("/docs/a.html#nope")));
+    QVERIFY2(out.contains(grouped), qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("12 URLs: 10 ok, 2 broken, 0 skipped in ")));
+    // The crawl's summary, on standard error, for scripts to read.
+    static const QRegularExpression summary(QStringLiteral(
+        "^Pages read: 7, links checked: 12, broken: 2, skipped: 0, in [0-9]+\\.[0-9]{2} s \\([0-9]+\\.[0-9] requests/s\\)\n$"));
+    QVERIFY2(summary.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
+}
+
+void TstCrawl::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("scope without a host") << QStringList{"--recurse", "--scope", "/docs", "http://127.0.0.2/"}
+                                          << "korvel-check: invalid value '/docs' for --scope: an absolute URL with "
+                                             "a host, such as https://example.org/docs/";
+    QTest::newRow("exclude that is no pattern") << QStringList{"--exclude", "a(b", "http://127.0.0.2/"}
+                                                << "korvel-check: invalid value 'a(b' for --exclude: missing closing parenthesis at offset 3";
+    QTest::newRow("depth not a number") << QStringList{"--max-depth", "deep", "http://127.0.0.2/"}
+                                        << "korvel-check: invalid value 'deep' for --max-depth: a whole number from "
+                                           "0 to 1000000";
+    QTest::newRow("no pages at all") << QStringList{"--max-pages", "0", "http://127.0.0.2/"}
+                                     << "korvel-check: invalid value '0' for --max-pages: a whole number from 1 to "
+                                        "100000000";
+    QTest::newRow("sitemap of another scheme") << QStringList{"--sitemap", "mailto:a@b.test"}
+                                               << "korvel-check: not a usable sitemap address: mailto:a@b.test";
+}
+
+void TstCrawl::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Run run = runProgram(arguments);
+    QCOMPARE(run.exitCode, 2);
+    const QString first = QString::fromUtf8(run.err).section(u'\n', 0, 0);
+    QVERIFY2(first.startsWith(message), qPrintable(first));
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstCrawl)
+#include "tst_crawl.moc"

@@ -1,0 +1,108 @@
+// The crawl's queue of pages: each page queued once, depth and page limits,
+// a page first found too deep queued when found again nearer the start, and
+// the end of a redirect claimed so that it is not read twice.
+#include "crawlfrontier.h"
+
+#include <QTest>
+
+namespace {
+
+// "url@depth" offers in order; what each gave and what was queued.
+struct Step
+{
+    QString url;
+    int depth;
+    CrawlFrontier::Offer expected;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TstCrawlFrontier : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offers_data();
+    void offers();
+    void claim();
+};
+
+void TstCrawlFrontier::offers_data()
+{
+    using Offer = CrawlFrontier::Offer;
+    QTest::addColumn<int>("maxDepth");
+    QTest::addColumn<int>("maxPages");
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<QStringList>("queued"); // shallowest first
+    QTest::addColumn<int>("beyondDepth");
+    QTest::addColumn<int>("beyondPages");
+
+    QTest::newRow("each page once") << -1 << 100
+                                    << QList<Step>{{"/a", 1, Offer::Queued}, {"/b", 1, Offer::Queued},
+                                                   {"/a", 2, Offer::Known}, {"/b", 0, Offer::Known}}
+                                    << QStringList{"/a", "/b"} << 0 << 0;
+    QTest::newRow("deeper than the limit") << 1 << 100
+                                           << QList<Step>{{"/a", 1, Offer::Queued}, {"/deep", 2, Offer::BeyondDepth},
+                                                          {"/deep", 3, Offer::Known}, {"/other", 2, Offer::BeyondDepth}}
+                                           << QStringList{"/a"} << 2 << 0;
+    QTest::newRow("too deep, then found nearer the start")
+        << 1 << 100
+        << QList<Step>{{"/deep", 2, Offer::BeyondDepth}, {"/deep", 1, Offer::Queued}, {"/deep", 0, Offer::Known}}
+        << QStringList{"/deep"} << 0 << 0;
+    QTest::newRow("the page limit") << -1 << 2
+                                    << QList<Step>{{"/a", 0, Offer::Queued}, {"/b", 1, Offer::Queued},
+                                                   {"/c", 1, Offer::BeyondPages}, {"/c", 1, Offer::Known},
+                                                   {"/d", 2, Offer::BeyondPages}}
+                                    << QStringList{"/a", "/b"} << 0 << 2;
+    QTest::newRow("too deep, found again when the limit is reached")
+        << 1 << 1 << QList<Step>{{"/deep", 2, Offer::BeyondDepth}, {"/a", 1, Offer::Queued}, {"/deep", 1, Offer::BeyondPages}}
+        << QStringList{"/a"} << 0 << 1;
+    QTest::newRow("queued shallowest first") << -1 << 100
+                                             << QList<Step>{{"/two", 2, Offer::Queued}, {"/zero", 0, Offer::Queued},
+                                                            {"/one", 1, Offer::Queued}}
+                                             << QStringList{"/zero", "/one", "/two"} << 0 << 0;
+}
+
+void TstCrawlFrontier::offers()
+{
+    QFETCH(int, maxDepth);
+    QFETCH(int, maxPages);
+    QFETCH(QList<Step>, steps);
+    QFETCH(QStringList, queued);
+    QFETCH(int, beyondDepth);
+    QFETCH(int, beyondPages);
+
+    CrawlFrontier frontier({maxDepth, maxPages});
+    for (const Step &step : steps) {
+        const QString url = QStringLiteral("http://h") + step.url;
+        QCOMPARE(frontier.offer(QUrl(url), url, step.depth), step.expected);
+    }
+    QStringList taken;
+    for (const CrawlFrontier::Page &page : frontier.takeQueued())
+        taken.append(page.normalised.mid(8));
+    QCOMPARE(taken, queued);
+    QVERIFY(!frontier.hasQueued());
+    QCOMPARE(frontier.beyondDepth(), beyondDepth);
+    QCOMPARE(frontier.beyondPages(), beyondPages);
+}
+
+void TstCrawlFrontier::claim()
+{
+    CrawlFrontier frontier({1, 100});
+    const QString queued = QStringLiteral("http://h/queued");
+    const QString deep = QStringLiteral("http://h/deep");
+    frontier.offer(QUrl(queued), queued, 0);
+    frontier.offer(QUrl(deep), deep, 2);
+    QVERIFY(!frontier.claim(queued));                 // it is read under its own address
+    QVERIFY(frontier.claim(QStringLiteral("http://h/new")));
+    QVERIFY(!frontier.claim(QStringLiteral("http://h/new")));
+    QVERIFY(frontier.claim(deep));                    // read now, so no longer left unread
+    QCOMPARE(frontier.beyondDepth(), 0);
+    QCOMPARE(frontier.offer(QUrl(deep), deep, 1), CrawlFrontier::Offer::Known);
+    QCOMPARE(frontier.takeQueued().size(), 1);
+}
+
+QTEST_APPLESS_MAIN(TstCrawlFrontier)
+#include "tst_crawlfrontier.moc"
