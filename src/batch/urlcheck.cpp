@@ -8,6 +8,7 @@
 #include "transport.h"
 
 #include <QDateTime>
+#include <QList>
 
 namespace {
 
@@ -18,6 +19,19 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
            && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+// "200" for 200: one shared copy per code, as a run keeps the code of every
+// URL it checked.
+QByteArray statusCodeText(int status)
+{
+    static const QList<QByteArray> texts = [] {
+        QList<QByteArray> all;
+        for (int code = 0; code <= 999; ++code)
+            all.append(QByteArray::number(code));
+        return all;
+    }();
+    return texts.at(status);
 }
 
 QString hostOf(const QUrl &url)
@@ -93,7 +107,7 @@ void UrlCheck::requestFinished()
     // The window's reading of the status line fits "HTTP/1.x"; an HTTP/2
     // status line is shorter, and its code is the number itself.
     m_outcome.code = m_outcome.status >= 100 && m_outcome.status <= 999
-                         ? QByteArray::number(m_outcome.status)
+                         ? statusCodeText(m_outcome.status)
                          : readResponseCode(pageTextFromBytes(header));
     m_outcome.retryAfterMs.reset();
     if (const auto retryAfter = headerField(header, "Retry-After"))
