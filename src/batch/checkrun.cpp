@@ -123,13 +123,22 @@ bool CheckRun::readStandardInput(QByteArray *bytes, QString *error)
     return true;
 }
 
+LinkSource CheckRun::sourceOf(const Segment &segment, qsizetype item)
+{
+    const Item &each = segment.items.at(item);
+    if (segment.webPage && item == 0)
+        return {QStringLiteral("argument"), each.line, each.column};
+    return {segment.sourceName, each.line, each.column};
+}
+
 void CheckRun::addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment)
 {
+    segment.sourceName = sourceName;
     for (qsizetype i = 0; i < lines.lineCount(); ++i) {
         const QString text = QString::fromUtf8(lines.lineView(i)).trimmed();
         if (text.isEmpty())
             continue;
-        segment.items.append({addTarget(m_resolver->remapped(targetFromArgument(text))), {sourceName, int(i + 1), 0}});
+        segment.items.append({addTarget(m_resolver->remapped(targetFromArgument(text))), int(i + 1), 0});
     }
 }
 
@@ -202,8 +211,8 @@ bool CheckRun::prepare(QString *error)
             LineBuffer lines;
             switch (input.kind) {
             case CollectedInput::Kind::Url:
-                segment.items.append({addTarget(m_resolver->remapped(targetFromArgument(input.text))),
-                                      {QStringLiteral("argument"), 0, 0}});
+                segment.sourceName = QStringLiteral("argument");
+                segment.items.append({addTarget(m_resolver->remapped(targetFromArgument(input.text))), 0, 0});
                 break;
             case CollectedInput::Kind::UrlLines:
                 if (input.text == u"-") {
@@ -223,8 +232,9 @@ bool CheckRun::prepare(QString *error)
                     *error = QStringLiteral("not a usable page address: %1").arg(input.text);
                     return false;
                 }
-                segment.items.append({addTarget(page), {QStringLiteral("argument"), 0, 0}});
+                segment.items.append({addTarget(page), 0, 0});
                 segment.pageName = page.text;
+                segment.sourceName = page.text; // its links'; the page itself is an argument
                 segment.webPage = true;
                 break;
             }
@@ -370,9 +380,10 @@ bool CheckRun::readDocuments(QString *error)
                                                  "korvel-check reads")
                                       .arg(segment.document.text));
             const QString &name = segment.document.text;
+            segment.sourceName = name;
             segment.items.reserve(qsizetype(document.links.size()));
             for (const ReadDocument::Link &link : document.links)
-                segment.items.append({addTarget(link.target, link.key), {name, link.where.line, link.where.column}});
+                segment.items.append({addTarget(link.target, link.key), link.where.line, link.where.column});
             if (m_options.checkFragments)
                 m_localFiles.addAnchors(QDir::cleanPath(QFileInfo(name).absoluteFilePath()), std::move(document.anchors),
                                         document.anchorsKnown);
@@ -476,8 +487,7 @@ void CheckRun::expandPage(Segment &segment)
         m_pageAnchors.addPage(m_targets.at(segment.items.first().target).key(), links.anchors);
     const QUrl base = baseOf(self, links.base);
     for (const FoundLink &link : links.links)
-        segment.items.append({addTarget(m_resolver->resolve(link.url, self, base)),
-                              {segment.pageName, link.line, link.column}});
+        segment.items.append({addTarget(m_resolver->resolve(link.url, self, base)), link.line, link.column});
 }
 
 CheckResult CheckRun::resultOfFile(const LinkTarget &target)
@@ -505,9 +515,9 @@ void CheckRun::buildEntries()
     m_entriesBuilt = true;
     if (m_options.dump) {
         for (const Segment &segment : std::as_const(m_segments)) {
-            for (const Item &item : segment.items) {
-                const LinkTarget &target = m_targets.at(item.target);
-                emit linkListed(target.textWithFragment(), item.source);
+            for (qsizetype i = 0; i < segment.items.size(); ++i) {
+                const LinkTarget &target = m_targets.at(segment.items.at(i).target);
+                emit linkListed(target.textWithFragment(), sourceOf(segment, i));
             }
         }
         m_finished = true;
@@ -532,13 +542,14 @@ void CheckRun::buildEntries()
     m_entries.reserve(m_targets.size());
     int positions = 0;
     for (Segment &segment : m_segments) {
-        for (const Item &item : std::as_const(segment.items)) {
+        for (qsizetype i = 0; i < segment.items.size(); ++i) {
+            const Item &item = segment.items.at(i);
             int &index = entryOfTarget[item.target];
             if (index == OtherShard)
                 continue;
             if (index >= 0) {
                 if (everyPlace || (brokenPlaces && !knownFine(m_targets.at(item.target))))
-                    m_entries[index].sources.append(item.source);
+                    m_entries[index].sources.append(sourceOf(segment, i));
                 continue;
             }
             const int position = positions++;
@@ -547,7 +558,7 @@ void CheckRun::buildEntries()
                 continue;
             }
             index = int(m_entries.size());
-            m_entries.append({item.target, {item.source}, false, position});
+            m_entries.append({item.target, {sourceOf(segment, i)}, false, position});
         }
         segment.items = {}; // the entries hold every place now
     }

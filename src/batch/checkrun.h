@@ -85,10 +85,13 @@ signals:
 
 private:
     // One link where it was found; target indexes m_targets.
+    // Where it was found: the segment's source name at this line and column
+    // (see sourceOf()); a site has millions.
     struct Item
     {
         int target;
-        LinkSource source;
+        int line = 0;
+        int column = 0;
     };
     // The URLs one input gave, in order. A web page's links arrive once the
     // page has been fetched; a local document's once it has been read.
@@ -98,9 +101,11 @@ private:
         bool webPage = false; // items[0] is the page; its links follow
         int pageJob = -1;
         QString pageName; // how its links' source is shown
+        QString sourceName; // where its items were found (a web page's own item: "argument")
         CollectedInput document; // a local document still to be read
         bool unreadDocument = false;
     };
+    static LinkSource sourceOf(const Segment &segment, qsizetype item);
     struct Entry
     {
         int target;

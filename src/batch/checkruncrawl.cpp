@@ -30,11 +30,9 @@ bool CheckRun::prepareCrawl(QString *error)
     // URL arguments are the start points: never excluded, and with
     // --recurse the pages the crawl starts from.
     for (Segment &segment : m_segments) {
-        if (segment.webPage)
+        if (segment.webPage || segment.sourceName != u"argument")
             continue;
         for (Item &item : segment.items) {
-            if (item.source.name != u"argument")
-                continue;
             LinkTarget target = m_targets.at(item.target);
             if (m_options.recurse && target.kind == LinkTarget::Kind::Http) {
                 target = SiteCrawl::normalised(target);
@@ -48,8 +46,9 @@ bool CheckRun::prepareCrawl(QString *error)
         return true;
 
     Segment given;
+    given.sourceName = QStringLiteral("argument");
     for (const LinkTarget &sitemap : std::as_const(sitemaps)) {
-        given.items.append({addTarget(sitemap), {QStringLiteral("argument"), 0, 0}});
+        given.items.append({addTarget(sitemap), 0, 0});
         m_startKeys.insert(sitemap.key());
     }
     if (!given.items.isEmpty())
@@ -85,9 +84,10 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
 {
     Segment segment;
     segment.pageName = where;
+    segment.sourceName = where;
     segment.items.reserve(links.size());
     for (const SiteCrawl::Found &link : links) {
-        segment.items.append({addTarget(link.target), {where, link.line, link.column}});
+        segment.items.append({addTarget(link.target), link.line, link.column});
         // Checked while the crawl goes on. Not where fragments are checked:
         // a later link with a #name would need the page itself.
         if (link.outsideScope && !m_options.checkFragments && !m_jobByKey.contains(link.target.key())
