@@ -52,9 +52,13 @@ expect "a prefix narrows the options" \
 formats=$(complete_words --format '')
 expect "-o offers what --format offers" "$formats" "$(complete_words -o '')"
 expect "--format= offers the same" "$formats" "$(complete_words --format = '')"
-for f in text json; do
-  grep -qx "$f" <<<"$formats" || { echo "FAIL --format offers no $f"; failures=$((failures + 1)); }
-done
+# The values the program names when it refuses one, as in "...: text, json
+# or csv", one a line, sorted.
+accepted_values() {
+  "$program" "$1" -bogus- 2>&1 | sed -n "s/.* for $1: //p" | head -1 |
+    sed 's/ or /, /g; s/, /\n/g' | sort -u
+}
+expect "--format offers every format korvel-check accepts" "$(accepted_values --format)" "$formats"
 # Every offered format is one the program accepts.
 for f in $formats; do
   "$program" --format "$f" --version >/dev/null 2>&1 ||
