@@ -517,6 +517,8 @@ void CheckRun::buildEntries()
         for (const Segment &segment : std::as_const(m_segments)) {
             for (qsizetype i = 0; i < segment.items.size(); ++i) {
                 const LinkTarget &target = m_targets.at(segment.items.at(i).target);
+                if (!inShard(target, m_options.shard))
+                    continue;
                 emit linkListed(target.textWithFragment(), sourceOf(segment, i));
             }
         }

@@ -572,7 +572,7 @@ Local documents and sites:
                          with "fragment #NAME not found"
       --dump             list the links found, one a line: the URL as it
                          would be checked, a blank, where it was found; check
-                         none
+                         none (with --shard, only the links it checks)
 
 Crawling whole sites:
       --recurse          from each URL argument (a start page), read every
@@ -678,8 +678,9 @@ Output:
   -o, --format F         text (default), json, jsonl, csv, junit (for
                          machines), markdown, html or sarif (for people;
                          see below)
-      --output FILE      write the report to FILE, replaced in one step when
-                         the run ends (standard output by default)
+      --output FILE      write the report (or the --dump listing) to FILE,
+                         replaced in one step when the run ends (standard
+                         output by default)
       --broken-only      list only broken URLs (the summary counts all)
       --no-progress      no progress bar (one is drawn on standard error only
                          when it is a terminal)

@@ -77,19 +77,8 @@ int main(int argc, char *argv[])
     for (const QString &warning : run.warnings())
         std::fputs(("korvel-check: warning: " + warning.toUtf8() + '\n').constData(), stderr);
 
-    if (options.dump) {
-        // The links found, and no check: the exit status says only that the
-        // inputs were read.
-        QObject::connect(&run, &CheckRun::linkListed, &app, [](const QString &url, const LinkSource &source) {
-            std::fputs(dumpLine(url, source).constData(), stdout);
-        });
-        QObject::connect(&run, &CheckRun::finished, &app, [] { QCoreApplication::exit(ExitOk); });
-        QTimer::singleShot(0, &run, &CheckRun::start);
-        return app.exec();
-    }
-
-    // A report file is replaced in one step when the run ends; opening it now
-    // finds an unwritable place before any link is checked.
+    // A report file, or a --dump listing, is replaced in one step when the run
+    // ends; opening it now finds an unwritable place before any link is read.
     QFile standardOutput;
     QSaveFile reportFile(options.output);
     QIODevice *out = &standardOutput;
@@ -100,6 +89,30 @@ int main(int argc, char *argv[])
             return failUsage(QStringLiteral("cannot write %1: %2").arg(options.output, reportFile.errorString()), false);
         out = &reportFile;
     }
+    if (options.dump) {
+        // The links found, and no check: the exit status says only that the
+        // inputs were read and the listing written.
+        // Standard output through stdio's buffer: a site has millions of links.
+        QObject::connect(&run, &CheckRun::linkListed, &app, [&](const QString &url, const LinkSource &source) {
+            const QByteArray line = dumpLine(url, source);
+            if (options.output.isEmpty())
+                std::fputs(line.constData(), stdout);
+            else
+                reportFile.write(line);
+        });
+        QObject::connect(&run, &CheckRun::finished, &app, [&] {
+            if (!options.output.isEmpty() && !reportFile.commit()) {
+                std::fputs(("korvel-check: cannot write " + options.output.toUtf8() + ": "
+                            + reportFile.errorString().toUtf8() + '\n').constData(), stderr);
+                QCoreApplication::exit(ExitUsage);
+                return;
+            }
+            QCoreApplication::exit(ExitOk);
+        });
+        QTimer::singleShot(0, &run, &CheckRun::start);
+        return app.exec();
+    }
+
     ReportWriter writer(options.format, options.brokenOnly, out, QStringLiteral(KORVEL_VERSION));
     std::unique_ptr<ProgressBar> progress;
     if (options.progress && isatty(STDERR_FILENO))

@@ -178,6 +178,7 @@ private slots:
     void localSite_data();
     void localSite();
     void everyPlaceFound();
+    void dumpChecksNothing_data();
     void dumpChecksNothing();
 
 private:
@@ -239,6 +240,9 @@ void TstKorvelCheck::exitCodes_data()
     QTest::newRow("report file in a missing folder") << QStringList{QStringLiteral("--output"), QStringLiteral("/nonexistent/r.html"), ok}
                                                      << 2
                                                      << QStringLiteral("korvel-check: cannot write /nonexistent/r.html: No such file or directory");
+    QTest::newRow("dump listing in a missing folder")
+        << QStringList{QStringLiteral("--dump"), QStringLiteral("--output"), QStringLiteral("/nonexistent/r.txt"), ok} << 2
+        << QStringLiteral("korvel-check: cannot write /nonexistent/r.txt: No such file or directory");
 }
 
 void TstKorvelCheck::exitCodes()
@@ -836,20 +840,59 @@ void TstKorvelCheck::everyPlaceFound()
     QCOMPARE(m_server->requestCount("/ok"), 2); // once in each run
 }
 
+void TstKorvelCheck::dumpChecksNothing_data()
+{
+    // Runs with these arguments, one after another; their listings together
+    // are the listing of one run.
+    QTest::addColumn<QList<QStringList>>("runs");
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("standard output") << QList<QStringList>{{}} << false;
+    QTest::newRow("report file") << QList<QStringList>{{}} << true;
+    QTest::newRow("two shards") << QList<QStringList>{{"--shard", "1/2"}, {"--shard", "2/2"}} << false;
+    QTest::newRow("three shards to files")
+        << QList<QStringList>{{"--shard", "1/3"}, {"--shard", "2/3"}, {"--shard", "3/3"}} << true;
+}
+
 void TstKorvelCheck::dumpChecksNothing()
 {
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(bool, toFile);
+
     QTemporaryDir dir;
     const QString root = QDir(dir.path()).canonicalPath();
     QVERIFY(writeSite(root));
-    const Run run = runProgram({"--dump", "site/docs", "https://site.test/x"}, {}, root);
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QByteArray());
-    const QString docs = QUrl::fromLocalFile(root + "/site/docs/").toString();
+    QStringList lines;
+    for (const QStringList &extra : runs) {
+        QStringList arguments{"--dump", "site/docs", "https://site.test/x"};
+        arguments += extra;
+        const QString listing = root + "/listing.txt";
+        QFile::remove(listing);
+        if (toFile)
+            arguments += {"--output", listing};
+        const Run run = runProgram(arguments, {}, root);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        QByteArray text = run.out;
+        if (toFile) {
+            QCOMPARE(run.out, QByteArray());
+            QFile written(listing);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            text = written.readAll();
+        }
+        QVERIFY(text.isEmpty() || text.endsWith('\n'));
+        if (!text.isEmpty())
+            lines += QString::fromUtf8(text.chopped(1)).split(u'\n');
+    }
     const QString site = QUrl::fromLocalFile(root + "/site/").toString();
-    QCOMPARE(QString::fromUtf8(run.out).split(u'\n'),
-             (QStringList{site + "index.html#intro site/docs/guide.md:5:12", "#nowhere site/docs/guide.md:5:40",
-                          "#getting-started site/docs/guide.md:6:9", site + "index.html#intro site/docs/index.html:1:28",
-                          site + "gone.html site/docs/index.html:1:65", "https://site.test/x argument", ""}));
+    QStringList expected{site + "index.html#intro site/docs/guide.md:5:12", "#nowhere site/docs/guide.md:5:40",
+                         "#getting-started site/docs/guide.md:6:9", site + "index.html#intro site/docs/index.html:1:28",
+                         site + "gone.html site/docs/index.html:1:65", "https://site.test/x argument"};
+    if (runs.size() > 1) {
+        // Each link is listed by exactly one shard: the one that checks it.
+        lines.sort();
+        expected.sort();
+    }
+    QCOMPARE(lines, expected);
     QVERIFY(m_server->requests().isEmpty());
 }
 
