@@ -64,7 +64,7 @@ struct CheckOptions
     QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
     // Between runs and machines.
     QString cacheFile;           // verdicts kept between runs; empty: none
-    qint64 maxCacheAgeSeconds = defaultCacheAgeSeconds; // how old a reused verdict may be
+    std::optional<qint64> maxCacheAgeSeconds; // how old a reused verdict may be; none: the default
     std::optional<Shard> shard;  // only the URLs of this share of the hosts; none: all
     bool help = false;
     bool version = false;

@@ -252,7 +252,7 @@ bool CheckRun::prepare(QString *error)
     if (!readDocuments(error))
         return false;
     if (!m_options.cacheFile.isEmpty() && !m_options.dump) {
-        m_cache = std::make_unique<ResultCache>(m_options.cacheFile, m_options.maxCacheAgeSeconds,
+        m_cache = std::make_unique<ResultCache>(m_options.cacheFile, m_options.maxCacheAgeSeconds.value_or(defaultCacheAgeSeconds),
                                                 QDateTime::currentDateTimeUtc());
         const QString warning = m_cache->load();
         if (!warning.isEmpty())

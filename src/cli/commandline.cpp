@@ -510,6 +510,9 @@ QString conflictingOptions(const CheckOptions &options)
     // before they are known.
     if (options.shard && options.recurse)
         return QStringLiteral("--shard cannot be used with --recurse: it shares out URL lists and pages' links");
+    // Without a cache there is no verdict to age: the option would do nothing.
+    if (options.maxCacheAgeSeconds && options.cacheFile.isEmpty())
+        return QStringLiteral("--max-cache-age given without --cache: it says how old a cached verdict may be");
     return QString();
 }
 
@@ -699,7 +702,7 @@ Between runs and machines:
       --max-cache-age DURATION
                          how old a verdict in the cache may be to be taken:
                          a whole number and s, m, h or d (90s, 10m, 2h, 1d;
-                         default 1d)
+                         default 1d). Only with --cache
       --shard K/N        check only the URLs whose host falls in share K of
                          N (K from 1 to N): the 64-bit FNV-1a hash of the
                          lower-case host name, modulo N, is K-1. N runs on

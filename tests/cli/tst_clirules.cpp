@@ -50,7 +50,8 @@ void TstCliRules::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QList<Input>>("inputs");
-    QTest::addColumn<QString>("setting"); // name=value of the one setting that differs from the default
+    // name=value of each setting that differs from the default, split by ";"
+    QTest::addColumn<QString>("settings");
 
     const Input url{Input::Kind::Url, QStringLiteral("a.test")};
     QTest::newRow("defaults") << QStringList{"a.test"} << QList<Input>{url} << QString();
@@ -101,8 +102,9 @@ void TstCliRules::commandLine_data()
                             << "accept=403";
     QTest::newRow("cache") << QStringList{"--cache", "links.cache", "a.test"} << QList<Input>{url}
                            << "cacheFile=links.cache";
-    QTest::newRow("max cache age in minutes") << QStringList{"--max-cache-age=10m", "a.test"} << QList<Input>{url}
-                                              << "maxCacheAgeSeconds=600";
+    QTest::newRow("max cache age in minutes")
+        << QStringList{"--cache", "links.cache", "--max-cache-age=10m", "a.test"} << QList<Input>{url}
+        << "cacheFile=links.cache;maxCacheAgeSeconds=600";
     QTest::newRow("shard") << QStringList{"--shard", "3/8", "a.test"} << QList<Input>{url} << "shard=3/8";
 }
 
@@ -110,43 +112,45 @@ void TstCliRules::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QList<Input>, inputs);
-    QFETCH(QString, setting);
+    QFETCH(QString, settings);
 
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     QCOMPARE(parsed.error, QString());
     QCOMPARE(parsed.options.inputs, inputs);
 
     CheckOptions expected;
-    const QString name = setting.section(u'=', 0, 0);
-    const QString value = setting.section(u'=', 1);
-    if (name == u"jobs") expected.jobs = value.toInt();
-    if (name == u"perHost") expected.perHost = value.toInt();
-    if (name == u"methods") expected.methods = value == u"head" ? CheckOptions::Methods::Head : CheckOptions::Methods::Get;
-    if (name == u"timeoutMs") expected.timeoutMs = value.toInt();
-    if (name == u"retries") expected.retries = value.toInt();
-    if (name == u"retryWaitMs") expected.retryWaitMs = value.toInt();
-    if (name == u"maxRedirects") expected.maxRedirects = value.toInt();
-    if (name == u"userAgent") expected.userAgent = value.toUtf8();
-    if (name == u"format")
-        expected.format = value == u"jsonl" ? CheckOptions::Format::Jsonl : CheckOptions::Format::Junit;
-    if (name == u"brokenOnly") expected.brokenOnly = true;
-    if (name == u"progress") expected.progress = false;
-    if (name == u"help") expected.help = true;
-    if (name == u"rateLimit") expected.rateLimit = value.toDouble();
-    if (name == u"headers") expected.headers = value.toUtf8().split('|');
-    if (name == u"netrc") expected.netrc = true;
-    if (name == u"proxy") expected.proxy = value.toUtf8();
-    if (name == u"noProxy") expected.noProxy = value.toUtf8();
-    if (name == u"cookieJar") expected.cookieJar = value;
-    if (name == u"keepAlive") expected.keepAlive = false;
-    if (name == u"dump") expected.dump = true;
-    if (name == u"checkFragments") expected.checkFragments = true;
-    if (name == u"offline") expected.offline = true;
-    if (name == u"rootDir") expected.rootDir = value;
-    if (name == u"remaps") expected.remaps = value.split(u'|');
-    if (name == u"cacheFile") expected.cacheFile = value;
-    if (name == u"maxCacheAgeSeconds") expected.maxCacheAgeSeconds = value.toLongLong();
-    if (name == u"shard") expected.shard = Shard{value.section(u'/', 0, 0).toInt(), value.section(u'/', 1).toInt()};
+    for (const QString &setting : settings.split(u';')) {
+        const QString name = setting.section(u'=', 0, 0);
+        const QString value = setting.section(u'=', 1);
+        if (name == u"jobs") expected.jobs = value.toInt();
+        if (name == u"perHost") expected.perHost = value.toInt();
+        if (name == u"methods") expected.methods = value == u"head" ? CheckOptions::Methods::Head : CheckOptions::Methods::Get;
+        if (name == u"timeoutMs") expected.timeoutMs = value.toInt();
+        if (name == u"retries") expected.retries = value.toInt();
+        if (name == u"retryWaitMs") expected.retryWaitMs = value.toInt();
+        if (name == u"maxRedirects") expected.maxRedirects = value.toInt();
+        if (name == u"userAgent") expected.userAgent = value.toUtf8();
+        if (name == u"format")
+            expected.format = value == u"jsonl" ? CheckOptions::Format::Jsonl : CheckOptions::Format::Junit;
+        if (name == u"brokenOnly") expected.brokenOnly = true;
+        if (name == u"progress") expected.progress = false;
+        if (name == u"help") expected.help = true;
+        if (name == u"rateLimit") expected.rateLimit = value.toDouble();
+        if (name == u"headers") expected.headers = value.toUtf8().split('|');
+        if (name == u"netrc") expected.netrc = true;
+        if (name == u"proxy") expected.proxy = value.toUtf8();
+        if (name == u"noProxy") expected.noProxy = value.toUtf8();
+        if (name == u"cookieJar") expected.cookieJar = value;
+        if (name == u"keepAlive") expected.keepAlive = false;
+        if (name == u"dump") expected.dump = true;
+        if (name == u"checkFragments") expected.checkFragments = true;
+        if (name == u"offline") expected.offline = true;
+        if (name == u"rootDir") expected.rootDir = value;
+        if (name == u"remaps") expected.remaps = value.split(u'|');
+        if (name == u"cacheFile") expected.cacheFile = value;
+        if (name == u"maxCacheAgeSeconds") expected.maxCacheAgeSeconds = value.toLongLong();
+        if (name == u"shard") expected.shard = Shard{value.section(u'/', 0, 0).toInt(), value.section(u'/', 1).toInt()};
+    }
     const CheckOptions &got = parsed.options;
     QCOMPARE(got.jobs, expected.jobs);
     QCOMPARE(got.perHost, expected.perHost);
@@ -180,10 +184,10 @@ void TstCliRules::commandLine()
         QCOMPARE(got.shard->count, expected.shard->count);
     }
     // The default accepts 2xx; the row's list adds its code.
-    QCOMPARE(got.accept.has_value(), name == u"accept");
+    QCOMPARE(got.accept.has_value(), settings.startsWith(u"accept="));
     if (got.accept) {
         QVERIFY(got.accept->accepts(200));
-        QVERIFY(got.accept->accepts(value.toInt()));
+        QVERIFY(got.accept->accepts(settings.section(u'=', 1).toInt()));
         QVERIFY(!got.accept->accepts(404));
     }
 }
@@ -244,6 +248,9 @@ void TstCliRules::commandLineErrors_data()
                                             << QStringLiteral("--shard 4/3: K must be from 1 to 3");
     QTest::newRow("shard from 0") << QStringList{"--shard", "0/3", "a"}
                                   << QStringLiteral("--shard 0/3: K must be from 1 to 3");
+    QTest::newRow("cache age without a cache")
+        << QStringList{"--max-cache-age", "2h", "a"}
+        << QStringLiteral("--max-cache-age given without --cache: it says how old a cached verdict may be");
 }
 
 void TstCliRules::commandLineErrors()

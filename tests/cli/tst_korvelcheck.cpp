@@ -240,6 +240,9 @@ void TstKorvelCheck::exitCodes_data()
     QTest::newRow("report file in a missing folder") << QStringList{QStringLiteral("--output"), QStringLiteral("/nonexistent/r.html"), ok}
                                                      << 2
                                                      << QStringLiteral("korvel-check: cannot write /nonexistent/r.html: No such file or directory");
+    QTest::newRow("cache age without a cache")
+        << QStringList{QStringLiteral("--max-cache-age"), QStringLiteral("2h"), ok} << 2
+        << QStringLiteral("korvel-check: --max-cache-age given without --cache: it says how old a cached verdict may be");
     QTest::newRow("dump listing in a missing folder")
         << QStringList{QStringLiteral("--dump"), QStringLiteral("--output"), QStringLiteral("/nonexistent/r.txt"), ok} << 2
         << QStringLiteral("korvel-check: cannot write /nonexistent/r.txt: No such file or directory");
