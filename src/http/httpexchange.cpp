@@ -102,6 +102,7 @@ HttpExchange::~HttpExchange()
 {
     stopWaiting();
     retireSocket();
+    m_retired.clear();
 }
 
 void HttpExchange::start(QByteArrayView method, QByteArrayView url)
@@ -248,12 +249,11 @@ void HttpExchange::attemptSucceeded()
 void HttpExchange::dropAttempt()
 {
     if (m_attempt) {
-        // We may be inside the notifier's own signal: it goes later.
+        // We may be inside the notifier's own signal: it goes with the
+        // exchange.
         m_attempt->setEnabled(false);
         m_attempt->disconnect(this);
-        QSocketNotifier *attempt = std::exchange(m_attempt, nullptr);
-        attempt->setParent(QCoreApplication::instance());
-        QTimer::singleShot(0, attempt, [attempt] { delete attempt; });
+        m_retired.emplace_back(std::exchange(m_attempt, nullptr));
     }
 #ifdef Q_OS_UNIX
     if (m_attemptFd >= 0)
@@ -473,16 +473,14 @@ void HttpExchange::retireSocket()
     dropAttempt();
     if (!m_socket)
         return;
-    QTcpSocket *socket = m_socket.release();
-    socket->disconnect(this);
-    socket->abort();
+    m_socket->disconnect(this);
+    m_socket->abort(); // closes the connection now
     m_sslErrors.clear();
     // We may be inside one of the socket's own signals, so it cannot be
     // deleted here; deleteLater() would wait for the outermost event loop,
-    // which a long run of nested requests never returns to. The application
-    // takes it meanwhile, in case no event is handled before it ends.
-    socket->setParent(QCoreApplication::instance());
-    QTimer::singleShot(0, [socket] { delete socket; });
+    // which a long run of nested requests never returns to. It goes with the
+    // exchange, which costs no event for every request.
+    m_retired.emplace_back(m_socket.release());
 }
 
 QString HttpExchange::socketErrorMessage(QAbstractSocket::SocketError error) const
