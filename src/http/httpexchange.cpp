@@ -30,6 +30,16 @@ constexpr qsizetype ReadChunk = 64 * 1024;
 // so a body that arrives faster than the disk takes it does not pile up here.
 constexpr qint64 MaxBuffered = 1024 * 1024;
 
+// Where every exchange of a thread reads its socket into. readAvailable()
+// hands each chunk on before it returns, so nothing stays here between calls;
+// an allocation of this size for every request would make the heap grow and
+// shrink with each.
+char *readBuffer()
+{
+    thread_local const std::unique_ptr<char[]> buffer(new char[ReadChunk]);
+    return buffer.get();
+}
+
 // Connection failures that the user sees as "Connection Failed"; any other
 // error of a connection attempt is shown with its number and text.
 bool isConnectionFailure(QAbstractSocket::SocketError error)
@@ -109,7 +119,6 @@ void HttpExchange::start(QByteArrayView method, QByteArrayView url)
 {
     Q_ASSERT(m_stage == ExchangeStage::Idle);
     m_method = method.toByteArray();
-    m_readBuffer.resize(ReadChunk);
     startLeg(url);
 }
 
@@ -328,10 +337,11 @@ void HttpExchange::readAvailable()
 
     QString error;
     for (;;) {
-        const qint64 got = m_socket->read(m_readBuffer.data(), m_readBuffer.size());
+        char *buffer = readBuffer();
+        const qint64 got = m_socket->read(buffer, ReadChunk);
         if (got <= 0)
             return;
-        const QByteArrayView chunk(m_readBuffer.constData(), got);
+        const QByteArrayView chunk(buffer, got);
         if (m_stage == ExchangeStage::ReadingBody) {
             if (!m_sink->writeBody(chunk, &error))
                 return fail(Failure::Plain, error);

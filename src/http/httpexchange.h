@@ -127,5 +127,4 @@ private:
     QList<QSslError> m_sslErrors;
     QTimer m_timeOut;
     AnswerReader m_reader;
-    QByteArray m_readBuffer;
 };
