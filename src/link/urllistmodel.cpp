@@ -187,6 +187,10 @@ void UrlListModel::clear()
 
 void UrlListModel::setImageIndex(int row, int imageIndex)
 {
+    // A row checked again with the same result changes nothing a view or a
+    // screen reader could show: no notice for it.
+    if (m_rows[size_t(row)].image == quint32(imageIndex))
+        return;
     m_rows[size_t(row)].image = quint32(imageIndex);
     const QModelIndex cell = index(row, UrlColumn);
     emit dataChanged(cell, cell, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
