@@ -201,8 +201,12 @@ void HttpExchange::connectNext()
         return attemptFailed(error);
     if (error == 0)
         return attemptSucceeded();
-    m_attempt = new QSocketNotifier(m_attemptFd, QSocketNotifier::Write);
-    connect(m_attempt, &QSocketNotifier::activated, this, &HttpExchange::attemptSettled);
+    // A connection to this machine is mostly made before connect() returns:
+    // it goes on at once, with no notifier to set up and no pass of the event
+    // loop to wait for.
+    if (RawConnection::isSettled(m_attemptFd))
+        return attemptSettled();
+    waitForAttempt();
 #else
     createSocket();
     if (m_session.target.tls) {
@@ -220,11 +224,21 @@ void HttpExchange::connectNext()
 void HttpExchange::attemptSettled()
 {
     const int error = RawConnection::pendingError(m_attemptFd);
-    if (error == EINPROGRESS || error == EALREADY)
-        return; // not settled after all
+    if (error == EINPROGRESS || error == EALREADY) {
+        // Not settled after all.
+        if (!m_attempt)
+            waitForAttempt();
+        return;
+    }
     if (error != 0)
         return attemptFailed(error);
     attemptSucceeded();
+}
+
+void HttpExchange::waitForAttempt()
+{
+    m_attempt = new QSocketNotifier(m_attemptFd, QSocketNotifier::Write);
+    connect(m_attempt, &QSocketNotifier::activated, this, &HttpExchange::attemptSettled);
 }
 
 void HttpExchange::attemptFailed(int error)

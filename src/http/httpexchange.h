@@ -64,8 +64,8 @@ public:
     const HttpSession &session() const { return m_session; }
 
     // Starts the exchange. It may end before this returns (a URL that cannot
-    // be split or names no usable host); finished() is emitted then too. An
-    // exchange runs once.
+    // be split or names no usable host, a connection refused at once);
+    // finished() is emitted then too. An exchange runs once.
     void start(QByteArrayView method, QByteArrayView url);
 
     // Ends a running exchange at once, failing it with the abort message of
@@ -87,6 +87,7 @@ private:
     void lookedUp(const QHostInfo &info);
     void connectNext();
     void attemptSettled(); // the system's own connection attempt (Unix)
+    void waitForAttempt();
     void attemptFailed(int error);
     void attemptSucceeded();
     void dropAttempt();
