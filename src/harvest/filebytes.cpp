@@ -54,8 +54,10 @@ FileHead readFileHead(const QString &path, qint64 maxBytes)
     FileHead head;
     head.fileSize = qint64(info.st_size);
     // A regular file is read up to the size it has: one call, no second one
-    // to find its end. Other files are read until they end.
-    const qint64 want = S_ISREG(info.st_mode) ? qMin(maxBytes, head.fileSize) : maxBytes;
+    // to find its end. Other files, and files that tell no size (those of
+    // /proc), are read until they end.
+    const bool sized = S_ISREG(info.st_mode) && head.fileSize > 0;
+    const qint64 want = sized ? qMin(maxBytes, head.fileSize) : maxBytes;
     head.bytes.resize(qsizetype(qMax<qint64>(want, 0)));
     qsizetype got = 0;
     while (got < head.bytes.size()) {
