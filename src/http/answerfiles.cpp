@@ -35,25 +35,27 @@ void AnswerFiles::close()
     m_body.close();
 }
 
-bool AnswerFiles::create(QFile &file, const QString &name, QString *error)
+bool AnswerFiles::create(AnswerFile &file, const QString &name, QString *error)
 {
-    file.close();
-    // Emptied and closed before it is written: ext4 flushes a file to the
-    // disk when it is closed after being emptied and written in one opening,
-    // which would cost a disk write for every request.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.close();
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            return true;
-    }
+    if (file.create())
+        return true;
     *error = QStringLiteral("Cannot create file %1").arg(name);
     return false;
 }
 
-bool AnswerFiles::write(QFile &file, QByteArrayView bytes, const QString &name, QString *error)
+bool AnswerFiles::write(AnswerFile &file, QByteArrayView bytes, const QString &name, QString *error)
 {
-    if (file.write(bytes.data(), bytes.size()) == bytes.size())
+    switch (file.write(bytes)) {
+    case AnswerFile::WriteResult::Written:
         return true;
+    case AnswerFile::WriteResult::CannotOpen:
+        // The file was made a moment ago; failing to open it again is a
+        // failure to create it, as far as the user can tell.
+        *error = QStringLiteral("Cannot create file %1").arg(name);
+        return false;
+    case AnswerFile::WriteResult::CannotWrite:
+        break;
+    }
     *error = QStringLiteral("Cannot write file %1").arg(name);
     return false;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "answerfile.h"
 #include "exchangesink.h"
 
-#include <QFile>
 #include <QString>
 
 // The header file and the body file of the component: each is created anew
 // (emptied) when the exchange starts a new header or body, and written
-// unbuffered, so that whatever has arrived is on disk whenever the request
-// ends, however it ends. Memory holds no more than one chunk of the answer.
+// straight through, so that whatever has arrived is on disk whenever the
+// request ends, however it ends. Memory holds no more than one chunk of the
+// answer.
 class AnswerFiles : public ExchangeSink
 {
 public:
@@ -25,11 +26,11 @@ public:
     void close();
 
 private:
-    static bool create(QFile &file, const QString &name, QString *error);
-    static bool write(QFile &file, QByteArrayView bytes, const QString &name, QString *error);
+    static bool create(AnswerFile &file, const QString &name, QString *error);
+    static bool write(AnswerFile &file, QByteArrayView bytes, const QString &name, QString *error);
 
-    QFile m_header;
+    AnswerFile m_header;
     QString m_headerName;
-    QFile m_body;
+    AnswerFile m_body;
     QString m_bodyName;
 };

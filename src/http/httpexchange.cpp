@@ -30,6 +30,16 @@ constexpr qsizetype ReadChunk = 64 * 1024;
 // so a body that arrives faster than the disk takes it does not pile up here.
 constexpr qint64 MaxBuffered = 1024 * 1024;
 
+// Where every exchange of a thread reads its socket into. readAvailable()
+// hands each chunk on before it returns, so nothing stays here between calls;
+// an allocation of this size for every request would make the heap grow and
+// shrink with each.
+char *readBuffer()
+{
+    thread_local const std::unique_ptr<char[]> buffer(new char[ReadChunk]);
+    return buffer.get();
+}
+
 // Connection failures that the user sees as "Connection Failed"; any other
 // error of a connection attempt is shown with its number and text.
 bool isConnectionFailure(QAbstractSocket::SocketError error)
@@ -102,13 +112,13 @@ HttpExchange::~HttpExchange()
 {
     stopWaiting();
     retireSocket();
+    m_retired.clear();
 }
 
 void HttpExchange::start(QByteArrayView method, QByteArrayView url)
 {
     Q_ASSERT(m_stage == ExchangeStage::Idle);
     m_method = method.toByteArray();
-    m_readBuffer.resize(ReadChunk);
     startLeg(url);
 }
 
@@ -191,8 +201,12 @@ void HttpExchange::connectNext()
         return attemptFailed(error);
     if (error == 0)
         return attemptSucceeded();
-    m_attempt = new QSocketNotifier(m_attemptFd, QSocketNotifier::Write);
-    connect(m_attempt, &QSocketNotifier::activated, this, &HttpExchange::attemptSettled);
+    // A connection to this machine is mostly made before connect() returns:
+    // it goes on at once, with no notifier to set up and no pass of the event
+    // loop to wait for.
+    if (RawConnection::isSettled(m_attemptFd))
+        return attemptSettled();
+    waitForAttempt();
 #else
     createSocket();
     if (m_session.target.tls) {
@@ -210,11 +224,21 @@ void HttpExchange::connectNext()
 void HttpExchange::attemptSettled()
 {
     const int error = RawConnection::pendingError(m_attemptFd);
-    if (error == EINPROGRESS || error == EALREADY)
-        return; // not settled after all
+    if (error == EINPROGRESS || error == EALREADY) {
+        // Not settled after all.
+        if (!m_attempt)
+            waitForAttempt();
+        return;
+    }
     if (error != 0)
         return attemptFailed(error);
     attemptSucceeded();
+}
+
+void HttpExchange::waitForAttempt()
+{
+    m_attempt = new QSocketNotifier(m_attemptFd, QSocketNotifier::Write);
+    connect(m_attempt, &QSocketNotifier::activated, this, &HttpExchange::attemptSettled);
 }
 
 void HttpExchange::attemptFailed(int error)
@@ -248,12 +272,11 @@ void HttpExchange::attemptSucceeded()
 void HttpExchange::dropAttempt()
 {
     if (m_attempt) {
-        // We may be inside the notifier's own signal: it goes later.
+        // We may be inside the notifier's own signal: it goes with the
+        // exchange.
         m_attempt->setEnabled(false);
         m_attempt->disconnect(this);
-        QSocketNotifier *attempt = std::exchange(m_attempt, nullptr);
-        attempt->setParent(QCoreApplication::instance());
-        QTimer::singleShot(0, attempt, [attempt] { delete attempt; });
+        m_retired.emplace_back(std::exchange(m_attempt, nullptr));
     }
 #ifdef Q_OS_UNIX
     if (m_attemptFd >= 0)
@@ -328,10 +351,11 @@ void HttpExchange::readAvailable()
 
     QString error;
     for (;;) {
-        const qint64 got = m_socket->read(m_readBuffer.data(), m_readBuffer.size());
+        char *buffer = readBuffer();
+        const qint64 got = m_socket->read(buffer, ReadChunk);
         if (got <= 0)
             return;
-        const QByteArrayView chunk(m_readBuffer.constData(), got);
+        const QByteArrayView chunk(buffer, got);
         if (m_stage == ExchangeStage::ReadingBody) {
             if (!m_sink->writeBody(chunk, &error))
                 return fail(Failure::Plain, error);
@@ -473,16 +497,14 @@ void HttpExchange::retireSocket()
     dropAttempt();
     if (!m_socket)
         return;
-    QTcpSocket *socket = m_socket.release();
-    socket->disconnect(this);
-    socket->abort();
+    m_socket->disconnect(this);
+    m_socket->abort(); // closes the connection now
     m_sslErrors.clear();
     // We may be inside one of the socket's own signals, so it cannot be
     // deleted here; deleteLater() would wait for the outermost event loop,
-    // which a long run of nested requests never returns to. The application
-    // takes it meanwhile, in case no event is handled before it ends.
-    socket->setParent(QCoreApplication::instance());
-    QTimer::singleShot(0, [socket] { delete socket; });
+    // which a long run of nested requests never returns to. It goes with the
+    // exchange, which costs no event for every request.
+    m_retired.emplace_back(m_socket.release());
 }
 
 QString HttpExchange::socketErrorMessage(QAbstractSocket::SocketError error) const

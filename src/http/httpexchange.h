@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class ExchangeSink;
 class QHostInfo;
@@ -26,7 +27,8 @@ class QTcpSocket;
 // until the server closes, and follow redirects as GET requests. It never
 // blocks: every step runs from the event loop, and finished() tells when it is
 // over. It knows nothing of files or windows, so many exchanges can run side
-// by side, each with its own sink and session.
+// by side, each with its own sink and session. It must not be destroyed from
+// a slot of its own finished() signal (deleteLater() there).
 class HttpExchange : public QObject
 {
     Q_OBJECT
@@ -62,8 +64,8 @@ public:
     const HttpSession &session() const { return m_session; }
 
     // Starts the exchange. It may end before this returns (a URL that cannot
-    // be split or names no usable host); finished() is emitted then too. An
-    // exchange runs once.
+    // be split or names no usable host, a connection refused at once);
+    // finished() is emitted then too. An exchange runs once.
     void start(QByteArrayView method, QByteArrayView url);
 
     // Ends a running exchange at once, failing it with the abort message of
@@ -85,6 +87,7 @@ private:
     void lookedUp(const QHostInfo &info);
     void connectNext();
     void attemptSettled(); // the system's own connection attempt (Unix)
+    void waitForAttempt();
     void attemptFailed(int error);
     void attemptSucceeded();
     void dropAttempt();
@@ -119,8 +122,10 @@ private:
     int m_attemptFd = -1;                // a connection under way, not yet a socket's
     QSocketNotifier *m_attempt = nullptr; // tells when it is made or has failed
     std::unique_ptr<QTcpSocket> m_socket;
+    // Sockets and notifiers done with, kept until the exchange goes: one of
+    // them may be emitting the signal that retired it.
+    std::vector<std::unique_ptr<QObject>> m_retired;
     QList<QSslError> m_sslErrors;
     QTimer m_timeOut;
     AnswerReader m_reader;
-    QByteArray m_readBuffer;
 };

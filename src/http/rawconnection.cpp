@@ -4,6 +4,7 @@
 
 #ifdef Q_OS_UNIX
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +41,16 @@ int RawConnection::start(const QHostAddress &address, quint16 port, int *error)
         return fd;
     ::close(fd);
     return -1;
+}
+
+bool RawConnection::isSettled(int fd)
+{
+    pollfd entry{fd, POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&entry, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && entry.revents != 0;
 }
 
 int RawConnection::pendingError(int fd)

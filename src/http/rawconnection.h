@@ -12,6 +12,10 @@ namespace RawConnection {
 // error.
 int start(const QHostAddress &address, quint16 port, int *error);
 
+// Whether a started connection has settled (made or failed) by now, without
+// waiting.
+bool isSettled(int fd);
+
 // How a started connection stands: 0 connected, EINPROGRESS or EALREADY not
 // settled yet, any other value the system's error.
 int pendingError(int fd);

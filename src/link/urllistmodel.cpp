@@ -25,6 +25,13 @@ int UrlListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
+QModelIndex UrlListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || size_t(row) >= m_rows.size() || column >= ColumnCount)
+        return {};
+    return createIndex(row, column);
+}
+
 int UrlListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
@@ -67,6 +74,12 @@ QVariant UrlListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+bool UrlListModel::isOwnCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && size_t(index.row()) < m_rows.size()
+           && index.column() < ColumnCount;
+}
+
 QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
@@ -80,7 +93,10 @@ QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags UrlListModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags f = Qt::ItemNeverHasChildren;
+    if (!isOwnCell(index))
+        return f;
+    f |= Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (index.column() == UrlColumn)
         f |= Qt::ItemIsEditable;
     return f;
@@ -187,6 +203,10 @@ void UrlListModel::clear()
 
 void UrlListModel::setImageIndex(int row, int imageIndex)
 {
+    // A row checked again with the same result changes nothing a view or a
+    // screen reader could show: no notice for it.
+    if (m_rows[size_t(row)].image == quint32(imageIndex))
+        return;
     m_rows[size_t(row)].image = quint32(imageIndex);
     const QModelIndex cell = index(row, UrlColumn);
     emit dataChanged(cell, cell, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});

@@ -26,6 +26,10 @@ public:
     explicit UrlListModel(const ImageList &images, QObject *parent = nullptr);
     ~UrlListModel() override;
 
+    // A view lays out a million rows by asking for each one's index and
+    // flags: both answered here without the base class's further virtual
+    // calls to check the index.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -70,4 +74,5 @@ private:
     const ImageList &m_images;
 
     Row ownRow(QByteArrayView caption);
+    bool isOwnCell(const QModelIndex &index) const;
 };
