@@ -4,6 +4,43 @@
 
 namespace {
 
+// Letters, digits and "-._~": what no step of resolving changes.
+bool isUnreserved(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+           || c == '_' || c == '~';
+}
+
+// Appends `path` (relative, its segments unreserved) to `out`, which ends
+// with a folder's '/', removing "." and ".." segments as URL resolution does
+// (a ".." never climbs above `floor`, the length of "file://").
+void appendRelativePath(QString &out, std::string_view path, qsizetype floor)
+{
+    std::size_t p = 0;
+    while (p <= path.size()) {
+        std::size_t end = path.find('/', p);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = path.size();
+        const std::string_view segment = path.substr(p, end - p);
+        if (segment == ".") {
+            // stays in the folder; a final "." names the folder itself
+        } else if (segment == "..") {
+            // out ends with '/': drop the segment before it
+            const qsizetype slash = out.lastIndexOf(u'/', out.size() - 2);
+            if (slash >= floor)
+                out.truncate(slash + 1);
+        } else {
+            out.append(QLatin1StringView(segment.data(), qsizetype(segment.size())));
+            if (!last)
+                out += u'/';
+        }
+        if (last)
+            break;
+        p = end + 1;
+    }
+}
+
 LinkTarget skipped(const QString &text, const QString &detail)
 {
     LinkTarget target;
@@ -80,4 +117,43 @@ LinkTarget LinkResolver::remapped(const LinkTarget &target) const
     const QString written = target.textWithFragment();
     const QString rewritten = m_settings.remaps.apply(written);
     return rewritten == written ? target : targetFromArgument(rewritten);
+}
+
+LinkResolver::LocalBase LinkResolver::localBase(const QUrl &document)
+{
+    LocalBase base;
+    base.self = QString::fromLatin1(document.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery).toEncoded());
+    base.folder = base.self.left(base.self.lastIndexOf(u'/') + 1);
+    return base;
+}
+
+bool LinkResolver::plainLink(std::string_view link, const LocalBase &document, QString *text,
+                             QString *fragment) const
+{
+    if (!m_settings.remaps.isEmpty() || link.empty() || link[0] == '/' || !document.folder.startsWith(u"file:///"))
+        return false;
+    const std::size_t hash = link.find('#');
+    const std::string_view path = link.substr(0, hash);
+    const std::string_view named = hash == std::string_view::npos ? std::string_view() : link.substr(hash + 1);
+    for (char c : path)
+        if (!isUnreserved(c) && c != '/')
+            return false;
+    for (char c : named)
+        if (!isUnreserved(c))
+            return false;
+    // Written into the caller's strings: kept from link to link, they
+    // keep their memory.
+    text->resize(0);
+    if (path.empty()) {
+        // A fragment alone names this document, when fragments count.
+        if (!m_settings.fragmentsToo || named.empty())
+            return false;
+        text->append(document.self);
+    } else {
+        text->append(document.folder);
+        appendRelativePath(*text, path, qsizetype(std::string_view("file://").size()));
+    }
+    fragment->resize(0);
+    fragment->append(QLatin1StringView(named.data(), qsizetype(named.size())));
+    return true;
 }
