@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 // Letters, digits and "-._~": what no step of resolving changes.
@@ -11,13 +13,19 @@ bool isUnreserved(char c)
            || c == '_' || c == '~';
 }
 
-// Appends `path` (relative, its segments unreserved) to `out`, which ends
-// with a folder's '/', removing "." and ".." segments as URL resolution does
-// (a ".." never climbs above `floor`, the length of "file://").
-void appendRelativePath(QString &out, std::string_view path, qsizetype floor)
+// Writes `folder` (ending with '/') and then `path` (relative, of
+// unreserved characters and '/') into `out`, removing "." and ".." segments
+// as URL resolution does (a ".." never climbs above `floor`, the length of
+// "file://"). Written character by character into memory `out` keeps.
+void writeRelativePath(QString &out, const QString &folder, std::string_view path, qsizetype floor)
 {
+    // Segments only shrink or keep their length: this is enough room.
+    out.resize(folder.size() + qsizetype(path.size()));
+    char16_t *const chars = reinterpret_cast<char16_t *>(out.data());
+    std::copy(folder.utf16(), folder.utf16() + folder.size(), chars);
+    qsizetype n = folder.size();
     std::size_t p = 0;
-    while (p <= path.size()) {
+    for (;;) {
         std::size_t end = path.find('/', p);
         const bool last = end == std::string_view::npos;
         if (last)
@@ -26,19 +34,23 @@ void appendRelativePath(QString &out, std::string_view path, qsizetype floor)
         if (segment == ".") {
             // stays in the folder; a final "." names the folder itself
         } else if (segment == "..") {
-            // out ends with '/': drop the segment before it
-            const qsizetype slash = out.lastIndexOf(u'/', out.size() - 2);
+            // chars[n - 1] is '/': drop the segment before it
+            qsizetype slash = n - 2;
+            while (slash >= floor && chars[slash] != u'/')
+                --slash;
             if (slash >= floor)
-                out.truncate(slash + 1);
+                n = slash + 1;
         } else {
-            out.append(QLatin1StringView(segment.data(), qsizetype(segment.size())));
+            for (char c : segment)
+                chars[n++] = char16_t(c);
             if (!last)
-                out += u'/';
+                chars[n++] = u'/';
         }
         if (last)
             break;
         p = end + 1;
     }
+    out.resize(n);
 }
 
 LinkTarget skipped(const QString &text, const QString &detail)
@@ -143,17 +155,16 @@ bool LinkResolver::plainLink(std::string_view link, const LocalBase &document, Q
             return false;
     // Written into the caller's strings: kept from link to link, they
     // keep their memory.
-    text->resize(0);
     if (path.empty()) {
         // A fragment alone names this document, when fragments count.
         if (!m_settings.fragmentsToo || named.empty())
             return false;
+        text->resize(0);
         text->append(document.self);
     } else {
-        text->append(document.folder);
-        appendRelativePath(*text, path, qsizetype(std::string_view("file://").size()));
+        writeRelativePath(*text, document.folder, path, qsizetype(std::string_view("file://").size()));
     }
-    fragment->resize(0);
-    fragment->append(QLatin1StringView(named.data(), qsizetype(named.size())));
+    fragment->resize(qsizetype(named.size()));
+    std::copy(named.begin(), named.end(), reinterpret_cast<char16_t *>(fragment->data()));
     return true;
 }
