@@ -290,8 +290,12 @@ private:
         const std::string_view first = htmlPieceLines(literal).front();
         const std::optional<std::size_t> found
             = first.empty() ? std::nullopt : m_window.findLiteral(first, 0, m_window.end());
-        const std::size_t offset = found.value_or(roughStart(node));
-        const int line = found ? m_source.positionOf(*found).line : cmark_node_get_start_line(node);
+        std::size_t offset = roughStart(node);
+        int line = cmark_node_get_start_line(node);
+        if (found) {
+            offset = *found;
+            line = m_source.positionOf(offset).line;
+        }
         std::vector<HtmlLinePlace> lines = placeHtmlLines(m_source, literal, line, offset, true);
         if (!lines.front().offset)
             lines.front() = {offset, 0};
