@@ -13,6 +13,7 @@
 #include "markdownguard.h"
 #include "markdownreading.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_set>
 #include <string>
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!piece.lines.empty());
         int previousLine = 0;
         for (const HtmlPiece::LineStart &start : piece.lines) {
-            FUZZ_CHECK(placed(lengths, start.line, start.column));
+            // A line's first characters may be blanks of a split tab, before column 1.
+            FUZZ_CHECK(placed(lengths, start.line, std::max(start.column, 1)));
             FUZZ_CHECK(start.line >= previousLine);
             previousLine = start.line;
         }

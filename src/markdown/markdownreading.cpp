@@ -295,6 +295,11 @@ private:
         if (found) {
             offset = *found;
             line = m_source.positionOf(offset).line;
+        } else if (line >= 1 && line <= m_source.lineCount() && !first.empty()) {
+            // Outside the block's window (a table cell's): on the line cmark names.
+            SearchWindow onLine(m_source.text(), m_source.lineStart(line), m_source.lineEnd(line));
+            if (const std::optional<std::size_t> there = onLine.findLiteral(first, 0, onLine.end()))
+                offset = *there;
         }
         std::vector<HtmlLinePlace> lines = placeHtmlLines(m_source, literal, line, offset, true);
         if (!lines.front().offset)
@@ -385,7 +390,7 @@ MarkdownReading readMarkdown(std::string_view text)
             HtmlPiece::LineStart start{std::min(line + 1, original.lineCount()), 1};
             if (place.offset) {
                 const SourceText::Position at = original.positionOf(*place.offset);
-                start = {at.line, std::max(1, at.column - place.lead)};
+                start = {at.line, at.column - place.lead};
             }
             line = start.line;
             shown.lines.push_back(start);

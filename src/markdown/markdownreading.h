@@ -17,6 +17,9 @@ struct HtmlPiece
     struct LineStart
     {
         int line = 0;
+        // Where the line's first character would stand. Blanks that stand
+        // for a tab cmark split may put it before column 1: the characters
+        // after them are where this says.
         int column = 0;
     };
     std::string html;

@@ -39,10 +39,20 @@ void TestMarkdownDocument::findsHtmlLinks_data()
                                                << L{"2:12 li.html"};
     QTest::newRow("HTML block in a quote in a list item")
         << QByteArray("1. > <p>\n   > <img src=\"n.png\">\n   > </p>\n") << L{"2:16 n.png"};
+    // cmark hands a tab that a container splits over as spaces.
+    QTest::newRow("block line after a tab in a list item") << QByteArray("-\t<div>\n\t<a href=\"t.html\">\n")
+                                                           << L{"2:11 t.html"};
+    QTest::newRow("block line whose tab the list item splits")
+        << QByteArray("- <div>\n\t<a href=x>\n") << L{"2:10 x"};
+    QTest::newRow("block line with tabs in a quote") << QByteArray("> <div>\n>\t\t\t<a href=x>\n")
+                                                     << L{"2:13 x"};
     QTest::newRow("attribute over lines in a block")
         << QByteArray("<div\nclass=x>\n<img\n  src=\"m.png\">\n</div>\n") << L{"4:8 m.png"};
     QTest::newRow("block with CRLF") << QByteArray("<div>\r\n<a href=\"r.html\">\r\n</div>\r\n")
                                      << L{"2:10 r.html"};
+    QTest::newRow("inline HTML in table cells")
+        << QByteArray("| a | b |\n|---|---|\n| `x` <a href=c.html> | y <img src=i.png> |\n")
+        << L{"3:15 c.html", "3:36 i.png"};
     QTest::newRow("columns in characters") << QByteArray("é <a href=\"u.html\">") << L{"1:12 u.html"};
     QTest::newRow("several links in one block")
         << QByteArray("<p>\n<a href=a>a</a> <link href=s.css>\n</p>\n") << L{"2:9 a", "2:28 s.css"};
