@@ -84,6 +84,11 @@ std::vector<HtmlLinePlace> placeHtmlLines(const SourceText &source, std::string_
             at = asLineStart(text, lineStart, lineEnd, lines[k], lead);
         else
             at = asLineEnd(text, lineStart, lineEnd, lines[k], lead);
+        // Not found (a byte the guard changed): the start of its line.
+        if (!at) {
+            at = lineStart;
+            lead = 0;
+        }
         places[k] = {at, int(lead)};
     }
     return places;

@@ -21,7 +21,9 @@ std::vector<std::string_view> htmlPieceLines(std::string_view html);
 // end of its source line, and the last line of inline HTML (the start of
 // what follows it there) after the blanks and '>' that begin its line. The
 // piece's lines are on consecutive lines of the source from `firstLine`.
-// Returns one place per line of the piece; a line not found has no offset.
+// Returns one place per line of the piece; a line not found in its source
+// line is placed at that line's start, one past the text's lines has no
+// offset.
 // Work is linear in the piece's size and the lengths of the lines it is on.
 struct HtmlLinePlace
 {
