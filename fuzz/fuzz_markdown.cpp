@@ -1,15 +1,19 @@
-// The Markdown reader on any bytes. Properties: every link and HTML piece is
-// placed on a line of the text and a column within that line (or just past
-// its end), links come in order of their places, no link is empty, anchors
+// The Markdown reader on any bytes, alone and with the HTML reader over the
+// raw HTML in the text. Properties: every link and every line of an HTML
+// piece is placed on a line of the text and a column within that line (or
+// just past its end), a piece's lines on lines that follow one another,
+// links come in order of their places (the HTML's among the Markdown's), no link is empty, anchors
 // are unique, the guard keeps the text's length, and every anchor is found
 // by a link's fragment naming it, as written or percent-encoded; links'
 // own fragments decode to UTF-8 or to nothing.
 
 #include "fragmentmatch.h"
 #include "fuzzcheck.h"
+#include "markdowndocument.h"
 #include "markdownguard.h"
 #include "markdownreading.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_set>
 #include <string>
@@ -61,8 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    || (previous->line == link.line && previous->column <= link.column));
         previous = &link;
     }
-    for (const HtmlPiece &piece : reading.html)
-        FUZZ_CHECK(placed(lengths, piece.line, piece.column));
+    for (const HtmlPiece &piece : reading.html) {
+        FUZZ_CHECK(!piece.lines.empty());
+        int previousLine = 0;
+        for (const HtmlPiece::LineStart &start : piece.lines) {
+            // A line's first characters may be blanks of a split tab, before column 1.
+            FUZZ_CHECK(placed(lengths, start.line, std::max(start.column, 1)));
+            FUZZ_CHECK(start.line >= previousLine);
+            previousLine = start.line;
+        }
+    }
+    bool truncated = false;
+    const DocumentLinks whole = readMarkdownDocument(bytes, &truncated);
+    FUZZ_CHECK(truncated == reading.truncated);
+    FUZZ_CHECK(whole.links.size() >= reading.document.links.size());
+    previous = nullptr;
+    for (const FoundLink &link : whole.links) {
+        FUZZ_CHECK(placed(lengths, link.line, link.column));
+        FUZZ_CHECK(!previous || previous->line < link.line
+                   || (previous->line == link.line && previous->column <= link.column));
+        previous = &link;
+    }
     const auto &anchors = reading.document.anchors;
     FUZZ_CHECK(std::set<std::string>(anchors.begin(), anchors.end()).size() == anchors.size());
 

@@ -4,9 +4,13 @@
 Usage: html-differential.py TAG_PRINTER FILE...
 
 TAG_PRINTER prints our tags (fuzz/htmltokens.cpp). html5lib's tokenizer is
-driven as its own tree builder drives it: after a start tag of an element
-whose content holds no tags it switches the tokenizer's state, and inside
-svg or math it lets CDATA sections through, as ours does. Compared: each
+driven as a tree builder drives it: after a start tag of an HTML element
+whose content holds no tags it switches the tokenizer's state, and where the
+current element is svg or math it lets CDATA sections through. Which
+elements are HTML follows the model our tokenizer keeps of svg and math
+content (src/html/foreigncontent.h, written out again below): foreign
+elements, and HTML again in foreignObject, desc, title, the MathML text
+elements and annotation-xml for HTML. Compared: each
 start and end tag in order, its name, and a start tag's attributes (names
 and values, in order). html5lib reads text and ours bytes: bytes that are
 not UTF-8 reach html5lib as lone surrogates (Python's surrogateescape), which
@@ -27,6 +31,10 @@ RAWTEXT = {"style", "xmp", "iframe", "noembed", "noframes"}
 BREAKOUT = set("b big blockquote body br center code dd div dl dt em embed h1 h2 h3 h4 h5 h6 head hr i img "
                "li listing menu meta nobr ol p pre ruby s small span strike strong sub sup table tt u ul var"
                .split())
+VOID = set("area base basefont bgsound br col embed frame hr image img input keygen link meta param source "
+           "track wbr".split())
+MAX_OPEN = 512
+HTML, SVG, MATH = "html", "svg", "math"
 
 
 class _Element:
@@ -47,22 +55,96 @@ class _Parser:
         self.tree = _Tree()
 
 
+class ForeignContent:
+    """The elements open from the outermost svg or math inwards."""
+
+    def __init__(self):
+        self.open = []  # [name, namespace, html point, text point, annotation]
+
+    def push(self, element):
+        if len(self.open) < MAX_OPEN:
+            self.open.append(element)
+
+    def html_start(self, name, self_closing):
+        if name in ("svg", "math"):
+            ns = SVG if name == "svg" else MATH
+            if not self_closing:
+                self.push([name, ns, False, False, False])
+            return ns
+        if self.open and name not in VOID:
+            self.push([name, HTML, False, False, False])
+        return HTML
+
+    def start(self, name, self_closing, attributes):
+        if not self.open or self.open[-1][1] == HTML:
+            return self.html_start(name, self_closing)
+        _, ns, html_point, text_point, annotation = self.open[-1]
+        if html_point or (annotation and name == "svg") or (text_point and name not in ("mglyph", "malignmark")):
+            return self.html_start(name, self_closing)
+        if name in BREAKOUT:
+            self.pop_to_html()
+            return self.html_start(name, self_closing)
+        if self_closing:
+            return ns
+        element = [name, ns, False, False, False]
+        if ns == SVG:
+            element[2] = name in ("foreignobject", "desc", "title")
+        elif name == "annotation-xml":
+            element[4] = True
+            encoding = attributes.get("encoding")
+            element[2] = encoding is not None and encoding.lower() in ("text/html", "application/xhtml+xml")
+        else:
+            element[3] = name in ("mi", "mo", "mn", "ms", "mtext")
+        self.push(element)
+        return ns
+
+    def pop_to_html(self):
+        while self.open and self.open[-1][1] != HTML and not self.open[-1][2] and not self.open[-1][3]:
+            self.open.pop()
+
+    def close_html(self, name, top):
+        i = top
+        while i >= 0 and self.open[i][1] == HTML:
+            if self.open[i][0] == name:
+                del self.open[i:]
+                return
+            i -= 1
+
+    def end(self, name):
+        if not self.open:
+            return
+        if self.open[-1][1] == HTML:
+            self.close_html(name, len(self.open) - 1)
+            return
+        if name in ("p", "br"):
+            self.pop_to_html()
+            if self.open and self.open[-1][1] == HTML:
+                self.close_html(name, len(self.open) - 1)
+            return
+        for i in range(len(self.open) - 1, -1, -1):
+            if self.open[i][1] == HTML:
+                self.close_html(name, i)
+                return
+            if self.open[i][0] == name:
+                del self.open[i:]
+                return
+
+    def cdata_is_text(self):
+        return bool(self.open) and self.open[-1][1] != HTML
+
+
 def reference_tags(text):
     parser = _Parser()
     tokenizer = HTMLTokenizer(text, parser=parser)
-    foreign = 0
+    foreign = ForeignContent()
     tags = []
     for token in tokenizer:
         kind = token["type"]
         if kind == tokenTypes["StartTag"]:
             name = token["name"]
             tags.append(["S", name, [[k, v] for k, v in token["data"].items()]])
-            if foreign and name in BREAKOUT:
-                foreign = 0
-            if name in ("svg", "math"):
-                if not token.get("selfClosing"):
-                    foreign += 1
-            elif foreign == 0:
+            ns = foreign.start(name, token.get("selfClosing", False), token["data"])
+            if ns == HTML:
                 if name in RCDATA:
                     tokenizer.state = tokenizer.rcdataState
                 elif name in RAWTEXT:
@@ -74,13 +156,11 @@ def reference_tags(text):
         elif kind == tokenTypes["EndTag"]:
             name = token["name"]
             tags.append(["E", name, []])
-            if name in ("svg", "math") and foreign > 0:
-                foreign -= 1
-            elif name in ("p", "br"):
-                foreign = 0
+            foreign.end(name)
         else:
             continue
-        parser.tree.openElements[-1] = _Element(namespaces["svg"] if foreign else namespaces["html"])
+        parser.tree.openElements[-1] = _Element(namespaces["svg"] if foreign.cdata_is_text()
+                                                else namespaces["html"])
     return tags
 
 

@@ -28,6 +28,7 @@ struct ReadDocument
     std::vector<std::string> anchors;
     struct Link
     {
+        int known; // the URL's index in the run's targets when it was known before; else -1 and:
         LinkTarget target;
         QString key; // CheckRun::entryKey()
         FoundLink where; // url left empty
@@ -348,8 +349,39 @@ bool CheckRun::readDocuments(QString *error)
                 resolved.clear();
             const bool cached = document.links.base.empty();
             const QString folder = path.left(path.lastIndexOf(u'/') + 1);
+            const LinkResolver::LocalBase local = LinkResolver::localBase(self);
+            QString text, fragment, key;
             out.links.reserve(document.links.links.size());
             for (FoundLink &link : document.links.links) {
+                // Most links of a site are plain relative paths: resolved by
+                // string work into the worker's own strings, and looked up
+                // among the URLs the run knows (only read while the workers
+                // run), a known one costs no memory and no URL object.
+                if (cached && m_resolver->plainLink(link.url, local, &text, &fragment)) {
+                    key.resize(0); // copied, not shared: the strings keep their own memory
+                    key.append(QStringView(text));
+                    if ((m_options.checkFragments || m_options.dump) && !fragment.isEmpty()) // entryKey()
+                        key.append(u'#').append(fragment);
+                    link.url.clear();
+                    const auto known = std::as_const(m_targetByKey).constFind(key);
+                    if (known != m_targetByKey.cend()) {
+                        out.links.push_back({*known, {}, {}, std::move(link)});
+                        continue;
+                    }
+                    LinkTarget plain;
+                    plain.kind = LinkTarget::Kind::File;
+                    plain.text = text;
+                    plain.fragment = fragment;
+                    // A new fragment of a known address shares its URL (as
+                    // addTarget() would make it); only a new address is parsed.
+                    int address = std::as_const(m_targetByKey).value(text, -1);
+                    if (address < 0)
+                        address = std::as_const(m_sharedAddress).value(text, -1);
+                    plain.url = address >= 0 ? m_targets.at(address).url
+                                             : QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode);
+                    out.links.push_back({-1, std::move(plain), QString(key), std::move(link)});
+                    continue;
+                }
                 // A link that is only a fragment or a query depends on the
                 // document itself, not only its folder.
                 const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
@@ -357,7 +389,7 @@ bool CheckRun::readDocuments(QString *error)
                     LinkTarget target = m_resolver->resolve(link.url, self, base);
                     QString key = entryKey(target);
                     link.url.clear();
-                    out.links.push_back({std::move(target), std::move(key), std::move(link)});
+                    out.links.push_back({-1, std::move(target), std::move(key), std::move(link)});
                     continue;
                 }
                 const QString key = folder + u'\n' + QString::fromUtf8(link.url.data(), qsizetype(link.url.size()));
@@ -365,7 +397,7 @@ bool CheckRun::readDocuments(QString *error)
                 if (known == resolved.cend())
                     known = resolved.insert(key, m_resolver->resolve(link.url, self, base));
                 link.url.clear();
-                out.links.push_back({*known, entryKey(*known), std::move(link)});
+                out.links.push_back({-1, *known, entryKey(*known), std::move(link)});
             }
         });
         for (qsizetype i = 0; i < count; ++i) {
@@ -383,7 +415,8 @@ bool CheckRun::readDocuments(QString *error)
             segment.sourceName = name;
             segment.items.reserve(qsizetype(document.links.size()));
             for (const ReadDocument::Link &link : document.links)
-                segment.items.append({addTarget(link.target, link.key), link.where.line, link.where.column});
+                segment.items.append({link.known >= 0 ? link.known : addTarget(link.target, link.key),
+                                      link.where.line, link.where.column});
             if (m_options.checkFragments)
                 m_localFiles.addAnchors(QDir::cleanPath(QFileInfo(name).absoluteFilePath()), std::move(document.anchors),
                                         document.anchorsKnown);

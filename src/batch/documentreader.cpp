@@ -1,42 +1,12 @@
 #include "documentreader.h"
 
 #include "htmllinks.h"
-#include "markdownreading.h"
+#include "markdowndocument.h"
 #include "texturls.h"
 
 #include <QFile>
 
 #include <algorithm>
-
-namespace {
-
-// Markdown's links, and those of the raw HTML in it, placed where that HTML
-// stands in the document.
-DocumentLinks readMarkdownDocument(std::string_view bytes, bool *truncated)
-{
-    MarkdownReading reading = readMarkdown(bytes);
-    *truncated = reading.truncated;
-    DocumentLinks document = std::move(reading.document);
-    if (reading.html.empty())
-        return document;
-    for (const HtmlPiece &piece : reading.html) {
-        DocumentLinks inner = readHtmlLinks(piece.html);
-        for (FoundLink &link : inner.links) {
-            if (link.line == 1)
-                link.column += piece.column - 1;
-            link.line += piece.line - 1;
-            document.links.push_back(std::move(link));
-        }
-        for (std::string &anchor : inner.anchors)
-            document.anchors.push_back(std::move(anchor));
-    }
-    std::stable_sort(document.links.begin(), document.links.end(), [](const FoundLink &a, const FoundLink &b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
-    return document;
-}
-
-} // namespace
 
 DocumentLinks readDocument(DocumentKind kind, std::string_view bytes, bool *truncated)
 {

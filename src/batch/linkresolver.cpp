@@ -2,7 +2,56 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
+
+// Letters, digits and "-._~": what no step of resolving changes.
+bool isUnreserved(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+           || c == '_' || c == '~';
+}
+
+// Writes `folder` (ending with '/') and then `path` (relative, of
+// unreserved characters and '/') into `out`, removing "." and ".." segments
+// as URL resolution does (a ".." never climbs above `floor`, the length of
+// "file://"). Written character by character into memory `out` keeps.
+void writeRelativePath(QString &out, const QString &folder, std::string_view path, qsizetype floor)
+{
+    // Segments only shrink or keep their length: this is enough room.
+    out.resize(folder.size() + qsizetype(path.size()));
+    char16_t *const chars = reinterpret_cast<char16_t *>(out.data());
+    std::copy(folder.utf16(), folder.utf16() + folder.size(), chars);
+    qsizetype n = folder.size();
+    std::size_t p = 0;
+    for (;;) {
+        std::size_t end = path.find('/', p);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = path.size();
+        const std::string_view segment = path.substr(p, end - p);
+        if (segment == ".") {
+            // stays in the folder; a final "." names the folder itself
+        } else if (segment == "..") {
+            // chars[n - 1] is '/': drop the segment before it
+            qsizetype slash = n - 2;
+            while (slash >= floor && chars[slash] != u'/')
+                --slash;
+            if (slash >= floor)
+                n = slash + 1;
+        } else {
+            for (char c : segment)
+                chars[n++] = char16_t(c);
+            if (!last)
+                chars[n++] = u'/';
+        }
+        if (last)
+            break;
+        p = end + 1;
+    }
+    out.resize(n);
+}
 
 LinkTarget skipped(const QString &text, const QString &detail)
 {
@@ -80,4 +129,42 @@ LinkTarget LinkResolver::remapped(const LinkTarget &target) const
     const QString written = target.textWithFragment();
     const QString rewritten = m_settings.remaps.apply(written);
     return rewritten == written ? target : targetFromArgument(rewritten);
+}
+
+LinkResolver::LocalBase LinkResolver::localBase(const QUrl &document)
+{
+    LocalBase base;
+    base.self = QString::fromLatin1(document.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery).toEncoded());
+    base.folder = base.self.left(base.self.lastIndexOf(u'/') + 1);
+    return base;
+}
+
+bool LinkResolver::plainLink(std::string_view link, const LocalBase &document, QString *text,
+                             QString *fragment) const
+{
+    if (!m_settings.remaps.isEmpty() || link.empty() || link[0] == '/' || !document.folder.startsWith(u"file:///"))
+        return false;
+    const std::size_t hash = link.find('#');
+    const std::string_view path = link.substr(0, hash);
+    const std::string_view named = hash == std::string_view::npos ? std::string_view() : link.substr(hash + 1);
+    for (char c : path)
+        if (!isUnreserved(c) && c != '/')
+            return false;
+    for (char c : named)
+        if (!isUnreserved(c))
+            return false;
+    // Written into the caller's strings: kept from link to link, they
+    // keep their memory.
+    if (path.empty()) {
+        // A fragment alone names this document, when fragments count.
+        if (!m_settings.fragmentsToo || named.empty())
+            return false;
+        text->resize(0);
+        text->append(document.self);
+    } else {
+        writeRelativePath(*text, document.folder, path, qsizetype(std::string_view("file://").size()));
+    }
+    fragment->resize(qsizetype(named.size()));
+    std::copy(named.begin(), named.end(), reinterpret_cast<char16_t *>(fragment->data()));
+    return true;
 }

@@ -33,6 +33,24 @@ public:
     // A URL given as an argument or a line of a URL file, after --remap.
     LinkTarget remapped(const LinkTarget &target) const;
 
+    // What plainLink() needs of a local document, worked out once for all
+    // its links.
+    struct LocalBase
+    {
+        QString self;   // the document's file: URL, encoded, as a File target's text
+        QString folder; // the same up to its last '/'
+    };
+    static LocalBase localBase(const QUrl &document);
+
+    // The same as resolve(link, document, document) for a local document
+    // that names no base, for the links that need only string work: a path
+    // of letters, digits, "-._~" and "/" that starts with neither "/" nor
+    // "//", with or without a fragment of the same letters, or (when
+    // fragments count) such a fragment alone. Sets the File target's text
+    // and fragment (reusing their memory) and returns true; false for any
+    // other link, which takes resolve(). With --remap rules it never applies.
+    bool plainLink(std::string_view link, const LocalBase &document, QString *text, QString *fragment) const;
+
 private:
     Settings m_settings;
     QUrl m_root; // rootDir as a folder's file: URL, with its final '/'

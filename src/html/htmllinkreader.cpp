@@ -58,15 +58,10 @@ enum class UrlKind { None, Whole, Srcset, Refresh };
 // the form.
 UrlKind urlKind(std::string_view element, std::string_view attribute, bool special)
 {
-    // Inside svg, a, image and use take href or the older xlink:href.
     if (attribute == "href")
-        return element == "a" || element == "area" || (element == "link" && !special) || element == "image"
-                       || element == "use"
-                   ? UrlKind::Whole
-                   : UrlKind::None;
-    if (attribute == "xlink:href")
-        return element == "a" || element == "image" || element == "use" ? UrlKind::Whole : UrlKind::None;
-    // A browser reads <image> outside svg as <img>.
+        return element == "a" || element == "area" || (element == "link" && !special) ? UrlKind::Whole
+                                                                                        : UrlKind::None;
+    // A browser reads <image> as <img>.
     if (attribute == "src")
         return element == "img" || element == "image" || element == "source" || element == "script"
                        || element == "iframe" || element == "frame" || element == "video" || element == "audio"
@@ -82,6 +77,18 @@ UrlKind urlKind(std::string_view element, std::string_view attribute, bool speci
     if (attribute == "content")
         return element == "meta" && special ? UrlKind::Refresh : UrlKind::None;
     return UrlKind::None;
+}
+
+// The same inside svg: links, images, uses of other documents' parts,
+// scripts and filter images, by href or the older xlink:href (href wins
+// when both are there).
+UrlKind svgUrlKind(std::string_view element, std::string_view attribute, bool hasHref)
+{
+    if (attribute != "href" && (attribute != "xlink:href" || hasHref))
+        return UrlKind::None;
+    return element == "a" || element == "image" || element == "use" || element == "script" || element == "feimage"
+               ? UrlKind::Whole
+               : UrlKind::None;
 }
 
 } // namespace
@@ -128,6 +135,33 @@ void HtmlLinkReader::addStyleSheet(std::size_t begin, std::size_t end)
 void HtmlLinkReader::startTag(const HtmlTag &tag)
 {
     const std::string_view element = tag.name;
+    if (element == "style" && !tag.selfClosing && tag.ns != HtmlNamespace::MathMl)
+        m_styleStart = tag.end;
+    if (tag.ns == HtmlNamespace::Html)
+        readHtmlElement(tag);
+    else
+        readForeignElement(tag);
+}
+
+void HtmlLinkReader::readForeignElement(const HtmlTag &tag)
+{
+    const bool svg = tag.ns == HtmlNamespace::Svg;
+    const bool hasHref = svg && tag.attribute("href");
+    for (const HtmlAttribute &attribute : tag.attributes) {
+        if (attribute.name == "id") {
+            if (!attribute.value.empty())
+                m_found.anchors.emplace_back(attribute.value);
+        } else if (attribute.name == "style") {
+            addPieces(attribute, findCssUrls(attribute.value));
+        } else if (svg && svgUrlKind(tag.name, attribute.name, hasHref) == UrlKind::Whole) {
+            addValue(attribute);
+        }
+    }
+}
+
+void HtmlLinkReader::readHtmlElement(const HtmlTag &tag)
+{
+    const std::string_view element = tag.name;
     // What makes an attribute of this element a URL or not: a meta that
     // refreshes, an input that is an image button, a link that only warms
     // up a connection.
@@ -147,8 +181,6 @@ void HtmlLinkReader::startTag(const HtmlTag &tag)
             m_hasBase = true;
             m_found.base = std::string(href->value);
         }
-    } else if (element == "style" && !tag.selfClosing) {
-        m_styleStart = tag.end;
     }
     // Attributes in source order, so links come in document order.
     for (const HtmlAttribute &attribute : tag.attributes) {

@@ -11,7 +11,8 @@
 // The emitter that reads links: every URL a browser would load or follow
 // from a page's tags and stylesheets, the page's base, and the fragment
 // names it defines. It wakes up for tags only; text, comments and scripts
-// pass by in the tokenizer.
+// pass by in the tokenizer. Elements count by the namespace the tokenizer
+// puts them in: an svg image's href is a link, an svg video's src is not.
 class HtmlLinkReader : public HtmlEmitter
 {
 public:
@@ -24,6 +25,8 @@ public:
     DocumentLinks take();
 
 private:
+    void readHtmlElement(const HtmlTag &tag);
+    void readForeignElement(const HtmlTag &tag); // of svg or math
     void addLink(std::string_view url, std::size_t inputOffset);
     void addValue(const HtmlAttribute &attribute);
     void addPieces(const HtmlAttribute &attribute, const std::vector<TextSpan> &pieces);

@@ -25,6 +25,9 @@ struct HtmlAttribute
     bool valueAsWritten = true;
 };
 
+// The namespace a browser makes an element in.
+enum class HtmlNamespace : unsigned char { Html, Svg, MathMl };
+
 // A start or end tag.
 struct HtmlTag
 {
@@ -33,6 +36,10 @@ struct HtmlTag
     bool selfClosing = false;
     std::size_t offset = 0; // of its '<' in the input
     std::size_t end = 0;    // just past its '>'
+    // Of a start tag: where a browser makes its element (inside svg or
+    // math, HTML again inside foreignObject and the like). Always Html when
+    // the tokenizer does not follow elements.
+    HtmlNamespace ns = HtmlNamespace::Html;
 
     // The attribute of that (lowercase) name, or null.
     const HtmlAttribute *attribute(std::string_view attributeName) const

@@ -190,22 +190,6 @@ void appendLower(std::string &out, const char *begin, const char *end)
         *it = LowerTable[static_cast<unsigned char>(*it)];
 }
 
-// The start tags that end svg and math content in a browser's tree builder
-// (font only with certain attributes; left out).
-bool breaksOutOfForeignContent(std::string_view name)
-{
-    static constexpr std::string_view Names[] = {
-        "b",     "big",   "blockquote", "body", "br",   "center", "code", "dd",     "div",    "dl",
-        "dt",    "em",    "embed",      "h1",   "h2",   "h3",     "h4",   "h5",     "h6",     "head",
-        "hr",    "i",     "img",        "li",   "listing", "menu", "meta", "nobr",  "ol",     "p",
-        "pre",   "ruby",  "s",          "small", "span", "strike", "strong", "sub", "sup",    "table",
-        "tt",    "u",     "ul",         "var"};
-    for (std::string_view breaker : Names)
-        if (name == breaker)
-            return true;
-    return false;
-}
-
 } // namespace
 
 HtmlTokenizer::HtmlTokenizer(HtmlEmitter &emitter) : m_emitter(emitter) {}
@@ -366,40 +350,27 @@ HtmlTokenizer::State HtmlTokenizer::emitTag()
                                 std::string_view(m_arena.data() + span.valueBegin, span.valueEnd - span.valueBegin),
                                 span.valueOffset, span.valueInputEnd, span.valueAsWritten});
     }
-    const HtmlTag tag{m_tagName, m_attributes, m_selfClosing, m_tagOffset, m_pos};
+    HtmlTag tag{m_tagName, m_attributes, m_selfClosing, m_tagOffset, m_pos};
     if (m_endTag) {
         m_emitter.endTag(tag);
-        if (m_followsElements && m_foreignDepth > 0) {
-            if (m_tagName == "svg" || m_tagName == "math")
-                --m_foreignDepth;
-            else if (m_tagName == "p" || m_tagName == "br") // these end tags end foreign content too
-                m_foreignDepth = 0;
-        }
+        if (m_followsElements)
+            m_foreign.endTag(m_tagName);
         return State::Data;
     }
+    if (m_followsElements)
+        tag.ns = m_foreign.startTag(tag);
     m_emitter.startTag(tag);
     m_lastStartTag = m_tagName;
-    return contentAfterStartTag();
+    return contentAfterStartTag(tag.ns);
 }
 
-HtmlTokenizer::State HtmlTokenizer::contentAfterStartTag()
+HtmlTokenizer::State HtmlTokenizer::contentAfterStartTag(HtmlNamespace ns)
 {
-    if (!m_followsElements)
+    // Inside svg and math, style, script and title are foreign elements
+    // whose content is tokenized as markup.
+    if (!m_followsElements || ns != HtmlNamespace::Html)
         return State::Data;
     const std::string_view name = m_tagName;
-    if (name == "svg" || name == "math") {
-        if (!m_selfClosing)
-            ++m_foreignDepth;
-        return State::Data;
-    }
-    // Inside svg and math, style, script and title are foreign elements
-    // whose content is tokenized as markup, until an HTML element that
-    // cannot be foreign ends the svg or math as a browser would.
-    if (m_foreignDepth > 0) {
-        if (!breaksOutOfForeignContent(name))
-            return State::Data;
-        m_foreignDepth = 0;
-    }
     // Every name below is 3 to 9 letters long; most tags are not.
     if (name.size() < 3 || name.size() > 9)
         return State::Data;
@@ -449,7 +420,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
     m_wantsText = m_emitter.wantsText();
     m_textBegin = m_textEnd = 0;
     m_lastStartTag.assign(lastStartTag);
-    m_foreignDepth = 0;
+    m_foreign.clear();
     m_tagName.clear();
 
     State state = State::Data;
@@ -996,7 +967,7 @@ void HtmlTokenizer::run(std::string_view input, HtmlContent initial, std::string
                 state = State::Doctype;
             } else if (lookaheadIs("[CDATA[", false)) {
                 m_pos += 7;
-                if (m_followsElements && m_foreignDepth > 0) {
+                if (m_followsElements && m_foreign.cdataIsText()) {
                     state = State::CdataSection;
                 } else {
                     beginComment(m_lessThanOffset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foreigncontent.h"
 #include "htmlemitter.h"
 
 #include <cstddef>
@@ -34,7 +35,8 @@ public:
     // When on (the default), a start tag switches the content model as a
     // browser's tree builder would: script, style, title, textarea and the
     // rest of the raw-text elements hold no tags, plaintext ends all tags,
-    // and inside svg or math a CDATA section is text. Off, the content model
+    // inside svg or math (but not in their HTML, as in foreignObject) they
+    // are markup, and a CDATA section is text (see ForeignContent). Off, the content model
     // changes only as the test vectors of the tokenizer alone expect.
     void setFollowsElements(bool follows) { m_followsElements = follows; }
 
@@ -72,7 +74,7 @@ private:
     void beginValue();
     void endValue();
     State emitTag();
-    State contentAfterStartTag();
+    State contentAfterStartTag(HtmlNamespace ns);
     void beginComment(std::size_t offset);
     void emitComment();
     void beginDoctype();
@@ -102,7 +104,7 @@ private:
     std::string m_lastStartTag;
     std::string m_temporary;
     std::size_t m_lessThanOffset = 0;
-    int m_foreignDepth = 0; // open svg and math elements
+    ForeignContent m_foreign; // what is open inside svg and math
 
     std::string m_comment;
     std::size_t m_commentOffset = 0;

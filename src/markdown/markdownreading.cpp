@@ -2,6 +2,7 @@
 
 #include "githubslug.h"
 #include "markdownguard.h"
+#include "rawhtmllines.h"
 #include "searchwindow.h"
 #include "sourcetext.h"
 
@@ -114,7 +115,13 @@ public:
         std::string text;
     };
     std::vector<Found> links;
-    std::vector<Found> html;
+    struct FoundHtml
+    {
+        std::size_t offset;
+        std::string text;
+        std::vector<HtmlLinePlace> lines;
+    };
+    std::vector<FoundHtml> html;
     std::vector<std::string> headings;
 
     void read(cmark_node *root)
@@ -158,7 +165,7 @@ private:
             readInlineHtml(node);
             break;
         case CMARK_NODE_HTML_BLOCK:
-            html.push_back({startOf(node).value_or(m_window.begin()), std::string(literalOf(node))});
+            readHtmlBlock(node);
             break;
         default:
             break;
@@ -263,11 +270,44 @@ private:
             m_window.moveCursorTo(*end + 1);
     }
 
+    // A block's lines end where their source lines end; cmark's start is
+    // where its first line begins in most containers, not in all.
+    void readHtmlBlock(cmark_node *node)
+    {
+        const std::string_view literal = literalOf(node);
+        std::vector<HtmlLinePlace> lines
+            = placeHtmlLines(m_source, literal, cmark_node_get_start_line(node), std::nullopt, false);
+        if (!lines.front().offset)
+            lines.front() = {startOf(node).value_or(m_window.begin()), 0};
+        const std::size_t offset = *lines.front().offset;
+        html.push_back({offset, std::string(literal), std::move(lines)});
+    }
+
+    // Inline HTML is found again in the text, its first line as written.
     void readInlineHtml(cmark_node *node)
     {
         const std::string_view literal = literalOf(node);
-        const std::optional<std::size_t> found = m_window.findLiteral(literal, 0, m_window.end());
-        html.push_back({found.value_or(roughStart(node)), std::string(literal)});
+        const std::string_view first = htmlPieceLines(literal).front();
+        const std::optional<std::size_t> found
+            = first.empty() ? std::nullopt : m_window.findLiteral(first, 0, m_window.end());
+        std::size_t offset = roughStart(node);
+        int line = cmark_node_get_start_line(node);
+        if (found) {
+            offset = *found;
+            line = m_source.positionOf(offset).line;
+        } else if (line >= 1 && line <= m_source.lineCount() && !first.empty()) {
+            // Outside the block's window (a table cell's): on the line cmark names.
+            SearchWindow onLine(m_source.text(), m_source.lineStart(line), m_source.lineEnd(line));
+            if (const std::optional<std::size_t> there = onLine.findLiteral(first, 0, onLine.end()))
+                offset = *there;
+        }
+        std::vector<HtmlLinePlace> lines = placeHtmlLines(m_source, literal, line, offset, true);
+        if (!lines.front().offset)
+            lines.front() = {offset, 0};
+        // What follows is searched for past the piece's last line.
+        if (lines.size() > 1 && lines.back().offset)
+            m_window.moveCursorTo(*lines.back().offset + 1);
+        html.push_back({offset, std::string(literal), std::move(lines)});
     }
 
     void readLink(cmark_node *node, std::string_view opener)
@@ -340,8 +380,21 @@ MarkdownReading readMarkdown(std::string_view text)
     }
     std::stable_sort(reader.html.begin(), reader.html.end(), byOffset);
     for (auto &piece : reader.html) {
-        const SourceText::Position at = original.positionOf(piece.offset);
-        reading.html.push_back({std::move(piece.text), at.line, at.column});
+        HtmlPiece &shown = reading.html.emplace_back();
+        shown.html = std::move(piece.text);
+        shown.lines.reserve(piece.lines.size());
+        // A line not found follows the one before it; the first is where
+        // the piece was found.
+        int line = original.positionOf(piece.offset).line - 1;
+        for (const HtmlLinePlace &place : piece.lines) {
+            HtmlPiece::LineStart start{std::min(line + 1, original.lineCount()), 1};
+            if (place.offset) {
+                const SourceText::Position at = original.positionOf(*place.offset);
+                start = {at.line, at.column - place.lead};
+            }
+            line = start.line;
+            shown.lines.push_back(start);
+        }
     }
     reading.document.anchors = uniqueHeadingAnchors(reader.headings);
     return reading;

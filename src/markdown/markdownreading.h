@@ -8,16 +8,22 @@
 #include <vector>
 
 // A piece of raw HTML in a Markdown document (an HTML block, or a tag or
-// comment inline), as written, with where it starts (line and column from 1,
-// the column in characters). Links in it are the HTML reader's to find: its
-// first line starts at `column`, its later lines at their column 1, except
-// in an HTML block inside a block quote or list item, whose later lines come
-// without the markers and indentation the container strips.
+// comment inline), as cmark hands it over, with where each of its lines (as
+// htmlPieceLines cuts them) starts in the document, line and column from 1,
+// the column in characters: a container (a block quote, a list item) strips
+// the start of its lines. Links in it are the HTML reader's to find.
 struct HtmlPiece
 {
+    struct LineStart
+    {
+        int line = 0;
+        // Where the line's first character would stand. Blanks that stand
+        // for a tab cmark split may put it before column 1: the characters
+        // after them are where this says.
+        int column = 0;
+    };
     std::string html;
-    int line = 0;
-    int column = 0;
+    std::vector<LineStart> lines; // one per line of html, the first where the piece starts
 };
 
 // What a Markdown document holds.

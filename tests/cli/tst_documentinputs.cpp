@@ -56,6 +56,8 @@ private slots:
     void remapErrors();
     void resolving_data();
     void resolving();
+    void plainLinks_data();
+    void plainLinks();
     void fragments_data();
     void fragments();
     void arguments();
@@ -258,6 +260,71 @@ void TstDocumentInputs::resolving()
     QCOMPARE(target.kind, kind);
     QCOMPARE(target.textWithFragment(), text);
     QCOMPARE(target.detail, detail);
+}
+
+// Links that take the string-only path resolve to what resolve() makes of
+// them; the others are left to it.
+void TstDocumentInputs::plainLinks_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<bool>("plain");
+
+    const QString page = QStringLiteral("/site/s/012/p.html");
+    const QString odd = QStringLiteral("/my site/caf\u00e9/p.html");
+    QTest::newRow("same folder") << page << QByteArray("01207.html") << true;
+    QTest::newRow("up and over, with a fragment") << page << QByteArray("../015/01503.html#sec-4") << true;
+    QTest::newRow("a folder") << page << QByteArray("../015/") << true;
+    QTest::newRow("up to the folder itself") << page << QByteArray("..") << true;
+    QTest::newRow("dot segments inside") << page << QByteArray("a/./b/../c.html") << true;
+    QTest::newRow("a final dot") << page << QByteArray("a/.") << true;
+    QTest::newRow("above the root stays at the root") << page << QByteArray("../../../../../x.html") << true;
+    QTest::newRow("empty segments kept") << page << QByteArray("a//b.html") << true;
+    QTest::newRow("tilde and underscore") << page << QByteArray("~u/_x.html") << true;
+    QTest::newRow("fragment alone") << page << QByteArray("#sec-1") << true;
+    QTest::newRow("empty fragment") << page << QByteArray("x.html#") << true;
+    QTest::newRow("folder needing encoding") << odd << QByteArray("../b.html#t") << true;
+    QTest::newRow("hash alone") << page << QByteArray("#") << false;
+    QTest::newRow("root-relative") << page << QByteArray("/x.html") << false;
+    QTest::newRow("network-path") << page << QByteArray("//host/x") << false;
+    QTest::newRow("a scheme") << page << QByteArray("mailto:a@b.test") << false;
+    QTest::newRow("a query") << page << QByteArray("x.html?a=1") << false;
+    QTest::newRow("percent") << page << QByteArray("a%20b.html") << false;
+    QTest::newRow("a space") << page << QByteArray("a b.html") << false;
+    QTest::newRow("blanks around") << page << QByteArray(" x.html") << false;
+    QTest::newRow("non-ASCII") << page << QByteArray("caf\xc3\xa9.html") << false;
+    QTest::newRow("fragment with other characters") << page << QByteArray("x.html#a:b") << false;
+    QTest::newRow("a backslash") << page << QByteArray("a\\b.html") << false;
+}
+
+void TstDocumentInputs::plainLinks()
+{
+    QFETCH(QString, document);
+    QFETCH(QByteArray, link);
+    QFETCH(bool, plain);
+
+    LinkResolver::Settings settings;
+    settings.fragmentsToo = true;
+    const LinkResolver resolver(settings);
+    const QUrl self = QUrl::fromLocalFile(document);
+    const std::string_view written(link.constData(), std::size_t(link.size()));
+    QString text, fragment;
+    QCOMPARE(resolver.plainLink(written, LinkResolver::localBase(self), &text, &fragment), plain);
+    if (!plain)
+        return;
+    const LinkTarget target = resolver.resolve(written, self, self);
+    QCOMPARE(target.kind, LinkTarget::Kind::File);
+    QCOMPARE(text, target.text);
+    QCOMPARE(fragment, target.fragment);
+
+    // Never with --remap rules, nor a fragment alone when fragments do not count.
+    LinkResolver::Settings remapping;
+    QString error;
+    QVERIFY(remapping.remaps.add(QStringLiteral("^x y"), &error));
+    QVERIFY(!LinkResolver(remapping).plainLink(written, LinkResolver::localBase(self), &text, &fragment));
+    if (link.startsWith('#'))
+        QVERIFY(!LinkResolver(LinkResolver::Settings()).plainLink(written, LinkResolver::localBase(self), &text,
+                                                                  &fragment));
 }
 
 void TstDocumentInputs::fragments_data()

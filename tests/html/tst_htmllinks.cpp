@@ -12,6 +12,8 @@ class TestHtmlLinks : public QObject
 private slots:
     void links_data();
     void links();
+    void foreignContent_data();
+    void foreignContent();
     void baseAndAnchors_data();
     void baseAndAnchors();
 };
@@ -136,6 +138,68 @@ void TestHtmlLinks::links()
     QCOMPARE(describe(read(page)), links);
 }
 
+// Inside svg and math, elements are HTML again where a browser's tree
+// builder makes them so (foreignObject, desc, title; mi and the other MathML
+// text elements; annotation-xml for HTML), and there style, script, title
+// and textarea hold no tags; elsewhere in svg they hold markup. Links of
+// svg elements are the ones a browser follows or loads.
+void TestHtmlLinks::foreignContent_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QStringList>("links");
+    using L = QStringList;
+
+    QTest::newRow("HTML inside foreignObject, svg after it")
+        << QByteArray("<svg><foreignObject><a href=in.html>x</a><img src=i.png><style>p{background:url(b.png)}"
+                      "</style><script><a href=no></script></foreignObject><style><a href=s></style></svg>")
+        << L{"in.html @1:29", "i.png @1:51", "b.png @1:81", "s @1:155"};
+    QTest::newRow("an HTML element left open keeps foreignObject open")
+        << QByteArray("<svg><foreignObject><div></foreignObject><script><a href=no></script></svg>") << L{};
+    QTest::newRow("svg inside foreignObject is svg, and after it HTML again")
+        << QByteArray("<svg><foreignObject><svg><script><a href=inner></script></svg><title><a href=no></title>"
+                      "</foreignObject></svg>")
+        << L{"inner @1:42"};
+    QTest::newRow("desc and title hold HTML")
+        << QByteArray("<svg><desc><textarea><a href=no></textarea></desc><title><a href=t></title></svg>")
+        << L{"t @1:66"};
+    QTest::newRow("MathML text elements hold HTML, mglyph in them not")
+        << QByteArray("<math><mi><style><img src=no></style></mi><mi><mglyph><style><img src=m.png></style></mi>"
+                      "</math>")
+        << L{"m.png @1:71"};
+    QTest::newRow("annotation-xml holds HTML only when its encoding says so")
+        << QByteArray("<math><annotation-xml encoding=\"Text/HTML\"><script><img src=no></script></annotation-xml>"
+                      "<annotation-xml><script><img src=m.png></script></annotation-xml></math>")
+        << L{"m.png @1:123"};
+    QTest::newRow("svg inside annotation-xml")
+        << QByteArray("<math><annotation-xml><svg><script><a href=s></script></svg></annotation-xml></math>")
+        << L{"s @1:44"};
+    QTest::newRow("CDATA is text in foreignObject itself, a comment in its HTML")
+        << QByteArray("<svg><foreignObject><![CDATA[<a href=c>]]><div><![CDATA[<a href=d>]]><a href=e></div>"
+                      "</foreignObject></svg>")
+        << L{"e @1:78"};
+    QTest::newRow("what svg elements load or follow")
+        << QByteArray("<svg><image href=i.svg xlink:href=old.svg /><use xlink:href=u.svg#x /><script href=s.js>"
+                      "</script><feImage href=f.png /><video src=v.mp4 /><iframe src=f.html /></svg>")
+        << L{"i.svg @1:18", "u.svg#x @1:61", "s.js @1:84", "f.png @1:112"};
+    QTest::newRow("HTML's link attributes do nothing in svg")
+        << QByteArray("<svg><base href=b /><link href=l.css /><img2 src=x /><a xlink:href=old href=new /></svg>")
+        << L{"new @1:77"};
+    QTest::newRow("svg's link attributes do nothing in HTML")
+        << QByteArray("<image href=x><use href=y><a xlink:href=z><script href=s.js></script>") << L{};
+    QTest::newRow("a self-closing svg holds nothing")
+        << QByteArray("<svg/><script><a href=no></script>") << L{};
+    QTest::newRow("an HTML element that cannot be foreign ends the svg")
+        << QByteArray("<svg><g><p><script><a href=no></script>") << L{};
+    QTest::newRow("end tag p ends the svg") << QByteArray("<svg><g></p><style><a href=no></style>") << L{};
+}
+
+void TestHtmlLinks::foreignContent()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QStringList, links);
+    QCOMPARE(describe(read(page)), links);
+}
+
 void TestHtmlLinks::baseAndAnchors_data()
 {
     QTest::addColumn<QByteArray>("page");
@@ -151,6 +215,9 @@ void TestHtmlLinks::baseAndAnchors_data()
         << QString() << QStringList{"top", "old", "Caps"};
     QTest::newRow("references in anchors decoded") << QByteArray("<p id=\"a&amp;b\">") << QString()
                                                    << QStringList{"a&b"};
+    QTest::newRow("svg ids, but no svg a name")
+        << QByteArray("<svg><g id=g1><a name=n /></g><foreignObject><a name=h></a></foreignObject></svg>")
+        << QString() << QStringList{"g1", "h"};
     QTest::newRow("anchors in comments do not count") << QByteArray("<!-- <p id=x> --><p id=y>") << QString()
                                                       << QStringList{"y"};
 }

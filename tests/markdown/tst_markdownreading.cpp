@@ -165,13 +165,16 @@ void TestMarkdownReading::handsOverRawHtml()
                                                  "`<b>code</b>`\n");
     QCOMPARE(reading.html.size(), std::size_t(3));
     QCOMPARE(reading.html[0].html, std::string("<a href=\"x.html\">"));
-    QCOMPARE(reading.html[0].line, 1);
-    QCOMPARE(reading.html[0].column, 6);
+    QCOMPARE(reading.html[0].lines.size(), std::size_t(1));
+    QCOMPARE(reading.html[0].lines[0].line, 1);
+    QCOMPARE(reading.html[0].lines[0].column, 6);
     QCOMPARE(reading.html[1].html, std::string("</a>"));
-    QCOMPARE(reading.html[1].column, 24);
+    QCOMPARE(reading.html[1].lines[0].column, 24);
     QCOMPARE(reading.html[2].html, std::string("<div>\n<img src=\"i.png\">\n</div>\n"));
-    QCOMPARE(reading.html[2].line, 3);
-    QCOMPARE(reading.html[2].column, 1);
+    QCOMPARE(reading.html[2].lines.size(), std::size_t(3));
+    QCOMPARE(reading.html[2].lines[0].line, 3);
+    QCOMPARE(reading.html[2].lines[0].column, 1);
+    QCOMPARE(reading.html[2].lines[2].line, 5);
     QVERIFY(reading.document.links.empty());
 }
 
