@@ -3,6 +3,7 @@
 // a piece of the page.
 
 #include "anchorscanner.h"
+#include "containspiece.h"
 #include "fuzzcheck.h"
 
 #include <QByteArray>

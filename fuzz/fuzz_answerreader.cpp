@@ -4,6 +4,7 @@
 // Set-Cookie values are pieces of the header.
 
 #include "answerreader.h"
+#include "containspiece.h"
 #include "fuzzcheck.h"
 
 #include <QByteArray>

@@ -3,6 +3,7 @@
 // is always one of the four a check can give; the text is the table's or the
 // code itself.
 
+#include "containspiece.h"
 #include "fuzzcheck.h"
 #include "headerline.h"
 #include "responsecategory.h"

@@ -2,8 +2,7 @@
 # differential run (html-differential) compares with html5lib.
 add_executable(fuzz_html fuzz_html.cpp fuzzcheck.h)
 target_link_options(fuzz_html PRIVATE -fsanitize=fuzzer)
-# Qt Core only for the checks of fuzzcheck.h; the readers are plain C++.
-target_link_libraries(fuzz_html PRIVATE korvel_html Qt6::Core)
+target_link_libraries(fuzz_html PRIVATE korvel_html)
 
 add_executable(fuzz_html_tokens htmltokens.cpp)
 target_link_libraries(fuzz_html_tokens PRIVATE korvel_html)
