@@ -1,5 +1,7 @@
 #include "texturls.h"
 
+#include "asciicase.h"
+
 #include <algorithm>
 
 namespace {
@@ -8,18 +10,6 @@ bool isSchemeChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
            || c == '.';
-}
-
-bool equalsFolded(std::string_view text, std::string_view lowerWord)
-{
-    if (text.size() != lowerWord.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i];
-        if (c != lowerWord[i])
-            return false;
-    }
-    return true;
 }
 
 bool isLinkScheme(std::string_view scheme)

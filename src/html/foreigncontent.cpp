@@ -1,5 +1,7 @@
 #include "foreigncontent.h"
 
+#include "asciicase.h"
+
 namespace {
 
 bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
@@ -26,18 +28,6 @@ bool isVoid(std::string_view name)
 {
     return oneOf(name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img",
                         "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
-}
-
-bool equalsFolded(std::string_view text, std::string_view lowerWord)
-{
-    if (text.size() != lowerWord.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i];
-        if (c != lowerWord[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "htmllinkreader.h"
 
+#include "asciicase.h"
 #include "attributeoffset.h"
 #include "cssurls.h"
 #include "refreshurl.h"
@@ -15,18 +16,6 @@ namespace {
 bool isWhitespace(char c)
 {
     return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-bool equalsFolded(std::string_view text, std::string_view lowerWord)
-{
-    if (text.size() != lowerWord.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i];
-        if (c != lowerWord[i])
-            return false;
-    }
-    return true;
 }
 
 // Whether a <link rel> names only connections to warm up: its href is an
