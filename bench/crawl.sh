@@ -142,8 +142,9 @@ timed() {
   local name=$1 from kb user sys; shift
   stopped=0
   from=$(stat -c %s "$log")
-  (cd "$run" && /usr/bin/time -f "%e %U %S %M" -o "$run/$name.time" timeout "$limit" "$@" >"$run/$name.out" 2>"$run/$name.err") || true
-  if grep -q "exited with non-zero status 124" "$run/$name.time"; then stopped=1; fi
+  # Stopped as by Ctrl-C, so that it can still write what it found.
+  (cd "$run" && /usr/bin/time -f "%e %U %S %M" -o "$run/$name.time" timeout -s INT -k 30 "$limit" "$@" >"$run/$name.out" 2>"$run/$name.err") || true
+  if grep -Eq "exited with non-zero status (124|137)" "$run/$name.time"; then stopped=1; fi
   read -r secs user sys kb < <(tail -1 "$run/$name.time")
   peak_mb=$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')
   tail -c +$((from + 1)) "$log" >"$run/$name.log"

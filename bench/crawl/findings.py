@@ -5,8 +5,9 @@ site's base URL ("s/012/01207.html#no-such-1207"), and prints the number of
 links the checker says it checked.
 
 Usage: findings.py KIND REPORT BASE BROKEN-FILE [SUMMARY-FILE]
-  KIND      korvel (CSV report; its summary line on standard error is
-            SUMMARY-FILE), linkinator (CSV report), linkchecker (CSV file
+  KIND      korvel (CSV report: the URLs it checked are those found ok or
+            broken; a summary line on standard error, in SUMMARY-FILE, when
+            it writes one), linkinator (CSV report), linkchecker (CSV file
             report; its text summary on standard output is SUMMARY-FILE)
   BASE      the site's base URL, "http://127.0.0.1:PORT/"
 
@@ -47,9 +48,16 @@ if kind == "korvel":
         head = rows[0]
         url_at = head.index("url") if "url" in head else 0
         verdict_at = head.index("verdict") if "verdict" in head else 1
+        seen = 0
         for row in rows[1:]:
-            if len(row) > max(url_at, verdict_at) and row[verdict_at] == "broken" and in_site(row[url_at]):
+            if len(row) <= max(url_at, verdict_at):
+                continue
+            if row[verdict_at] in ("ok", "broken"):
+                seen += 1
+            if row[verdict_at] == "broken" and in_site(row[url_at]):
                 broken.add(target(row[url_at]))
+        checked = str(seen)
+    # Its summary line, where the report format has one, says the same.
     m = re.search(r"links checked: (\d+)", read_text(summary or ""))
     if m:
         checked = m.group(1)
