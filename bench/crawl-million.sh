@@ -40,7 +40,7 @@ fi
 if [ ! -x "$check" ]; then
   printf "  %-44s unavailable (%s)\n" "$label" "$check was not built"
   exit 0
-elif ! "$check" --help 2>&1 | grep -q -- "--recurse"; then
+elif ! "$check" --help 2>&1 | grep -c -- "--recurse" >/dev/null; then
   printf "  %-44s unavailable (%s)\n" "$label" "this korvel-check has no --recurse"
   exit 0
 fi
@@ -108,7 +108,7 @@ fi
 awk -v s="$secs" -v k="$kb" -v g="$goal_mb" -v l="$label" \
   'BEGIN { printf "  %-44s %8.1f s  peak %6.0f MB (goal under %d MB: %.2f of it)\n", l, s, k / 1024, g, k / 1024 / g }'
 # Its summary, and what it says of the limits it reached.
-grep -v '^$' "$out/summary" | tail -5 | sed 's/^/  korvel-check: /'
+grep -v '^$' "$out/summary" | tail -5 | sed 's/^/  /'
 if [ -f "$out/report.csv" ]; then
   awk -F, 'NR > 1 { c[$2]++ } END { printf "  its report: %d ok, %d broken, %d skipped\n", c["ok"], c["broken"], c["skipped"] }' "$out/report.csv"
   rm -f "$out/report.csv"

@@ -69,7 +69,7 @@ if ! command -v nginx >/dev/null; then
 fi
 if [ ! -x "$check" ]; then
   unavailable[korvel]="$check was not built"
-elif ! "$check" --help 2>&1 | grep -q -- "--recurse"; then
+elif ! "$check" --help 2>&1 | grep -c -- "--recurse" >/dev/null; then
   unavailable[korvel]="this korvel-check has no --recurse"
 fi
 command -v linkchecker >/dev/null || unavailable[linkchecker]="Debian package linkchecker could not be installed"
