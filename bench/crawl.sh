@@ -19,9 +19,9 @@
 # at nginx (from nginx's access log, $msec: start-up and shutdown differ
 # between checkers and are left out), peak memory, HTML pages read (GET 200
 # text/html at nginx), links checked (the checker's own count: korvel-check's
-# summary, linkinator's report rows, LinkChecker's "URLs checked"), requests
-# at nginx, and in-site broken links found (links off the site cannot be
-# reached here, so only the site's own are compared). Then each in-site
+# URLs found ok or broken, linkinator's report rows, LinkChecker's "URLs
+# checked"), requests at nginx, and in-site broken links found (links off
+# the site cannot be reached here, so only the site's own are compared). Then each in-site
 # broken link that one checker reports and another that looks for its kind
 # does not; whether korvel-check with fragments finds every in-site broken
 # link of the most thorough peer; and korvel-check's speed as a ratio to the
