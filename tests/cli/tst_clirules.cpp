@@ -417,6 +417,14 @@ void TstCliRules::reportLines_data()
         << broken << 0 << "http://a/" << "timed out, \"really\"\nlong"
         << QByteArray("broken    - OK            7 ms http://a/ (timed out, \"really\"\nlong)\n")
         << QByteArray("http://a/,broken,0,OK,http://a/,7,\"timed out, \"\"really\"\"\nlong\",argument\r\n");
+    QTest::newRow("skipped: dashes in the text columns")
+        << int(CheckResult::Verdict::Skipped) << 0 << "" << "offline"
+        << QByteArray("skipped   - -                - http://a/ (offline)\n")
+        << QByteArray("http://a/,skipped,0,OK,,7,offline,argument\r\n");
+    QTest::newRow("non-ASCII detail, quoted in CSV")
+        << broken << 404 << "http://a/" << "fragment #caf\u00e9, not found"
+        << QByteArray("broken  404 OK            7 ms http://a/ (fragment #caf\xc3\xa9, not found)\n")
+        << QByteArray("http://a/,broken,404,OK,http://a/,7,\"fragment #caf\xc3\xa9, not found\",argument\r\n");
 }
 
 void TstCliRules::reportLines()
