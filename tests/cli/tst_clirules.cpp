@@ -8,6 +8,7 @@
 #include "commandline.h"
 #include "linktarget.h"
 #include "reportformat.h"
+#include "resultlocation.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -38,6 +39,8 @@ private slots:
     void retryAfter();
     void reportLines_data();
     void reportLines();
+    void placeText_data();
+    void placeText();
     void basicAuthRules_data();
     void basicAuthRules();
     void cookieFile_data();
@@ -446,6 +449,36 @@ void TstCliRules::reportLines()
     result.source = QStringLiteral("argument");
     QCOMPARE(textLine(result), text);
     QCOMPARE(csvRecord(result), csv);
+}
+
+void TstCliRules::placeText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("name alone") << "a.html" << 0 << 0 << "a.html";
+    QTest::newRow("line") << "a.html" << 3 << 0 << "a.html:3";
+    QTest::newRow("line and column") << "a.html" << 3 << 17 << "a.html:3:17";
+    QTest::newRow("column without line") << "a.html" << 0 << 17 << "a.html";
+    QTest::newRow("percent escapes kept") << "a%3Ab%2.html" << 3 << 17 << "a%3Ab%2.html:3:17";
+    QTest::newRow("non-ASCII name") << "caf\u00e9.md" << 12 << 1 << "caf\u00e9.md:12:1";
+}
+
+void TstCliRules::placeText()
+{
+    QFETCH(QString, name);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QCOMPARE((LinkSource{name, line, column}.text()), text);
+    ResultLocation location;
+    location.kind = ResultLocation::Kind::File;
+    location.where = name;
+    location.line = line;
+    location.column = column;
+    QCOMPARE(location.text(), text);
 }
 
 void TstCliRules::jsonLine()
