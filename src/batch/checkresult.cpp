@@ -1,12 +1,16 @@
 #include "checkresult.h"
 
+#include "resultlocation.h"
+
 QString LinkSource::text() const
 {
     if (line <= 0)
-        return name;
-    if (column <= 0)
-        return QStringLiteral("%1:%2").arg(name).arg(line);
-    return QStringLiteral("%1:%2:%3").arg(name).arg(line).arg(column);
+        return name; // shared, not copied
+    QString shown;
+    shown.reserve(name.size() + 24);
+    shown += name;
+    appendPlace(shown, line, column);
+    return shown;
 }
 
 QString verdictName(CheckResult::Verdict verdict)

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QXmlStreamWriter>
 
+#include <charconv>
+
 namespace {
 
 bool redirected(const CheckResult &result)
@@ -12,14 +14,69 @@ bool redirected(const CheckResult &result)
     return !result.finalUrl.isEmpty() && result.finalUrl != result.url;
 }
 
-QByteArray csvField(const QString &text)
+// Appends text as UTF-8. Report fields are nearly always ASCII, which is
+// copied unit by unit; the rest of a field from its first other character is
+// left to Qt's encoder, so the bytes are those of QString::toUtf8().
+void appendUtf8(QByteArray &out, QStringView text)
 {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
-        bytes.replace("\"", "\"\"");
-        bytes = '"' + bytes + '"';
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *to = out.data() + start;
+    const char16_t *from = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (from[i] >= 0x80) {
+            out.truncate(start + i);
+            out += text.sliced(i).toUtf8();
+            return;
+        }
+        to[i] = char(from[i]);
     }
-    return bytes;
+}
+
+void appendPadding(QByteArray &out, qsizetype count)
+{
+    if (count > 0)
+        out.append(count, ' ');
+}
+
+// Appends a decimal number, right-aligned in width characters.
+template<typename Number>
+void appendNumber(QByteArray &out, Number value, qsizetype width = 0)
+{
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    Q_UNUSED(error);
+    appendPadding(out, width - (end - digits));
+    out.append(digits, end - digits);
+}
+
+// Appends one CSV field (RFC 4180): quoted, with its quotes doubled, when it
+// holds a comma, a quote or a line break.
+void appendCsvField(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    appendUtf8(out, text);
+    const qsizetype end = out.size();
+    qsizetype quotes = 0;
+    bool special = false;
+    for (qsizetype i = start; i < end; ++i) {
+        const char c = out.at(i);
+        if (c == '"')
+            ++quotes;
+        special = special || c == '"' || c == ',' || c == '\n' || c == '\r';
+    }
+    if (!special)
+        return;
+    out.resize(end + quotes + 2);
+    char *bytes = out.data();
+    qsizetype to = out.size();
+    bytes[--to] = '"';
+    for (qsizetype from = end; from-- > start;) {
+        bytes[--to] = bytes[from];
+        if (bytes[from] == '"')
+            bytes[--to] = '"';
+    }
+    bytes[--to] = '"';
 }
 
 QString seconds(qint64 ms)
@@ -29,20 +86,55 @@ QString seconds(qint64 ms)
 
 } // namespace
 
+void appendTextLine(QByteArray &out, const CheckResult &result)
+{
+    // Widths count UTF-16 units, as QString::arg pads.
+    const bool skipped = result.verdict == CheckResult::Verdict::Skipped;
+    const QString verdict = verdictName(result.verdict);
+    appendUtf8(out, verdict);
+    appendPadding(out, 7 - verdict.size());
+    out += ' ';
+    if (result.status > 0)
+        appendNumber(out, result.status, 3);
+    else
+        out += "  -";
+    out += ' ';
+    if (skipped) {
+        out += "-        ";
+    } else {
+        appendUtf8(out, result.category);
+        appendPadding(out, 9 - result.category.size());
+    }
+    out += ' ';
+    if (skipped) {
+        out += "       -";
+    } else {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, result.timeMs);
+        Q_UNUSED(error);
+        appendPadding(out, 8 - (end - digits) - 3);
+        out.append(digits, end - digits);
+        out += " ms";
+    }
+    out += ' ';
+    appendUtf8(out, result.url);
+    if (redirected(result)) {
+        out += " -> ";
+        appendUtf8(out, result.finalUrl);
+    }
+    if (!result.detail.isEmpty()) {
+        out += " (";
+        appendUtf8(out, result.detail);
+        out += ')';
+    }
+    out += '\n';
+}
+
 QByteArray textLine(const CheckResult &result)
 {
-    const bool skipped = result.verdict == CheckResult::Verdict::Skipped;
-    QString line = QStringLiteral("%1 %2 %3 %4 %5")
-                       .arg(verdictName(result.verdict), -7)
-                       .arg(result.status > 0 ? QString::number(result.status) : QStringLiteral("-"), 3)
-                       .arg(skipped ? QStringLiteral("-") : result.category, -9)
-                       .arg(skipped ? QStringLiteral("-") : QStringLiteral("%1 ms").arg(result.timeMs), 8)
-                       .arg(result.url);
-    if (redirected(result))
-        line += QStringLiteral(" -> ") + result.finalUrl;
-    if (!result.detail.isEmpty())
-        line += QStringLiteral(" (") + result.detail + u')';
-    return line.toUtf8() + '\n';
+    QByteArray line;
+    appendTextLine(line, result);
+    return line;
 }
 
 QByteArray textSummary(const RunSummary &summary)
@@ -61,17 +153,30 @@ QByteArray csvHeader()
     return "url,verdict,status,category,final_url,time_ms,detail,source\r\n";
 }
 
+void appendCsvRecord(QByteArray &out, const CheckResult &result)
+{
+    appendCsvField(out, result.url);
+    out += ',';
+    appendCsvField(out, verdictName(result.verdict));
+    out += ',';
+    appendNumber(out, result.status);
+    out += ',';
+    appendCsvField(out, result.category);
+    out += ',';
+    appendCsvField(out, result.finalUrl);
+    out += ',';
+    appendNumber(out, result.timeMs);
+    out += ',';
+    appendCsvField(out, result.detail);
+    out += ',';
+    appendCsvField(out, result.source);
+    out += "\r\n";
+}
+
 QByteArray csvRecord(const CheckResult &result)
 {
     QByteArray record;
-    record += csvField(result.url) + ',';
-    record += csvField(verdictName(result.verdict)) + ',';
-    record += QByteArray::number(result.status) + ',';
-    record += csvField(result.category) + ',';
-    record += csvField(result.finalUrl) + ',';
-    record += QByteArray::number(result.timeMs) + ',';
-    record += csvField(result.detail) + ',';
-    record += csvField(result.source) + "\r\n";
+    appendCsvRecord(record, result);
     return record;
 }
 

@@ -13,12 +13,16 @@
 // text: "verdict status category time url [-> final] [(detail)]" and a
 // line break; status "-" without an answer, time in ms.
 QByteArray textLine(const CheckResult &result);
+// The same line, appended to out.
+void appendTextLine(QByteArray &out, const CheckResult &result);
 // text: "N URLs: A ok, B broken, C skipped in S s" and a line break.
 QByteArray textSummary(const RunSummary &summary);
 
 // csv: the header record, and one record per result (RFC 4180, CR LF).
 QByteArray csvHeader();
 QByteArray csvRecord(const CheckResult &result);
+// The same record, appended to out.
+void appendCsvRecord(QByteArray &out, const CheckResult &result);
 
 // json: {"summary": {...}, "results": [...]}, indented; each result adds
 // "sources", every place it was found as {"source", "line", "column"} (line

@@ -26,14 +26,18 @@ void ReportWriter::add(const CheckResult &result)
         return;
     switch (m_format) {
     case CheckOptions::Format::Text:
-        write(textLine(result));
+        m_row.truncate(0);
+        appendTextLine(m_row, result);
+        write(m_row);
         break;
     case CheckOptions::Format::Csv:
         if (!m_headerWritten) {
             m_headerWritten = true;
             write(csvHeader());
         }
-        write(csvRecord(result));
+        m_row.truncate(0);
+        appendCsvRecord(m_row, result);
+        write(m_row);
         break;
     case CheckOptions::Format::Jsonl:
         write(jsonlLine(result));

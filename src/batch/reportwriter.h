@@ -3,6 +3,7 @@
 #include "checkoptions.h"
 #include "checkresult.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -33,4 +34,5 @@ private:
     RunSummary m_summary;
     QList<CheckResult> m_kept;
     bool m_headerWritten = false;
+    QByteArray m_row; // the line being written, its capacity kept from row to row
 };

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <charconv>
+
 namespace {
 
 bool isWebAddress(const QString &text)
@@ -31,15 +33,37 @@ ResultLocation locationOf(const LinkSource &source)
 
 } // namespace
 
+void appendPlace(QString &out, int line, int column)
+{
+    // Digits written in place: no number string per link.
+    char16_t digits[24];
+    qsizetype size = 0;
+    const auto put = [&](int value) {
+        digits[size++] = u':';
+        char ascii[12];
+        const auto [end, error] = std::to_chars(ascii, ascii + sizeof ascii, value);
+        Q_UNUSED(error);
+        for (const char *c = ascii; c != end; ++c)
+            digits[size++] = char16_t(*c);
+    };
+    if (line > 0) {
+        put(line);
+        if (column > 0)
+            put(column);
+    }
+    out.append(QStringView(digits, size));
+}
+
 QString ResultLocation::text() const
 {
     if (kind == Kind::Argument)
         return QStringLiteral("argument");
-    QString shown = where;
-    if (line > 0)
-        shown += u':' + QString::number(line);
-    if (line > 0 && column > 0)
-        shown += u':' + QString::number(column);
+    if (line <= 0)
+        return where;
+    QString shown;
+    shown.reserve(where.size() + 24);
+    shown += where;
+    appendPlace(shown, line, column);
     return shown;
 }
 

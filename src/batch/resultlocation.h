@@ -30,6 +30,10 @@ struct ResultLocation
 // locations only through here.
 QList<ResultLocation> resultLocations(const CheckResult &result);
 
+// Appends ":LINE" and ":COLUMN" as the places show them: nothing without a
+// line, no column without both.
+void appendPlace(QString &out, int line, int column);
+
 // One occurrence of a result at one of its places.
 struct LocatedResult
 {

@@ -8,6 +8,7 @@
 #include "commandline.h"
 #include "linktarget.h"
 #include "reportformat.h"
+#include "resultlocation.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -38,6 +39,8 @@ private slots:
     void retryAfter();
     void reportLines_data();
     void reportLines();
+    void placeText_data();
+    void placeText();
     void basicAuthRules_data();
     void basicAuthRules();
     void cookieFile_data();
@@ -417,6 +420,14 @@ void TstCliRules::reportLines_data()
         << broken << 0 << "http://a/" << "timed out, \"really\"\nlong"
         << QByteArray("broken    - OK            7 ms http://a/ (timed out, \"really\"\nlong)\n")
         << QByteArray("http://a/,broken,0,OK,http://a/,7,\"timed out, \"\"really\"\"\nlong\",argument\r\n");
+    QTest::newRow("skipped: dashes in the text columns")
+        << int(CheckResult::Verdict::Skipped) << 0 << "" << "offline"
+        << QByteArray("skipped   - -                - http://a/ (offline)\n")
+        << QByteArray("http://a/,skipped,0,OK,,7,offline,argument\r\n");
+    QTest::newRow("non-ASCII detail, quoted in CSV")
+        << broken << 404 << "http://a/" << "fragment #caf\u00e9, not found"
+        << QByteArray("broken  404 OK            7 ms http://a/ (fragment #caf\xc3\xa9, not found)\n")
+        << QByteArray("http://a/,broken,404,OK,http://a/,7,\"fragment #caf\xc3\xa9, not found\",argument\r\n");
 }
 
 void TstCliRules::reportLines()
@@ -438,6 +449,36 @@ void TstCliRules::reportLines()
     result.source = QStringLiteral("argument");
     QCOMPARE(textLine(result), text);
     QCOMPARE(csvRecord(result), csv);
+}
+
+void TstCliRules::placeText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("name alone") << "a.html" << 0 << 0 << "a.html";
+    QTest::newRow("line") << "a.html" << 3 << 0 << "a.html:3";
+    QTest::newRow("line and column") << "a.html" << 3 << 17 << "a.html:3:17";
+    QTest::newRow("column without line") << "a.html" << 0 << 17 << "a.html";
+    QTest::newRow("percent escapes kept") << "a%3Ab%2.html" << 3 << 17 << "a%3Ab%2.html:3:17";
+    QTest::newRow("non-ASCII name") << "caf\u00e9.md" << 12 << 1 << "caf\u00e9.md:12:1";
+}
+
+void TstCliRules::placeText()
+{
+    QFETCH(QString, name);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QCOMPARE((LinkSource{name, line, column}.text()), text);
+    ResultLocation location;
+    location.kind = ResultLocation::Kind::File;
+    location.where = name;
+    location.line = line;
+    location.column = column;
+    QCOMPARE(location.text(), text);
 }
 
 void TstCliRules::jsonLine()
