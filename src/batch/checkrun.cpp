@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -498,8 +499,12 @@ void CheckRun::jobChecked(int job)
             buildEntries();
         return;
     }
-    for (int entry : m_entriesByJob.value(job))
-        settle(entry);
+    if (job < m_firstEntryOfJob.size() && m_firstEntryOfJob.at(job) >= 0) {
+        settle(m_firstEntryOfJob.at(job));
+        for (int entry : m_moreEntriesOfJob.take(job))
+            settle(entry);
+        m_scheduler->releaseResult(job); // its entries hold what they report
+    }
     report();
 }
 
@@ -630,7 +635,12 @@ void CheckRun::buildEntries()
                 continue;
             job = addCheck(target, forAnchors);
         }
-        m_entriesByJob[job].append(index);
+        if (job >= m_firstEntryOfJob.size())
+            m_firstEntryOfJob.resize(std::max<qsizetype>(m_scheduler->jobCount(), 2 * m_firstEntryOfJob.size()), -1);
+        if (m_firstEntryOfJob.at(job) < 0)
+            m_firstEntryOfJob[job] = index;
+        else
+            m_moreEntriesOfJob[job].append(index);
     }
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);

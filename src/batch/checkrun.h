@@ -171,7 +171,11 @@ private:
     // are reported as soon as they settle.
     QHash<int, CheckResult> m_settled;
     QHash<QString, int> m_jobByKey;
-    QHash<int, QList<int>> m_entriesByJob;
+    // The entries a job settles: the first of each job in a list, as nearly
+    // every job is one entry's, and the others (the same URL with other
+    // fragments) apart.
+    QList<int> m_firstEntryOfJob; // by job; -1 where it settles none
+    QHash<int, QList<int>> m_moreEntriesOfJob;
     int m_reported = 0;  // the entries before this one are all done
     int m_published = 0; // results given out with resultReady()
     int m_broken = 0;
