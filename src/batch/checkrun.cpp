@@ -452,6 +452,14 @@ int CheckRun::knownCount() const
     return m_crawl ? int(m_targets.size()) : m_pagesLeft;
 }
 
+int CheckRun::jobOf(const QString &key) const
+{
+    const int own = m_jobByKey.value(key, -1);
+    if (own >= 0 || !m_crawlJobsKnown)
+        return own;
+    return m_crawl->jobs().value(key, -1);
+}
+
 int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
 {
     const int job = m_scheduler->add(target.url, bodyLimit, htmlOnly);
@@ -627,7 +635,7 @@ void CheckRun::buildEntries()
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
         if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty())
             continue;
-        int job = m_jobByKey.value(target.key(), -1);
+        int job = jobOf(target.key());
         if (job < 0) {
             // A page fetched for its fragment names is never taken from the cache.
             const bool forAnchors = anchorKeys.contains(target.key());
@@ -645,8 +653,7 @@ void CheckRun::buildEntries()
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
         if (target.kind != LinkTarget::Kind::Http || m_options.offline || m_reused.contains(target.key())
-            || !m_jobByKey.contains(target.key())
-            || m_scheduler->isDone(m_jobByKey.value(target.key()))) {
+            || jobOf(target.key()) < 0 || m_scheduler->isDone(jobOf(target.key()))) {
             settle(index);
             report(); // as they settle: a result reported is a result no longer held
         }
@@ -671,7 +678,7 @@ void CheckRun::settle(int index)
             result = resultOfCache(*cached);
             result.finalUrl = target.text;
         } else {
-            result = resultOfJob(m_scheduler->result(m_jobByKey.value(target.key())), m_accept);
+            result = resultOfJob(m_scheduler->result(jobOf(target.key())), m_accept);
             checkFragment(target, result);
         }
         break;
