@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -451,6 +452,14 @@ int CheckRun::knownCount() const
     return m_crawl ? int(m_targets.size()) : m_pagesLeft;
 }
 
+int CheckRun::jobOf(const QString &key) const
+{
+    const int own = m_jobByKey.value(key, -1);
+    if (own >= 0 || !m_crawlJobsKnown)
+        return own;
+    return m_crawl->jobs().value(key, -1);
+}
+
 int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
 {
     const int job = m_scheduler->add(target.url, bodyLimit, htmlOnly);
@@ -498,8 +507,12 @@ void CheckRun::jobChecked(int job)
             buildEntries();
         return;
     }
-    for (int entry : m_entriesByJob.value(job))
-        settle(entry);
+    if (job < m_firstEntryOfJob.size() && m_firstEntryOfJob.at(job) >= 0) {
+        settle(m_firstEntryOfJob.at(job));
+        for (int entry : m_moreEntriesOfJob.take(job))
+            settle(entry);
+        m_scheduler->releaseResult(job); // its entries hold what they report
+    }
     report();
 }
 
@@ -622,7 +635,7 @@ void CheckRun::buildEntries()
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
         if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty())
             continue;
-        int job = m_jobByKey.value(target.key(), -1);
+        int job = jobOf(target.key());
         if (job < 0) {
             // A page fetched for its fragment names is never taken from the cache.
             const bool forAnchors = anchorKeys.contains(target.key());
@@ -630,13 +643,17 @@ void CheckRun::buildEntries()
                 continue;
             job = addCheck(target, forAnchors);
         }
-        m_entriesByJob[job].append(index);
+        if (job >= m_firstEntryOfJob.size())
+            m_firstEntryOfJob.resize(std::max<qsizetype>(m_scheduler->jobCount(), 2 * m_firstEntryOfJob.size()), -1);
+        if (m_firstEntryOfJob.at(job) < 0)
+            m_firstEntryOfJob[job] = index;
+        else
+            m_moreEntriesOfJob[job].append(index);
     }
     for (int index = 0; index < m_entries.size(); ++index) {
         const LinkTarget &target = m_targets.at(m_entries.at(index).target);
         if (target.kind != LinkTarget::Kind::Http || m_options.offline || m_reused.contains(target.key())
-            || !m_jobByKey.contains(target.key())
-            || m_scheduler->isDone(m_jobByKey.value(target.key()))) {
+            || jobOf(target.key()) < 0 || m_scheduler->isDone(jobOf(target.key()))) {
             settle(index);
             report(); // as they settle: a result reported is a result no longer held
         }
@@ -661,7 +678,7 @@ void CheckRun::settle(int index)
             result = resultOfCache(*cached);
             result.finalUrl = target.text;
         } else {
-            result = resultOfJob(m_scheduler->result(m_jobByKey.value(target.key())), m_accept);
+            result = resultOfJob(m_scheduler->result(jobOf(target.key())), m_accept);
             checkFragment(target, result);
         }
         break;

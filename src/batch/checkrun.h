@@ -135,6 +135,9 @@ private:
     // Queues the URL's check (its page's fetch, with a bodyLimit) and notes
     // the job under its key, and under its normalised URL for the cache.
     int addJob(const LinkTarget &target, qsizetype bodyLimit = 0, bool htmlOnly = false);
+    // The job that checks the URL with this key (LinkTarget::key()): this
+    // run's own, else, once the crawl has ended, the crawl's; -1 for none.
+    int jobOf(const QString &key) const;
     bool reuseCached(const LinkTarget &target);
     void recordInCache(int job);
 
@@ -170,8 +173,13 @@ private:
     // Results settled but not reported yet, by entry: held apart, as most
     // are reported as soon as they settle.
     QHash<int, CheckResult> m_settled;
-    QHash<QString, int> m_jobByKey;
-    QHash<int, QList<int>> m_entriesByJob;
+    QHash<QString, int> m_jobByKey; // this run's own checks; the crawl keeps its jobs
+    bool m_crawlJobsKnown = false;  // the crawl has ended: its jobs are URLs' checks too
+    // The entries a job settles: the first of each job in a list, as nearly
+    // every job is one entry's, and the others (the same URL with other
+    // fragments) apart.
+    QList<int> m_firstEntryOfJob; // by job; -1 where it settles none
+    QHash<int, QList<int>> m_moreEntriesOfJob;
     int m_reported = 0;  // the entries before this one are all done
     int m_published = 0; // results given out with resultReady()
     int m_broken = 0;

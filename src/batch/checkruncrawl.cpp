@@ -100,12 +100,8 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
 
 void CheckRun::crawlFinished()
 {
-    // The pages read and the sitemaps are those URLs' checks.
-    const QHash<QString, int> &jobs = m_crawl->jobs();
-    for (auto it = jobs.cbegin(); it != jobs.cend(); ++it) {
-        if (!m_jobByKey.contains(it.key()))
-            m_jobByKey.insert(it.key(), it.value());
-    }
+    // The pages read and the sitemaps are those URLs' checks (see jobOf()).
+    m_crawlJobsKnown = true;
     if (--m_pagesLeft == 0)
         buildEntries();
 }
@@ -136,7 +132,7 @@ bool CheckRun::knownFine(const LinkTarget &target) const
 {
     if (target.kind != LinkTarget::Kind::Http || (m_options.checkFragments && !target.fragment.isEmpty()))
         return false;
-    const int job = m_jobByKey.value(target.key(), -1);
+    const int job = jobOf(target.key());
     if (job < 0 || !m_scheduler->isDone(job))
         return false;
     const CheckOutcome &outcome = m_scheduler->result(job).outcome;

@@ -67,11 +67,20 @@ void CheckScheduler::pump()
     }
 }
 
+const CheckScheduler::Result &CheckScheduler::result(int job) const
+{
+    static const Result none;
+    const Result *result = m_jobs.at(job).result.get();
+    return result ? *result : none;
+}
+
 void CheckScheduler::launch(int number)
 {
     Job &job = m_jobs[number];
     if (job.startedAt < 0)
         job.startedAt = m_pacer.now();
+    if (!job.result)
+        job.result = std::make_unique<Result>();
     UrlCheck::Settings settings = m_settings;
     settings.bodyLimit = job.bodyLimit;
     settings.htmlOnly = job.htmlOnly;
@@ -83,8 +92,8 @@ void CheckScheduler::launch(int number)
 void CheckScheduler::checkFinished(int number, UrlCheck *check)
 {
     Job &job = m_jobs[number];
-    job.result.outcome = check->outcome();
-    m_requests += 1 + job.result.outcome.redirects;
+    job.result->outcome = check->outcome();
+    m_requests += 1 + job.result->outcome.redirects;
     // We are inside the check's own signal.
     check->deleteLater();
     const QString hostName = job.host;
@@ -92,14 +101,14 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
     --host.running;
     --m_running;
 
-    const int status = job.result.outcome.status;
-    const std::optional<qint64> asked = job.result.outcome.retryAfterMs;
+    const int status = job.result->outcome.status;
+    const std::optional<qint64> asked = job.result->outcome.retryAfterMs;
     if (status == 429)
         m_pacer.slowDown(hostName, std::clamp<qint64>(asked.value_or(1000), 1000, m_limits.maxRetryWaitMs));
-    if ((status == 429 || status == 503) && job.result.retries < m_limits.retries) {
-        const int backoff = m_limits.retryWaitMs << std::min(job.result.retries, 20);
+    if ((status == 429 || status == 503) && job.result->retries < m_limits.retries) {
+        const int backoff = m_limits.retryWaitMs << std::min(job.result->retries, 20);
         const qint64 wait = std::min<qint64>(asked.value_or(backoff), m_limits.maxRetryWaitMs);
-        ++job.result.retries;
+        ++job.result->retries;
         host.pausedUntil = std::max(host.pausedUntil, m_pacer.now() + wait);
         host.queue.push_front(number); // it is older than anything still queued
     } else {
@@ -151,10 +160,10 @@ void CheckScheduler::complete(int number)
 {
     Job &job = m_jobs[number];
     job.done = true;
-    job.result.timeMs = m_pacer.now() - job.startedAt;
+    job.result->timeMs = m_pacer.now() - job.startedAt;
     if (job.bodyLimit == 0) {
-        job.result.outcome.body = QByteArray();
-        job.result.outcome.contentType = QByteArray();
+        job.result->outcome.body = QByteArray();
+        job.result->outcome.contentType = QByteArray();
     }
     ++m_done;
     emit checked(number);
@@ -162,9 +171,17 @@ void CheckScheduler::complete(int number)
 
 void CheckScheduler::releaseBody(int job)
 {
-    CheckOutcome &outcome = m_jobs[job].result.outcome;
+    if (!m_jobs[job].result)
+        return;
+    CheckOutcome &outcome = m_jobs[job].result->outcome;
     outcome.body = QByteArray();
     outcome.contentType = QByteArray(); // read with the body; a site has a million of them
+}
+
+void CheckScheduler::releaseResult(int job)
+{
+    if (m_jobs[job].done)
+        m_jobs[job].result.reset();
 }
 
 void CheckScheduler::setHostInterval(const QString &host, qint64 intervalMs)

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -57,13 +58,16 @@ public:
     int add(const QUrl &url, qsizetype bodyLimit = 0, bool htmlOnly = false);
 
     bool isDone(int job) const { return m_jobs.at(job).done; }
-    const Result &result(int job) const { return m_jobs.at(job).result; }
+    // A job not started yet, or whose result was released, has an empty one.
+    const Result &result(int job) const;
     int jobCount() const { return int(m_jobs.size()); }
     int doneCount() const { return m_done; }
     Transport &transport() { return m_transport; }
 
     // Drops a done job's kept body (and its Content-Type) once it has been read.
     void releaseBody(int job);
+    // Drops a done job's whole result once nothing will ask for it again.
+    void releaseResult(int job);
     // From now on at most one request per intervalMs to host (a robots.txt
     // Crawl-delay), if that is slower than it was.
     void setHostInterval(const QString &host, qint64 intervalMs);
@@ -84,7 +88,9 @@ private:
         bool htmlOnly = false;
         qint64 startedAt = -1;
         bool done = false;
-        Result result;
+        // From its start until released: a run queues millions of jobs at
+        // once, and reports most of them as soon as they are done.
+        std::unique_ptr<Result> result;
     };
     struct Host
     {

@@ -30,6 +30,32 @@ QUrl baseOf(const QUrl &page, const std::string &base)
     return named.isValid() ? page.resolved(named) : page;
 }
 
+// A normalised URL parsed, its scheme and host sharing the memory of the
+// last URL parsed with the same origin: a crawl keeps one for each of its
+// millions of URLs, nearly all on one site. The URL is taken from its
+// origin's only where that gives exactly the URL the text parses to.
+QUrl sharingOrigin(const QString &text)
+{
+    static thread_local QString lastOrigin;
+    static thread_local QUrl lastUrl;
+    const qsizetype authority = text.indexOf(u"://");
+    const qsizetype pathStart = authority < 0 ? -1 : text.indexOf(u'/', authority + 3);
+    if (pathStart > 0 && !lastUrl.isEmpty() && QStringView(text).left(pathStart) == lastOrigin) {
+        const qsizetype queryStart = text.indexOf(u'?', pathStart);
+        QUrl url = lastUrl;
+        url.setPath(text.mid(pathStart, queryStart < 0 ? -1 : queryStart - pathStart), QUrl::StrictMode);
+        url.setQuery(queryStart < 0 ? QString() : text.mid(queryStart + 1), QUrl::StrictMode);
+        if (url.isValid() && url.toString(QUrl::FullyEncoded) == text)
+            return url;
+    }
+    QUrl url(text, QUrl::StrictMode);
+    if (pathStart > 0 && url.isValid()) {
+        lastOrigin = text.left(pathStart);
+        lastUrl = url;
+    }
+    return url;
+}
+
 } // namespace
 
 SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkResolver &resolver,
@@ -67,7 +93,7 @@ LinkTarget SiteCrawl::normalised(const LinkTarget &target)
     if (text.isEmpty())
         return target;
     LinkTarget normal = target;
-    normal.url = QUrl(text, QUrl::StrictMode);
+    normal.url = sharingOrigin(text);
     if (!normal.url.isValid())
         return target;
     normal.text = text;
