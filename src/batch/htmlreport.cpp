@@ -78,14 +78,6 @@ document.querySelectorAll('th[data-col]').forEach(function (th) {
 });
 )js";
 
-QString placeText(const ResultLocation &location)
-{
-    if (location.line <= 0)
-        return QString();
-    return location.column > 0 ? QStringLiteral("%1:%2").arg(location.line).arg(location.column)
-                               : QString::number(location.line);
-}
-
 } // namespace
 
 QString htmlEscaped(const QString &text)
@@ -156,7 +148,7 @@ QByteArray htmlReport(const QList<CheckResult> &results, const RunSummary &summa
                 detail = QStringLiteral("→ ") + linkOrText(result.finalUrl) + (detail.isEmpty() ? QString() : u' ' + detail);
             page += QStringLiteral("<tr class=\"%1\"><td>%2</td><td class=\"url\">%3</td><td class=\"verdict\">%1</td>"
                                    "<td>%4</td><td class=\"detail\">%5</td><td>%6</td></tr>\n")
-                        .arg(verdict, placeText(item.location), linkOrText(result.url), htmlEscaped(status), detail,
+                        .arg(verdict, item.location.lineAndColumn(), linkOrText(result.url), htmlEscaped(status), detail,
                              QString::number(result.timeMs));
         }
         page += QStringLiteral("</tbody>\n</table>\n</section>\n");

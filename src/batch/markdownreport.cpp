@@ -11,14 +11,6 @@ QString statusText(const CheckResult &result)
     return QStringLiteral("%1 %2").arg(result.status).arg(result.category);
 }
 
-QString placeText(const ResultLocation &location)
-{
-    if (location.line <= 0)
-        return QString();
-    return location.column > 0 ? QStringLiteral("%1:%2").arg(location.line).arg(location.column)
-                               : QString::number(location.line);
-}
-
 } // namespace
 
 QString markdownEscaped(const QString &text)
@@ -63,7 +55,7 @@ QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &s
         text += QStringLiteral("| Line | URL | Status | Detail |\n|---:|---|---|---|\n");
         for (const LocatedResult &item : group.items) {
             text += QStringLiteral("| %1 | %2 | %3 | %4 |\n")
-                        .arg(placeText(item.location), markdownEscaped(item.result->url),
+                        .arg(item.location.lineAndColumn(), markdownEscaped(item.result->url),
                              markdownEscaped(statusText(*item.result)), markdownEscaped(item.result->detail));
         }
     }

@@ -33,6 +33,13 @@ ResultLocation locationOf(const LinkSource &source)
 
 } // namespace
 
+QString ResultLocation::lineAndColumn() const
+{
+    QString place;
+    appendPlace(place, line, column);
+    return place.mid(1);
+}
+
 void appendPlace(QString &out, int line, int column)
 {
     // Digits written in place: no number string per link.

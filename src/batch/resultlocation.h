@@ -22,6 +22,9 @@ struct ResultLocation
 
     // "FILE:LINE:COLUMN", "FILE:LINE", "FILE", "stdin:LINE" or "argument".
     QString text() const;
+    // "LINE:COLUMN", "LINE" or nothing: the place within its file, as the
+    // reports for people show it beside the file's name.
+    QString lineAndColumn() const;
     // What the reports group by: the file, the page or the command line.
     QString group() const;
 };
