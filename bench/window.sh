@@ -32,7 +32,7 @@ loadavg() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) core
 echo "$(loadavg) at the start"
 
 # --- (1) a million-line URL file -------------------------------------------
-if [ "$(wc -l <"$urls" 2>/dev/null || echo 0)" -ne $lines ]; then
+if [ "$(wc -l 2>/dev/null <"$urls" || echo 0)" -ne $lines ]; then
   awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++) printf "http://host%d.example/dir/page%d.html\r\n", i % 977, i }' >"$urls"
 fi
 load=$("$bin" load "$urls")
