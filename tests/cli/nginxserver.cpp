@@ -1,6 +1,7 @@
 #include "nginxserver.h"
 
 #include "closedport.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,16 +9,6 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
-
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 NginxServer::NginxServer() = default;
 
@@ -82,9 +73,9 @@ http {
     }
 }
 )").arg(dir).arg(m_port).toUtf8();
-    if (!writeFile(dir + QStringLiteral("/nginx.conf"), config)
-        || !writeFile(dir + QStringLiteral("/server.pem"), certificatePem)
-        || !writeFile(dir + QStringLiteral("/server.key"), keyPem)) {
+    if (!writeTestFile(dir + QStringLiteral("/nginx.conf"), config)
+        || !writeTestFile(dir + QStringLiteral("/server.pem"), certificatePem)
+        || !writeTestFile(dir + QStringLiteral("/server.key"), keyPem)) {
         *error = QStringLiteral("cannot write nginx's configuration");
         return false;
     }

@@ -5,6 +5,7 @@
 // the order results complete.
 #include "loopbackserver.h"
 #include "programrun.h"
+#include "testfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,18 +21,6 @@ using Reply = LoopbackServer::Reply;
 using Request = LoopbackServer::Request;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The results of a jsonl report, in the order of its lines; empty when any
 // line is not one JSON object.
@@ -124,7 +113,7 @@ void TstAcrossRuns::cacheSparesRequests()
     const QByteArray page = "<a href=\"/linked\">l</a> <a href=\"/code/410\">gone</a>";
     m_server->setHandler([&](const Request &request) { return answerByPath(request, page); });
     const QString urls = m_dir->filePath("urls.txt");
-    QVERIFY(writeFile(urls, m_server->url("/a") + '\n' + m_server->url("/code/404") + '\n'));
+    QVERIFY(writeTestFile(urls, m_server->url("/a") + '\n' + m_server->url("/code/404") + '\n'));
     const QString cache = m_dir->filePath("links.cache");
     const QStringList arguments{"--cache", cache, "-f", urls, "--page", m_server->url("/page.html"), "--format",
                                 "jsonl"};
@@ -132,7 +121,7 @@ void TstAcrossRuns::cacheSparesRequests()
     const Run first = runProgram(arguments);
     QCOMPARE(first.exitCode, 1);
     QCOMPARE(first.err, QByteArray());
-    QVERIFY(readFile(cache).startsWith("korvel-check cache 1\n"));
+    QVERIFY(readTestFile(cache).startsWith("korvel-check cache 1\n"));
     const Run second = runProgram(arguments);
     QCOMPARE(second.exitCode, 1);
     QCOMPARE(second.err, QByteArray());
@@ -230,7 +219,7 @@ void TstAcrossRuns::cacheEntries()
     file.replace("URL", url);
     given.replace(QStringLiteral("URL"), QString::fromLatin1(url)).replace(QStringLiteral("HOST"), QString::fromLatin1(host));
     const QString cache = m_dir->filePath("links.cache");
-    QVERIFY(writeFile(cache, file));
+    QVERIFY(writeTestFile(cache, file));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
 
     m_server->setHandler([](const Request &request) {
@@ -250,7 +239,7 @@ void TstAcrossRuns::cacheEntries()
         QVERIFY2(run.err.contains(warning.toUtf8()), run.err);
     }
 
-    const QByteArray after = readFile(cache);
+    const QByteArray after = readTestFile(cache);
     if (!replaced) {
         QCOMPARE(after, file);
         return;
@@ -277,13 +266,13 @@ void TstAcrossRuns::cacheFileKeepsRecentVerdicts()
     // enough to be used; older ones go. The file is in URL order.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString cache = m_dir->filePath("links.cache");
-    QVERIFY(writeFile(cache, "korvel-check cache 1\n" + cacheLine("ok", 200, now.addSecs(-600), "https://z.test/young")
+    QVERIFY(writeTestFile(cache, "korvel-check cache 1\n" + cacheLine("ok", 200, now.addSecs(-600), "https://z.test/young")
                                  + cacheLine("broken", 404, now.addSecs(-600), "https://a.test/young")
                                  + cacheLine("ok", 200, now.addSecs(-7200), "https://m.test/old")));
     const Run run = runProgram({"--cache", cache, "--max-cache-age", "1h", QString::fromLatin1(m_server->url("/x"))});
     QCOMPARE(run.exitCode, 0);
     QStringList urls;
-    const QList<QByteArray> lines = readFile(cache).split('\n');
+    const QList<QByteArray> lines = readTestFile(cache).split('\n');
     for (const QByteArray &line : lines.mid(1, lines.size() - 2))
         urls.append(QString::fromUtf8(line.split('\t').value(3)));
     QCOMPARE(urls, (QStringList{"http://127.0.0.2:" + QString::number(m_server->serverPort()) + "/x",
@@ -296,7 +285,7 @@ void TstAcrossRuns::cacheHoldsNoPassword()
     const QString cache = m_dir->filePath("links.cache");
     const QString url = QStringLiteral("http://bob:urlPw1@127.0.0.2:%1/private").arg(m_server->serverPort());
     QCOMPARE(runProgram({"--cache", cache, url}).exitCode, 0);
-    const QByteArray written = readFile(cache);
+    const QByteArray written = readTestFile(cache);
     QVERIFY2(written.contains("/private\n"), written);
     QVERIFY2(!written.contains("urlPw1"), written);
     QCOMPARE(runProgram({"--cache", cache, url}).exitCode, 0);
@@ -376,10 +365,10 @@ void TstAcrossRuns::shardsShareEveryUrlOnce()
         server->setHandler([](const Request &request) { return answerByPath(request); });
     hosts[0]->setHandler([&](const Request &request) { return answerByPath(request, page); });
     const QString local = m_dir->filePath("here.txt");
-    QVERIFY(writeFile(local, "x"));
+    QVERIFY(writeTestFile(local, "x"));
     list += QUrl::fromLocalFile(local).toEncoded() + '\n';
     const QString urls = m_dir->filePath("urls.txt");
-    QVERIFY(writeFile(urls, list));
+    QVERIFY(writeTestFile(urls, list));
     const QByteArray pageUrl = hosts[0]->url("/page.html");
 
     // What one run without --shard reports, in input order.

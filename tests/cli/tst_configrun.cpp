@@ -2,6 +2,8 @@
 // file: which file it reads, how the command line wins over a key, and that a
 // bad file stops it with exit status 2 and a message naming file, line and key.
 // The links checked are local files, so no server is needed.
+#include "testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,13 +31,6 @@ Run runIn(const QString &folder, const QStringList &arguments)
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 } // namespace
 
 class TstConfigRun : public QObject
@@ -58,9 +53,9 @@ void TstConfigRun::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    writeFile(m_dir->filePath(QStringLiteral("index.html")),
-              "<!doctype html><a href=\"a.html\">a</a> <a href=\"missing.html\">m</a>\n");
-    writeFile(m_dir->filePath(QStringLiteral("a.html")), "a\n");
+    QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("index.html")),
+              "<!doctype html><a href=\"a.html\">a</a> <a href=\"missing.html\">m</a>\n"));
+    QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("a.html")), "a\n"));
     QDir(m_dir->path()).mkdir(QStringLiteral("other"));
 }
 
@@ -107,9 +102,9 @@ void TstConfigRun::fileChoice()
     QFETCH(QByteArray, outputStart);
 
     if (!defaultFile.isEmpty())
-        writeFile(m_dir->filePath(QStringLiteral("korvel-check.toml")), defaultFile);
+        QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("korvel-check.toml")), defaultFile));
     if (!otherFile.isEmpty())
-        writeFile(m_dir->filePath(QStringLiteral("other/settings.toml")), otherFile);
+        QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("other/settings.toml")), otherFile));
     const Run run = runIn(m_dir->path(), arguments << QStringLiteral("--no-progress"));
     QVERIFY2(run.exitCode == exitCode, run.err.constData());
     QVERIFY2(run.out.startsWith(outputStart), run.out.constData());
@@ -157,7 +152,7 @@ void TstConfigRun::badFiles()
     QFETCH(QByteArray, message);
 
     if (!file.isEmpty())
-        writeFile(m_dir->filePath(QStringLiteral("korvel-check.toml")), file);
+        QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("korvel-check.toml")), file));
     const Run run = runIn(m_dir->path(), arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.startsWith(message), run.err.constData());
@@ -167,3 +162,4 @@ void TstConfigRun::badFiles()
 
 QTEST_GUILESS_MAIN(TstConfigRun)
 #include "tst_configrun.moc"
+#include "testfiles.h"

@@ -9,6 +9,7 @@
 #include "localfiles.h"
 #include "texturls.h"
 #include "urlremaps.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,13 +23,6 @@ Q_DECLARE_METATYPE(DocumentKind)
 Q_DECLARE_METATYPE(LinkTarget::Kind)
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // "url@line:column" for each URL found, for a compact table.
 QStringList shown(const std::vector<FoundLink> &links)
@@ -354,10 +348,10 @@ void TstDocumentInputs::arguments()
 {
     QVERIFY(m_dir.isValid());
     const QString root = m_dir.path();
-    QVERIFY(writeFile(root + "/site/index.html", "<a href=a.html>"));
-    QVERIFY(writeFile(root + "/site/a.md", "# A"));
-    QVERIFY(writeFile(root + "/urls.txt", "http://a.test/"));
-    QVERIFY(writeFile(root + "/http:odd", "a file whose name looks like a URL"));
+    QVERIFY(writeTestFile(root + "/site/index.html", "<a href=a.html>"));
+    QVERIFY(writeTestFile(root + "/site/a.md", "# A"));
+    QVERIFY(writeTestFile(root + "/urls.txt", "http://a.test/"));
+    QVERIFY(writeTestFile(root + "/http:odd", "a file whose name looks like a URL"));
 
     const auto collect = [](const QList<Input> &inputs) { return collectInputs(inputs); };
     const Input url{Input::Kind::Url, QStringLiteral("https://a.test/")};
@@ -399,16 +393,16 @@ void TstDocumentInputs::folderWalk()
 {
     QTemporaryDir dir;
     const QString root = dir.path() + "/w";
-    QVERIFY(writeFile(root + "/b.html", "x"));
-    QVERIFY(writeFile(root + "/a/z.md", "x"));
-    QVERIFY(writeFile(root + "/a/notes.txt", "x"));
-    QVERIFY(writeFile(root + "/a/deeper/c.htm", "x"));
-    QVERIFY(writeFile(root + "/.git/x.html", "x"));
-    QVERIFY(writeFile(root + "/a/.hidden.html", "x"));
+    QVERIFY(writeTestFile(root + "/b.html", "x"));
+    QVERIFY(writeTestFile(root + "/a/z.md", "x"));
+    QVERIFY(writeTestFile(root + "/a/notes.txt", "x"));
+    QVERIFY(writeTestFile(root + "/a/deeper/c.htm", "x"));
+    QVERIFY(writeTestFile(root + "/.git/x.html", "x"));
+    QVERIFY(writeTestFile(root + "/a/.hidden.html", "x"));
     // A link back up the tree: followed once, then the walk stops.
     QVERIFY(QFile::link(root, root + "/a/loop"));
     // A link to a folder outside: its files are found through the link.
-    QVERIFY(writeFile(dir.path() + "/outside/o.html", "x"));
+    QVERIFY(writeTestFile(dir.path() + "/outside/o.html", "x"));
     QVERIFY(QFile::link(dir.path() + "/outside", root + "/linked"));
 
     QCOMPARE(siteDocumentsUnder(root), (QStringList{root + "/a/deeper/c.htm", root + "/a/z.md", root + "/b.html",
@@ -436,7 +430,7 @@ void TstDocumentInputs::globs()
     QFETCH(QStringList, found);
     QTemporaryDir dir;
     for (const char *name : {"g/a.md", "g/b.md", "g/c.txt", "g/.h.md", "g/sub/s.md", "g/sub/deep/d.md"})
-        QVERIFY(writeFile(dir.filePath(QLatin1StringView(name)), "x"));
+        QVERIFY(writeTestFile(dir.filePath(QLatin1StringView(name)), "x"));
     QVERIFY(isGlobPattern(pattern));
     // Relative patterns match from the working folder; absolute ones too.
     const QString before = QDir::currentPath();

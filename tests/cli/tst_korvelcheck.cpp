@@ -5,6 +5,7 @@
 #include "closedport.h"
 #include "loopbackserver.h"
 #include "programrun.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -138,13 +139,6 @@ QList<Row> rowsOfJunit(const QByteArray &bytes, QXmlStreamAttributes *suite)
 QByteArray closedPortUrl()
 {
     return "http://127.0.0.3:" + QByteArray::number(closedPort(QHostAddress(QStringLiteral("127.0.0.3")))) + '/';
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -358,7 +352,7 @@ void TstKorvelCheck::duplicatesCheckedOnce()
     // capitalised host, on a later line and on the command line again.
     const QByteArray noScheme = url.mid(7);
     const QByteArray file = url + "\n" + url + "#part\r\n" + noScheme + "\n\n" + m_server->url("/missing") + "\n" + url + "\n";
-    QVERIFY(writeFile(dir.filePath("urls.txt"), file));
+    QVERIFY(writeTestFile(dir.filePath("urls.txt"), file));
     const Run run = runProgram({QStringLiteral("-f"), dir.filePath("urls.txt"), QString::fromLatin1(url),
                                 QStringLiteral("--format=csv")});
     QCOMPARE(run.exitCode, 1);
@@ -426,12 +420,12 @@ void TstKorvelCheck::webPageLinksResolved()
 void TstKorvelCheck::localPageLinks()
 {
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath("site/docs/there.html"), "x"));
-    QVERIFY(writeFile(dir.filePath("site/top.html"), "x"));
+    QVERIFY(writeTestFile(dir.filePath("site/docs/there.html"), "x"));
+    QVERIFY(writeTestFile(dir.filePath("site/top.html"), "x"));
     const QByteArray page = "<a href=\"there.html#part\">1</a> <a href=\"../top.html\">2</a>"
                             "<a href=\"nothere.html\">3</a> <a href=\""
                           + m_server->url("/ok") + "\">4</a> <a href=\"#frag\">5</a>";
-    QVERIFY(writeFile(dir.filePath("site/docs/page.html"), page));
+    QVERIFY(writeTestFile(dir.filePath("site/docs/page.html"), page));
 
     // A relative page name, from the folder the program runs in.
     const Run run = runProgram({QStringLiteral("-p"), QStringLiteral("site/docs/page.html"), QStringLiteral("--format=csv")},
@@ -564,7 +558,7 @@ void TstKorvelCheck::cookieJarReadAndWritten()
 {
     QTemporaryDir dir;
     const QString jar = dir.filePath(QStringLiteral("cookies.txt"));
-    QVERIFY(writeFile(jar, "# Netscape HTTP Cookie File\n127.0.0.2\tFALSE\t/\tFALSE\t0\tfrom\tjar\n"));
+    QVERIFY(writeTestFile(jar, "# Netscape HTTP Cookie File\n127.0.0.2\tFALSE\t/\tFALSE\t0\tfrom\tjar\n"));
     m_server->setHandler([](const Request &request) {
         if (request.path == "/set")
             return Reply{LoopbackServer::answer(200, "Set-Cookie: fresh=1; Path=/; Max-Age=3600\r\n")};
@@ -590,7 +584,7 @@ void TstKorvelCheck::netrcLogins()
     // With --netrc the login for a host comes from ~/.netrc; without it,
     // none is sent. The password shows nowhere.
     QTemporaryDir home;
-    QVERIFY(writeFile(home.filePath(QStringLiteral(".netrc")), "machine 127.0.0.2 login nina password netrcPw1\n"));
+    QVERIFY(writeTestFile(home.filePath(QStringLiteral(".netrc")), "machine 127.0.0.2 login nina password netrcPw1\n"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     const QString url = QString::fromLatin1(m_server->url("/missing"));
@@ -617,7 +611,7 @@ namespace {
 //   site/.git/x.html     hidden: never read
 bool writeSite(const QString &root)
 {
-    return writeFile(root + "/site/index.html",
+    return writeTestFile(root + "/site/index.html",
                      "<!doctype html><html><head><link rel=stylesheet href='style.css'></head><body>\n"
                      "<h1 id=intro>Intro</h1><a name=old></a>\n"
                      "<a href=docs/>docs</a> <a href=\"docs/guide.md#getting-started\">guide</a>\n"
@@ -626,14 +620,14 @@ bool writeSite(const QString &root)
                      "<a href=/docs/index.html#part>root</a> <a href=https://site.test/docs/>own address</a>\n"
                      "<!-- <a href=commented.html> --><script>var a = '<a href=\"script.html\">';</script>\n"
                      "</body></html>\n")
-        && writeFile(root + "/site/style.css", "body { background: url(bg.png) }")
-        && writeFile(root + "/site/docs/index.html",
+        && writeTestFile(root + "/site/style.css", "body { background: url(bg.png) }")
+        && writeTestFile(root + "/site/docs/index.html",
                      "<p id=part>Part</p><a href=../index.html#intro>home</a> <a href=../gone.html>gone</a>")
-        && writeFile(root + "/site/docs/guide.md",
+        && writeTestFile(root + "/site/docs/guide.md",
                      "# Guide\n\n## Getting started\n\nSee [home](../index.html#intro), [bad](#nowhere),\n"
                      "[start](#getting-started) and `[code](not-a-link.html)`.\n")
-        && writeFile(root + "/site/notes.txt", "Served at http://127.0.0.1:1/ (not in the folder walk).\n")
-        && writeFile(root + "/site/.git/x.html", "<a href=hidden-link.html>x</a>");
+        && writeTestFile(root + "/site/notes.txt", "Served at http://127.0.0.1:1/ (not in the folder walk).\n")
+        && writeTestFile(root + "/site/.git/x.html", "<a href=hidden-link.html>x</a>");
 }
 
 // url -> verdict and detail, from a JSON report.
@@ -687,11 +681,11 @@ void TstKorvelCheck::inputKinds()
 
     QTemporaryDir dir;
     const QByteArray server = m_server->url("");
-    QVERIFY(writeFile(dir.filePath("urls.list"), server + "/f1\n" + server.mid(7) + "/f2\n"));
-    QVERIFY(writeFile(dir.filePath("notes.txt"), "See " + server + "/t1, and\n(" + server + "/t2).\n"));
-    QVERIFY(writeFile(dir.filePath("page"), "<!DOCTYPE html><a href=\"" + server + "/p\">p</a>"));
-    QVERIFY(writeFile(dir.filePath("in/page.html"), "<img src=\"read.md\"><a href=\"" + server + "/h1\">1</a>"));
-    QVERIFY(writeFile(dir.filePath("in/read.md"), "# Read\n\nSee [it](" + server + "/m).\n"));
+    QVERIFY(writeTestFile(dir.filePath("urls.list"), server + "/f1\n" + server.mid(7) + "/f2\n"));
+    QVERIFY(writeTestFile(dir.filePath("notes.txt"), "See " + server + "/t1, and\n(" + server + "/t2).\n"));
+    QVERIFY(writeTestFile(dir.filePath("page"), "<!DOCTYPE html><a href=\"" + server + "/p\">p</a>"));
+    QVERIFY(writeTestFile(dir.filePath("in/page.html"), "<img src=\"read.md\"><a href=\"" + server + "/h1\">1</a>"));
+    QVERIFY(writeTestFile(dir.filePath("in/read.md"), "# Read\n\nSee [it](" + server + "/m).\n"));
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("{server}"), QString::fromLatin1(server));
     input.replace("{server}", server);
@@ -816,8 +810,8 @@ void TstKorvelCheck::everyPlaceFound()
 {
     QTemporaryDir dir;
     const QByteArray ok = m_server->url("/ok");
-    QVERIFY(writeFile(dir.filePath("a.html"), "<a href=\"" + ok + "\">1</a>\n  <img src=\"" + ok + "#x\">"));
-    QVERIFY(writeFile(dir.filePath("b.md"), "Also " + ok + "\n"));
+    QVERIFY(writeTestFile(dir.filePath("a.html"), "<a href=\"" + ok + "\">1</a>\n  <img src=\"" + ok + "#x\">"));
+    QVERIFY(writeTestFile(dir.filePath("b.md"), "Also " + ok + "\n"));
     const Run run = runProgram({"a.html", "b.md", "--format=json"}, {}, dir.path());
     QCOMPARE(run.exitCode, 0);
     const QJsonArray results = QJsonDocument::fromJson(run.out).object().value(u"results").toArray();

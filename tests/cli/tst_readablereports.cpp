@@ -6,6 +6,7 @@
 #include "closedport.h"
 #include "loopbackserver.h"
 #include "programrun.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,18 +57,6 @@ int validateSarif(const QString &path, QByteArray *faults)
 QString closedPortUrl()
 {
     return QStringLiteral("http://127.0.0.3:%1/").arg(closedPort(QHostAddress(QStringLiteral("127.0.0.3"))));
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // One place a broken URL was found, as the JSON report gives it.
@@ -141,12 +130,12 @@ void TstReadableReports::initTestCase()
     });
     m_closed = closedPortUrl();
     const QByteArray server = m_server->url("");
-    QVERIFY(writeFile(m_site.filePath(QStringLiteral("ok.html")), "<p>fine</p>"));
-    QVERIFY(writeFile(m_site.filePath(PageName),
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("ok.html")), "<p>fine</p>"));
+    QVERIFY(writeTestFile(m_site.filePath(PageName),
                       "<a href=\"ok.html\">a</a> <a href=\"gone.html\">b</a>\n<p><a href=\"gone.html\">again</a> <a href=\"" + server
                           + "/missing/page\">c</a> <a href=\"mailto:x@y.test\">d</a>\n"
                           "<a href=gone.html>third</a> <a href=\"http://[bad|*x*]</td>/\">e</a>"));
-    QVERIFY(writeFile(m_site.filePath(QStringLiteral("urls.txt")), server + "/ok\n" + server + "/missing/listed\n"));
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("urls.txt")), server + "/ok\n" + server + "/missing/listed\n"));
 
     // The oracle: the JSON report of the same run.
     const Run json = runProgram(arguments(QStringLiteral("json")), {}, m_site.path());
@@ -251,11 +240,11 @@ void TstReadableReports::htmlInBrowser()
 
     // --output replaces what was there, and standard output stays empty.
     const QString report = m_site.filePath(QStringLiteral("report.html"));
-    QVERIFY(writeFile(report, "an older report"));
+    QVERIFY(writeTestFile(report, "an older report"));
     const Run run = runProgram(arguments(QStringLiteral("html")) << QStringLiteral("--output") << report, {}, m_site.path());
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY(readFile(report).startsWith("<!DOCTYPE html>"));
+    QVERIFY(readTestFile(report).startsWith("<!DOCTYPE html>"));
 
     // The browser has no network: every host name resolves to nothing.
     QTemporaryDir profile;
@@ -268,13 +257,13 @@ void TstReadableReports::htmlInBrowser()
     // without scripts is the report with its script element taken out.
     QString opened = report;
     if (!scripts) {
-        QByteArray page = readFile(report);
+        QByteArray page = readTestFile(report);
         const qsizetype start = page.indexOf("<script>");
         const qsizetype end = page.indexOf("</script>");
         QVERIFY(start > 0 && end > start);
         page.remove(start, end + 9 - start);
         opened = m_site.filePath(QStringLiteral("noscript.html"));
-        QVERIFY(writeFile(opened, page));
+        QVERIFY(writeTestFile(opened, page));
     }
     const QString screenshot = m_site.filePath(QStringLiteral("report.png"));
     QProcess browser;
@@ -304,7 +293,7 @@ void TstReadableReports::htmlInBrowser()
         // table's Line header twice (descending), then "ok" and "skipped"
         // off. It writes down the lines in their new order and which rows
         // are still shown.
-        QByteArray page = readFile(report);
+        QByteArray page = readTestFile(report);
         page.replace("</body>", R"(<script>
 var table = document.querySelector('table');
 var line = table.querySelector('th button');
@@ -320,7 +309,7 @@ document.body.setAttribute('data-lines', lines.join(' '));
 document.body.setAttribute('data-shown', shown.join(' '));
 </script></body>)");
         const QString clicked = m_site.filePath(QStringLiteral("clicked.html"));
-        QVERIFY(writeFile(clicked, page));
+        QVERIFY(writeTestFile(clicked, page));
         QProcess probe;
         probe.start(chromium, QStringList(flags) << QStringLiteral("--dump-dom") << QUrl::fromLocalFile(clicked).toString());
         QVERIFY(probe.waitForFinished(60000));
@@ -341,7 +330,7 @@ document.body.setAttribute('data-shown', shown.join(' '));
         shot.start(chromium, QStringList(flags) << QStringLiteral("--screenshot=") + screenshot
                                                 << QUrl::fromLocalFile(report).toString());
         QVERIFY(shot.waitForFinished(60000));
-        QVERIFY(readFile(screenshot).startsWith("\x89PNG\r\n\x1a\n"));
+        QVERIFY(readTestFile(screenshot).startsWith("\x89PNG\r\n\x1a\n"));
     }
 }
 
@@ -435,7 +424,7 @@ void TstReadableReports::sarifMatchesSchema()
     };
     if (!file.isEmpty()) {
         QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(file)).path()));
-        QVERIFY(writeFile(dir.filePath(file), content));
+        QVERIFY(writeTestFile(dir.filePath(file), content));
     }
     for (QString &argument : arguments)
         argument = expand(argument);
@@ -443,7 +432,7 @@ void TstReadableReports::sarifMatchesSchema()
                                dir.path());
     QCOMPARE(run.exitCode, 1);
     const QString report = dir.filePath(QStringLiteral("report.sarif"));
-    QVERIFY(writeFile(report, run.out));
+    QVERIFY(writeTestFile(report, run.out));
 
     QByteArray faults;
     const int valid = validateSarif(report, &faults);
@@ -488,13 +477,13 @@ void TstReadableReports::schemaCheckFindsFaults()
     QFETCH(QByteArray, fault);
 
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("p<b>.html")), "<p>\n<a href=\"gone.html\">x</a>\n"));
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("p<b>.html")), "<p>\n<a href=\"gone.html\">x</a>\n"));
     const Run run = runProgram({QStringLiteral("--format"), QStringLiteral("sarif"), QStringLiteral("p<b>.html")}, {},
                                dir.path());
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out.count(from), 1);
     const QString report = dir.filePath(QStringLiteral("report.sarif"));
-    QVERIFY(writeFile(report, QByteArray(run.out).replace(from, to)));
+    QVERIFY(writeTestFile(report, QByteArray(run.out).replace(from, to)));
 
     QByteArray faults;
     const int valid = validateSarif(report, &faults);

@@ -1,4 +1,5 @@
 #include "linkfile.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,12 +28,6 @@ QByteArray contentOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<unreadable>");
     return file.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -64,7 +59,7 @@ void TestLinkFile::writesEntries()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("links.txt");
     if (existing)
-        QVERIFY(writeFile(path, QByteArray(1000, 'o')));
+        QVERIFY(writeTestFile(path, QByteArray(1000, 'o')));
 
     writeLinkFile(path, entries);
     QCOMPARE(contentOf(path), bytes);
@@ -92,19 +87,19 @@ void TestLinkFile::failsAndKeepsExistingFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(name);
     const QByteArray old("old content\r\n");
-    QVERIFY(writeFile(dir.filePath("plain"), old));
+    QVERIFY(writeTestFile(dir.filePath("plain"), old));
 
     if (setup == "folder") {
         QVERIFY(QDir(dir.path()).mkdir(name));
-        QVERIFY(writeFile(path + "/inside.txt", old));
+        QVERIFY(writeTestFile(path + "/inside.txt", old));
     } else if (setup == "read-only file") {
-        QVERIFY(writeFile(path, old));
+        QVERIFY(writeTestFile(path, old));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (setup == "read-only folder") {
         if (geteuid() == 0)
             QSKIP("root writes into folders without write permission; the other rows cover failures that bind root too");
         QVERIFY(QDir(dir.path()).mkdir("sub"));
-        QVERIFY(writeFile(path, old));
+        QVERIFY(writeTestFile(path, old));
         QVERIFY(QFile::setPermissions(dir.filePath("sub"), QFile::ReadOwner | QFile::ExeOwner));
     }
     const QStringList before = QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

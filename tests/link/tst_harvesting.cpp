@@ -8,6 +8,7 @@
 #include "requestlines.h"
 #include "scriptedserver.h"
 #include "workingfiles.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,13 +30,6 @@ QByteArrayList withServer(QByteArrayList texts, const ScriptedServer &server)
     for (QByteArray &text : texts)
         text = withServer(text, server);
     return texts;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QByteArray readFile(const QString &path)
@@ -75,7 +69,7 @@ QString pageInFront(const FormFixture &f)
 void grab(FormFixture &f, ScriptedServer &server, bool localPage, const QByteArray &page)
 {
     if (localPage) {
-        writeFile(f.path(QStringLiteral("page.html")), page);
+        QVERIFY(writeTestFile(f.path(QStringLiteral("page.html")), page));
         f.control<QLineEdit>("Edit2")->setText(QStringLiteral("page.html"));
         f.click("Button9");
     } else {
@@ -189,7 +183,7 @@ void TestHarvesting::transferFillsTheUrlListAndChecksIt()
 
     const QString transferFile = f.path(WorkingFiles::Transfer);
     if (staleTransferFile)
-        writeFile(transferFile, "http://127.0.0.1:1/stale\r\n");
+        QVERIFY(writeTestFile(transferFile, "http://127.0.0.1:1/stale\r\n"));
     const int before = server->requests().size();
     f.click(localPage ? "Button15" : "Button12");
 
@@ -248,7 +242,7 @@ void TestHarvesting::transferOfNoLinksChecksTheUrlListAsItStood()
     FormFixture f;
     QByteArrayList rows;
     if (!urlFile.isNull()) {
-        writeFile(f.path(QStringLiteral("urls.txt")), withServer(urlFile, *server));
+        QVERIFY(writeTestFile(f.path(QStringLiteral("urls.txt")), withServer(urlFile, *server)));
         f.services.fileAnswers.enqueue(f.path(QStringLiteral("urls.txt")));
         f.click("Button3");
         rows = f.captions();
@@ -322,8 +316,8 @@ void TestHarvesting::browseSetsThePageName()
     QFETCH(QByteArrayList, links);
 
     FormFixture f;
-    writeFile(f.path(QStringLiteral("typed.html")), "<a href=\"from typed\">");
-    writeFile(f.path(QStringLiteral("chosen.html")), "<a href=\"from chosen\">");
+    QVERIFY(writeTestFile(f.path(QStringLiteral("typed.html")), "<a href=\"from typed\">"));
+    QVERIFY(writeTestFile(f.path(QStringLiteral("chosen.html")), "<a href=\"from chosen\">"));
     f.control<QLineEdit>("Edit2")->setText(QStringLiteral("typed.html"));
 
     const QString chosen = f.path(QStringLiteral("chosen.html"));
@@ -412,7 +406,7 @@ void TestHarvesting::failedWebGrabKeepsTheLinks()
     grab(f, *server, false, "<a href=\"kept\">");
     // A body file that a grab would scan into other links: a failed grab
     // must not read it.
-    writeFile(f.path(WorkingFiles::Body), "<a href=\"not from this grab\">");
+    QVERIFY(writeTestFile(f.path(WorkingFiles::Body), "<a href=\"not from this grab\">"));
 
     address.replace("{closed}", QByteArray::number(closedPort()));
     f.control<QLineEdit>("Edit3")->setText(QString::fromLatin1(address));
@@ -487,7 +481,7 @@ void TestHarvesting::saveWritesTheLinkFile()
 
     const QString name = f.path(QStringLiteral("links.txt"));
     if (!existing.isNull())
-        writeFile(name, existing);
+        QVERIFY(writeTestFile(name, existing));
     f.services.confirmReplace = confirmReplace;
     f.services.fileAnswers.enqueue(name);
     f.click(localPage ? "Button11" : "Button14");
