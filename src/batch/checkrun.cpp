@@ -24,6 +24,7 @@ namespace {
 struct ReadDocument
 {
     QString error;
+    QString path; // absolute and clean
     bool truncated = false;
     bool anchorsKnown = false; // HTML or Markdown: its fragment names are known
     std::vector<std::string> anchors;
@@ -342,7 +343,9 @@ bool CheckRun::readDocuments(QString *error)
             out.error = document.error;
             out.truncated = document.truncated;
             out.anchorsKnown = document.kind != DocumentKind::Text;
+            out.path = path;
             out.anchors = std::move(document.links.anchors);
+            std::sort(out.anchors.begin(), out.anchors.end()); // here, not in the merge that waits for all
             const QUrl self = QUrl::fromLocalFile(path);
             const QUrl base = baseOf(self, document.links.base);
             QHash<QString, LinkTarget> &resolved = resolvedByWorker[worker];
@@ -419,7 +422,7 @@ bool CheckRun::readDocuments(QString *error)
                 segment.items.append({link.known >= 0 ? link.known : addTarget(link.target, link.key),
                                       link.where.line, link.where.column});
             if (m_options.checkFragments)
-                m_localFiles.addAnchors(QDir::cleanPath(QFileInfo(name).absoluteFilePath()), std::move(document.anchors),
+                m_localFiles.addAnchors(document.path, std::move(document.anchors),
                                         document.anchorsKnown);
             segment.unreadDocument = false;
         }
@@ -536,17 +539,35 @@ void CheckRun::expandPage(Segment &segment)
         segment.items.append({addTarget(m_resolver->resolve(link.url, self, base)), link.line, link.column});
 }
 
+CheckRun::FileAnswer &CheckRun::fileAnswerOf(const LinkTarget &target)
+{
+    const auto known = m_fileAnswers.find(target.text.constData());
+    if (known != m_fileAnswers.end())
+        return *known;
+    FileAnswer answer;
+    answer.file = m_localFiles.find(target.url.toLocalFile());
+    return *m_fileAnswers.insert(target.text.constData(), answer);
+}
+
 CheckResult CheckRun::resultOfFile(const LinkTarget &target)
 {
     static const QString found = categoryDescription(ResponseCategory::Ok);
     static const QString notFound = categoryDescription(ResponseCategory::NotFound);
     CheckResult result;
     result.finalUrl = target.text;
-    const QString file = m_localFiles.find(target.url.toLocalFile());
-    if (file.isEmpty()) {
+    FileAnswer &answer = fileAnswerOf(target);
+    bool fragmentFound = true;
+    if (!answer.file.isEmpty() && hasOwnFragment(target)) {
+        if (!answer.namesLooked) {
+            answer.names = m_localFiles.anchorNames(answer.file);
+            answer.namesLooked = true;
+        }
+        fragmentFound = !answer.names || LocalFiles::fragmentMatches(*answer.names, target.fragment);
+    }
+    if (answer.file.isEmpty()) {
         result.category = notFound;
         result.detail = QStringLiteral("no such file");
-    } else if (hasOwnFragment(target) && !m_localFiles.hasFragment(file, target.fragment)) {
+    } else if (!fragmentFound) {
         result.category = notFound;
         result.detail = QStringLiteral("fragment #%1 not found").arg(QUrl::fromPercentEncoding(target.fragment.toUtf8()));
     } else {
@@ -617,9 +638,11 @@ void CheckRun::buildEntries()
     for (const Entry &entry : std::as_const(m_entries)) {
         const LinkTarget &target = m_targets.at(entry.target);
         if (target.kind == LinkTarget::Kind::File && hasOwnFragment(target)) {
-            const QString found = m_localFiles.find(target.url.toLocalFile());
-            if (!found.isEmpty())
-                fragmentFiles.append(found);
+            FileAnswer &answer = fileAnswerOf(target);
+            if (!answer.file.isEmpty() && !answer.listed) {
+                fragmentFiles.append(answer.file);
+                answer.listed = true;
+            }
         }
     }
     m_localFiles.readAnchors(fragmentFiles);
@@ -658,6 +681,7 @@ void CheckRun::buildEntries()
             report(); // as they settle: a result reported is a result no longer held
         }
     }
+    m_fileAnswers.clear(); // names point into m_localFiles, which may change
     report();
 }
 

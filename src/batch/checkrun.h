@@ -126,6 +126,16 @@ private:
     void writeCookieJar();
     bool readDocuments(QString *error);
     CheckResult resultOfFile(const LinkTarget &target);
+    // What a local address reaches, worked out once for all the links to it
+    // (a site links to each page with many fragments).
+    struct FileAnswer
+    {
+        QString file;             // LocalFiles::find(); empty: none
+        bool listed = false;      // among the files read for their fragment names
+        bool namesLooked = false; // names is known
+        const std::vector<std::string> *names = nullptr; // LocalFiles::anchorNames()
+    };
+    FileAnswer &fileAnswerOf(const LinkTarget &target);
     void jobChecked(int job);
     void expandPage(Segment &segment);
     void buildEntries();
@@ -162,6 +172,8 @@ private:
     CheckScheduler *m_scheduler = nullptr;
     std::unique_ptr<LinkResolver> m_resolver;
     LocalFiles m_localFiles{DocumentLimit};
+    // By the address text's data: the targets of one address share it.
+    QHash<const void *, FileAnswer> m_fileAnswers;
     QStringList m_warnings;
     QList<Segment> m_segments;
     QList<LinkTarget> m_targets; // every distinct URL (with its fragment, when those are checked)

@@ -29,7 +29,8 @@ QString LocalFiles::find(const QString &path)
 
 void LocalFiles::addAnchors(const QString &path, std::vector<std::string> anchors, bool hasAnchors)
 {
-    std::sort(anchors.begin(), anchors.end());
+    if (!std::is_sorted(anchors.begin(), anchors.end()))
+        std::sort(anchors.begin(), anchors.end());
     m_anchors.insert(path, Anchors{hasAnchors, std::move(anchors)});
 }
 
@@ -56,10 +57,16 @@ void LocalFiles::readAnchors(const QStringList &paths)
 
 bool LocalFiles::hasFragment(const QString &path, const QString &fragment) const
 {
+    const std::vector<std::string> *names = anchorNames(path);
+    return !names || fragmentMatches(*names, fragment);
+}
+
+const std::vector<std::string> *LocalFiles::anchorNames(const QString &path) const
+{
     const auto anchors = m_anchors.constFind(path);
     if (anchors == m_anchors.cend() || !anchors->checked)
-        return true;
-    return fragmentMatches(anchors->names, fragment);
+        return nullptr;
+    return &anchors->names;
 }
 
 bool LocalFiles::fragmentMatches(const std::vector<std::string> &sortedAnchors, const QString &fragment)
@@ -72,5 +79,5 @@ bool LocalFiles::fragmentMatches(const std::vector<std::string> &sortedAnchors, 
                                   [](std::string_view a, std::string_view b) { return a < b; });
     };
     const QByteArray written = fragment.toUtf8();
-    return has(written) || has(QByteArray::fromPercentEncoding(written));
+    return has(written) || (written.contains('%') && has(QByteArray::fromPercentEncoding(written)));
 }

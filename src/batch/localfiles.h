@@ -31,6 +31,11 @@ public:
     // asked: in any other file every fragment matches.
     bool hasFragment(const QString &path, const QString &fragment) const;
 
+    // The sorted fragment names of the document at `path` (as find() gave
+    // it), for asking fragmentMatches() many times; null where every
+    // fragment matches. Valid until the next addAnchors() or readAnchors().
+    const std::vector<std::string> *anchorNames(const QString &path) const;
+
     // The rule on its own: "" and "top" always match; else a name equal to
     // the fragment as written or percent-decoded. `sortedAnchors` is sorted.
     static bool fragmentMatches(const std::vector<std::string> &sortedAnchors, const QString &fragment);
