@@ -20,7 +20,8 @@
 
 namespace {
 
-// The links of one local document, resolved by a worker thread.
+// What a worker thread hands back of one local document (its links go
+// straight into its segment).
 struct ReadDocument
 {
     QString error;
@@ -28,14 +29,7 @@ struct ReadDocument
     bool truncated = false;
     bool anchorsKnown = false; // HTML or Markdown: its fragment names are known
     std::vector<std::string> anchors;
-    struct Link
-    {
-        int known; // the URL's index in the run's targets when it was known before; else -1 and:
-        LinkTarget target;
-        QString key; // CheckRun::entryKey()
-        FoundLink where; // url left empty
-    };
-    std::vector<Link> links;
+    std::vector<std::pair<int, LinkTarget>> added; // URLs new to the run, by their index
 };
 
 // The address links of a document resolve against: its own, or the base it
@@ -160,25 +154,26 @@ int CheckRun::addTarget(const LinkTarget &target)
 
 int CheckRun::addTarget(const LinkTarget &target, const QString &key)
 {
-    const auto known = m_targetByKey.constFind(key);
-    if (known != m_targetByKey.cend())
-        return *known;
-    const int index = int(m_targets.size());
-    m_targets.append(target);
-    m_targetByKey.insert(key, index);
+    const TargetIndex::Found found = m_index.findOrAdd(key);
+    if (found.added) {
+        Q_ASSERT(found.index == m_targets.size());
+        m_targets.append(withSharedAddress(target, key));
+    }
+    return found.index;
+}
+
+LinkTarget CheckRun::withSharedAddress(LinkTarget target, const QString &key)
+{
+    if (target.kind != LinkTarget::Kind::Http && target.kind != LinkTarget::Kind::File)
+        return target;
+    const TargetIndex::Address address
+        = m_index.address(target.text, [&] { return TargetIndex::Address{target.text, target.url}; });
     if (key.size() != target.text.size()) {
         // One URL with many fragments: they share its address's memory.
-        int shared = m_targetByKey.value(target.text, -1);
-        if (shared < 0)
-            shared = m_sharedAddress.value(target.text, -1);
-        if (shared >= 0) {
-            m_targets.last().url = m_targets.at(shared).url;
-            m_targets.last().text = m_targets.at(shared).text;
-        } else {
-            m_sharedAddress.insert(target.text, index);
-        }
+        target.url = address.url;
+        target.text = address.text;
     }
-    return index;
+    return target;
 }
 
 bool CheckRun::hasOwnFragment(const LinkTarget &target) const
@@ -322,18 +317,24 @@ bool CheckRun::readDocuments(QString *error)
             pending.append(i);
     }
     // A few hundred at a time: all cores busy, and only those documents'
-    // links held at once before they merge into the run's URLs.
+    // new URLs held apart at once before they join the run's list.
     constexpr qsizetype Batch = 256;
     // What each thread resolved lately: a site's pages link to the same
     // places from the same folder again and again. Kept only for documents
-    // that name no base of their own, keyed by the folder and the link.
+    // that name no base of their own, keyed by the folder and the link: the
+    // URL's index.
     constexpr qsizetype CacheSize = 50000;
-    std::vector<QHash<QString, LinkTarget>> resolvedByWorker(parallelWorkers());
+    std::vector<QHash<QString, int>> resolvedByWorker(parallelWorkers());
+    Segment *const segments = m_segments.data(); // detached here, not in the threads
     for (qsizetype first = 0; first < pending.size(); first += Batch) {
         const qsizetype count = std::min(Batch, pending.size() - first);
         std::vector<ReadDocument> read(static_cast<std::size_t>(count));
+        // Each thread fills its documents' segments and adds the URLs it
+        // finds to m_index at once; the new ones' targets wait in `read`
+        // until all are done, then take their places in m_targets.
         parallelFor(read.size(), [&](std::size_t i, std::size_t worker) {
-            const CollectedInput &input = m_segments.at(pending.at(first + qsizetype(i))).document;
+            Segment &segment = segments[pending.at(first + qsizetype(i))];
+            const CollectedInput &input = segment.document;
             const QString path = QDir::cleanPath(QFileInfo(input.text).absoluteFilePath());
             std::optional<DocumentKind> kind;
             if (input.asHtml)
@@ -341,69 +342,75 @@ bool CheckRun::readDocuments(QString *error)
             LocalDocument document = readLocalDocument(path, input.text, kind, DocumentLimit);
             ReadDocument &out = read[i];
             out.error = document.error;
+            if (!out.error.isEmpty())
+                return;
             out.truncated = document.truncated;
             out.anchorsKnown = document.kind != DocumentKind::Text;
             out.path = path;
             out.anchors = std::move(document.links.anchors);
             std::sort(out.anchors.begin(), out.anchors.end()); // here, not in the merge that waits for all
+            const auto intern = [&](LinkTarget target) {
+                const QString key = entryKey(target);
+                const TargetIndex::Found found = m_index.findOrAdd(key);
+                if (found.added)
+                    out.added.push_back({found.index, withSharedAddress(std::move(target), key)});
+                return found.index;
+            };
             const QUrl self = QUrl::fromLocalFile(path);
             const QUrl base = baseOf(self, document.links.base);
-            QHash<QString, LinkTarget> &resolved = resolvedByWorker[worker];
+            QHash<QString, int> &resolved = resolvedByWorker[worker];
             if (resolved.size() > CacheSize)
                 resolved.clear();
             const bool cached = document.links.base.empty();
             const QString folder = path.left(path.lastIndexOf(u'/') + 1);
             const LinkResolver::LocalBase local = LinkResolver::localBase(self);
             QString text, fragment, key;
-            out.links.reserve(document.links.links.size());
-            for (FoundLink &link : document.links.links) {
+            QList<Item> &items = segment.items;
+            items.reserve(qsizetype(document.links.links.size()));
+            for (const FoundLink &link : document.links.links) {
                 // Most links of a site are plain relative paths: resolved by
-                // string work into the worker's own strings, and looked up
-                // among the URLs the run knows (only read while the workers
-                // run), a known one costs no memory and no URL object.
+                // string work into the thread's own strings, and looked up
+                // among the URLs the run knows, a known one costs no memory
+                // and no URL object.
                 if (cached && m_resolver->plainLink(link.url, local, &text, &fragment)) {
                     key.resize(0); // copied, not shared: the strings keep their own memory
                     key.append(QStringView(text));
                     if ((m_options.checkFragments || m_options.dump) && !fragment.isEmpty()) // entryKey()
                         key.append(u'#').append(fragment);
-                    link.url.clear();
-                    const auto known = std::as_const(m_targetByKey).constFind(key);
-                    if (known != m_targetByKey.cend()) {
-                        out.links.push_back({*known, {}, {}, std::move(link)});
-                        continue;
+                    const TargetIndex::Found found = m_index.findOrAdd(key);
+                    if (found.added) {
+                        // A new fragment of a known address shares its URL;
+                        // only a new address is parsed.
+                        const TargetIndex::Address address = m_index.address(text, [&] {
+                            return TargetIndex::Address{text, QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode)};
+                        });
+                        LinkTarget plain;
+                        plain.kind = LinkTarget::Kind::File;
+                        plain.text = address.text;
+                        plain.url = address.url;
+                        plain.fragment = fragment;
+                        out.added.push_back({found.index, std::move(plain)});
                     }
-                    LinkTarget plain;
-                    plain.kind = LinkTarget::Kind::File;
-                    plain.text = text;
-                    plain.fragment = fragment;
-                    // A new fragment of a known address shares its URL (as
-                    // addTarget() would make it); only a new address is parsed.
-                    int address = std::as_const(m_targetByKey).value(text, -1);
-                    if (address < 0)
-                        address = std::as_const(m_sharedAddress).value(text, -1);
-                    plain.url = address >= 0 ? m_targets.at(address).url
-                                             : QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode);
-                    out.links.push_back({-1, std::move(plain), QString(key), std::move(link)});
+                    items.append({found.index, link.line, link.column});
                     continue;
                 }
                 // A link that is only a fragment or a query depends on the
                 // document itself, not only its folder.
                 const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
+                int index;
                 if (!reusable) {
-                    LinkTarget target = m_resolver->resolve(link.url, self, base);
-                    QString key = entryKey(target);
-                    link.url.clear();
-                    out.links.push_back({-1, std::move(target), std::move(key), std::move(link)});
-                    continue;
+                    index = intern(m_resolver->resolve(link.url, self, base));
+                } else {
+                    const QString place = folder + u'\n' + QString::fromUtf8(link.url.data(), qsizetype(link.url.size()));
+                    auto known = resolved.constFind(place);
+                    if (known == resolved.cend())
+                        known = resolved.insert(place, intern(m_resolver->resolve(link.url, self, base)));
+                    index = *known;
                 }
-                const QString key = folder + u'\n' + QString::fromUtf8(link.url.data(), qsizetype(link.url.size()));
-                auto known = resolved.constFind(key);
-                if (known == resolved.cend())
-                    known = resolved.insert(key, m_resolver->resolve(link.url, self, base));
-                link.url.clear();
-                out.links.push_back({-1, *known, entryKey(*known), std::move(link)});
+                items.append({index, link.line, link.column});
             }
         });
+        m_targets.resize(m_index.size());
         for (qsizetype i = 0; i < count; ++i) {
             Segment &segment = m_segments[pending.at(first + i)];
             ReadDocument &document = read[std::size_t(i)];
@@ -415,15 +422,11 @@ bool CheckRun::readDocuments(QString *error)
                 m_warnings.append(QStringLiteral("only the start of %1 was read: it is larger than a document "
                                                  "korvel-check reads")
                                       .arg(segment.document.text));
-            const QString &name = segment.document.text;
-            segment.sourceName = name;
-            segment.items.reserve(qsizetype(document.links.size()));
-            for (const ReadDocument::Link &link : document.links)
-                segment.items.append({link.known >= 0 ? link.known : addTarget(link.target, link.key),
-                                      link.where.line, link.where.column});
+            segment.sourceName = segment.document.text;
+            for (auto &[index, target] : document.added)
+                m_targets[index] = std::move(target);
             if (m_options.checkFragments)
-                m_localFiles.addAnchors(document.path, std::move(document.anchors),
-                                        document.anchorsKnown);
+                m_localFiles.addAnchors(document.path, std::move(document.anchors), document.anchorsKnown);
             segment.unreadDocument = false;
         }
     }

@@ -9,6 +9,7 @@
 #include "localfiles.h"
 #include "pageanchors.h"
 #include "sitecrawl.h"
+#include "targetindex.h"
 #include "urlfilter.h"
 #include "resultcache.h"
 
@@ -119,6 +120,9 @@ private:
     int addTarget(const LinkTarget &target);
     int addTarget(const LinkTarget &target, const QString &key);
     QString entryKey(const LinkTarget &target) const;
+    // A new target as it is kept: one with its own fragment shares its
+    // address's memory with the others of that address. Thread-safe.
+    LinkTarget withSharedAddress(LinkTarget target, const QString &key);
     bool hasOwnFragment(const LinkTarget &target) const;
     void addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment);
     bool readStandardInput(QByteArray *bytes, QString *error);
@@ -177,8 +181,7 @@ private:
     QStringList m_warnings;
     QList<Segment> m_segments;
     QList<LinkTarget> m_targets; // every distinct URL (with its fragment, when those are checked)
-    QHash<QString, int> m_targetByKey;
-    QHash<QString, int> m_sharedAddress; // a URL known only with fragments: the first of them
+    TargetIndex m_index; // m_targets by key; the threads reading documents add to it at once
     int m_pagesLeft = 0;
     bool m_entriesBuilt = false;
     QList<Entry> m_entries;
