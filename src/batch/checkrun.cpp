@@ -29,7 +29,13 @@ struct ReadDocument
     bool truncated = false;
     bool anchorsKnown = false; // HTML or Markdown: its fragment names are known
     std::vector<std::string> anchors;
-    std::vector<std::pair<int, LinkTarget>> added; // URLs new to the run, by their index
+    struct Added
+    {
+        int index;
+        int address; // CheckRun::m_addressOf
+        LinkTarget target;
+    };
+    std::vector<Added> added; // URLs new to the run
 };
 
 // The address links of a document resolve against: its own, or the base it
@@ -157,15 +163,16 @@ int CheckRun::addTarget(const LinkTarget &target, const QString &key)
     const TargetIndex::Found found = m_index.findOrAdd(key);
     if (found.added) {
         Q_ASSERT(found.index == m_targets.size());
-        m_targets.append(withSharedAddress(target, key));
+        m_targets.append(target);
+        m_addressOf.push_back(shareAddress(m_targets.last(), key));
     }
     return found.index;
 }
 
-LinkTarget CheckRun::withSharedAddress(LinkTarget target, const QString &key)
+int CheckRun::shareAddress(LinkTarget &target, const QString &key)
 {
     if (target.kind != LinkTarget::Kind::Http && target.kind != LinkTarget::Kind::File)
-        return target;
+        return -1;
     const TargetIndex::Address address
         = m_index.address(target.text, [&] { return TargetIndex::Address{target.text, target.url}; });
     if (key.size() != target.text.size()) {
@@ -173,7 +180,7 @@ LinkTarget CheckRun::withSharedAddress(LinkTarget target, const QString &key)
         target.url = address.url;
         target.text = address.text;
     }
-    return target;
+    return address.id;
 }
 
 bool CheckRun::hasOwnFragment(const LinkTarget &target) const
@@ -352,8 +359,10 @@ bool CheckRun::readDocuments(QString *error)
             const auto intern = [&](LinkTarget target) {
                 const QString key = entryKey(target);
                 const TargetIndex::Found found = m_index.findOrAdd(key);
-                if (found.added)
-                    out.added.push_back({found.index, withSharedAddress(std::move(target), key)});
+                if (found.added) {
+                    const int address = shareAddress(target, key);
+                    out.added.push_back({found.index, address, std::move(target)});
+                }
                 return found.index;
             };
             const QUrl self = QUrl::fromLocalFile(path);
@@ -389,7 +398,7 @@ bool CheckRun::readDocuments(QString *error)
                         plain.text = address.text;
                         plain.url = address.url;
                         plain.fragment = fragment;
-                        out.added.push_back({found.index, std::move(plain)});
+                        out.added.push_back({found.index, address.id, std::move(plain)});
                     }
                     items.append({found.index, link.line, link.column});
                     continue;
@@ -410,7 +419,10 @@ bool CheckRun::readDocuments(QString *error)
                 items.append({index, link.line, link.column});
             }
         });
+        if (m_targets.capacity() < m_index.size())
+            m_targets.reserve(std::max<qsizetype>(m_index.size(), 2 * m_targets.capacity()));
         m_targets.resize(m_index.size());
+        m_addressOf.resize(std::size_t(m_index.size()), -1);
         for (qsizetype i = 0; i < count; ++i) {
             Segment &segment = m_segments[pending.at(first + i)];
             ReadDocument &document = read[std::size_t(i)];
@@ -423,8 +435,10 @@ bool CheckRun::readDocuments(QString *error)
                                                  "korvel-check reads")
                                       .arg(segment.document.text));
             segment.sourceName = segment.document.text;
-            for (auto &[index, target] : document.added)
-                m_targets[index] = std::move(target);
+            for (ReadDocument::Added &added : document.added) {
+                m_targets[added.index] = std::move(added.target);
+                m_addressOf[std::size_t(added.index)] = added.address;
+            }
             if (m_options.checkFragments)
                 m_localFiles.addAnchors(document.path, std::move(document.anchors), document.anchorsKnown);
             segment.unreadDocument = false;
@@ -542,35 +556,29 @@ void CheckRun::expandPage(Segment &segment)
         segment.items.append({addTarget(m_resolver->resolve(link.url, self, base)), link.line, link.column});
 }
 
-CheckRun::FileAnswer &CheckRun::fileAnswerOf(const LinkTarget &target)
+CheckRun::FileAnswer &CheckRun::fileAnswerOf(int target)
 {
-    const auto known = m_fileAnswers.find(target.text.constData());
-    if (known != m_fileAnswers.end())
-        return *known;
-    FileAnswer answer;
-    answer.file = m_localFiles.find(target.url.toLocalFile());
-    return *m_fileAnswers.insert(target.text.constData(), answer);
+    const int address = m_addressOf[std::size_t(target)];
+    if (std::size_t(address) >= m_fileAnswers.size())
+        m_fileAnswers.resize(std::size_t(m_index.addressCount()));
+    FileAnswer &answer = m_fileAnswers[std::size_t(address)];
+    if (!answer.looked) {
+        answer.file = m_localFiles.find(m_targets.at(target).url.toLocalFile());
+        answer.looked = true;
+    }
+    return answer;
 }
 
-CheckResult CheckRun::resultOfFile(const LinkTarget &target)
+CheckResult CheckRun::resultOfFile(const LinkTarget &target, const FileAnswer &answer) const
 {
     static const QString found = categoryDescription(ResponseCategory::Ok);
     static const QString notFound = categoryDescription(ResponseCategory::NotFound);
     CheckResult result;
     result.finalUrl = target.text;
-    FileAnswer &answer = fileAnswerOf(target);
-    bool fragmentFound = true;
-    if (!answer.file.isEmpty() && hasOwnFragment(target)) {
-        if (!answer.namesLooked) {
-            answer.names = m_localFiles.anchorNames(answer.file);
-            answer.namesLooked = true;
-        }
-        fragmentFound = !answer.names || LocalFiles::fragmentMatches(*answer.names, target.fragment);
-    }
     if (answer.file.isEmpty()) {
         result.category = notFound;
         result.detail = QStringLiteral("no such file");
-    } else if (!fragmentFound) {
+    } else if (hasOwnFragment(target) && answer.names && !LocalFiles::fragmentMatches(*answer.names, target.fragment)) {
         result.category = notFound;
         result.detail = QStringLiteral("fragment #%1 not found").arg(QUrl::fromPercentEncoding(target.fragment.toUtf8()));
     } else {
@@ -638,17 +646,22 @@ void CheckRun::buildEntries()
     // Local files: each looked at once; the fragment names of those not read
     // as inputs read now, on all cores.
     QStringList fragmentFiles;
+    m_fileAnswers.assign(std::size_t(m_index.addressCount()), {});
     for (const Entry &entry : std::as_const(m_entries)) {
         const LinkTarget &target = m_targets.at(entry.target);
-        if (target.kind == LinkTarget::Kind::File && hasOwnFragment(target)) {
-            FileAnswer &answer = fileAnswerOf(target);
-            if (!answer.file.isEmpty() && !answer.listed) {
-                fragmentFiles.append(answer.file);
-                answer.listed = true;
-            }
+        if (target.kind != LinkTarget::Kind::File)
+            continue;
+        FileAnswer &answer = fileAnswerOf(entry.target);
+        if (hasOwnFragment(target) && !answer.file.isEmpty() && !answer.listed) {
+            fragmentFiles.append(answer.file);
+            answer.listed = true;
         }
     }
     m_localFiles.readAnchors(fragmentFiles);
+    for (FileAnswer &answer : m_fileAnswers) {
+        if (answer.listed)
+            answer.names = m_localFiles.anchorNames(answer.file);
+    }
 
     // A URL linked with a fragment somewhere is fetched for its names.
     QSet<QString> anchorKeys;
@@ -676,21 +689,45 @@ void CheckRun::buildEntries()
         else
             m_moreEntriesOfJob[job].append(index);
     }
-    for (int index = 0; index < m_entries.size(); ++index) {
-        const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-        if (target.kind != LinkTarget::Kind::Http || m_options.offline || m_reused.contains(target.key())
-            || jobOf(target.key()) < 0 || m_scheduler->isDone(jobOf(target.key()))) {
-            settle(index);
+    // What is settled now, a few thousand at a time: the local results
+    // worked out on all cores, then all reported in order.
+    constexpr int Chunk = 4096;
+    std::vector<CheckResult> local;
+    for (int from = 0; from < m_entries.size(); from += Chunk) {
+        const int count = std::min<int>(Chunk, int(m_entries.size()) - from);
+        local.assign(std::size_t(count), {});
+        parallelFor(std::size_t(count), [&](std::size_t i, std::size_t) {
+            if (settlesLocally(m_targets.at(std::as_const(m_entries).at(from + int(i)).target)))
+                local[i] = resultOf(from + int(i));
+        });
+        for (int index = from; index < from + count; ++index) {
+            const LinkTarget &target = m_targets.at(m_entries.at(index).target);
+            if (settlesLocally(target))
+                settled(index, std::move(local[std::size_t(index - from)]));
+            else if (m_reused.contains(target.key()) || jobOf(target.key()) < 0 || m_scheduler->isDone(jobOf(target.key())))
+                settle(index);
+            else
+                continue;
             report(); // as they settle: a result reported is a result no longer held
         }
     }
-    m_fileAnswers.clear(); // names point into m_localFiles, which may change
+    m_fileAnswers = {}; // names point into m_localFiles, which may change
     report();
+}
+
+bool CheckRun::settlesLocally(const LinkTarget &target) const
+{
+    return target.kind != LinkTarget::Kind::Http || m_options.offline;
 }
 
 void CheckRun::settle(int index)
 {
-    Entry &entry = m_entries[index];
+    settled(index, resultOf(index));
+}
+
+CheckResult CheckRun::resultOf(int index)
+{
+    const Entry &entry = std::as_const(m_entries).at(index);
     const LinkTarget &target = m_targets.at(entry.target);
     CheckResult result;
     switch (target.kind) {
@@ -709,9 +746,16 @@ void CheckRun::settle(int index)
             checkFragment(target, result);
         }
         break;
-    case LinkTarget::Kind::File:
-        result = resultOfFile(target);
+    case LinkTarget::Kind::File: {
+        // Looked at as the entries were built; a File target settled later
+        // (none is, today) looks again.
+        const int address = m_addressOf[std::size_t(entry.target)];
+        if (std::size_t(address) < m_fileAnswers.size() && m_fileAnswers[std::size_t(address)].looked)
+            result = resultOfFile(target, m_fileAnswers[std::size_t(address)]);
+        else
+            result = resultOfFile(target, fileAnswerOf(entry.target));
         break;
+    }
     case LinkTarget::Kind::Skipped:
         result.verdict = CheckResult::Verdict::Skipped;
         result.detail = target.detail;
@@ -727,10 +771,21 @@ void CheckRun::settle(int index)
     result.sources = entry.sources;
     result.source = entry.sources.isEmpty() ? QString() : entry.sources.first().text();
     result.index = entry.position;
+    return result;
+}
+
+void CheckRun::settled(int index, CheckResult result)
+{
+    Entry &entry = m_entries[index];
     entry.done = true;
     if (m_inCompletionOrder) {
         entry.sources = {};
         publish(result);
+    } else if (index == m_reported) {
+        // Next in order: reported now, not held.
+        ++m_reported;
+        publish(result);
+        entry.sources = {};
     } else {
         m_settled.insert(index, std::move(result));
     }

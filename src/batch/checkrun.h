@@ -121,26 +121,32 @@ private:
     int addTarget(const LinkTarget &target, const QString &key);
     QString entryKey(const LinkTarget &target) const;
     // A new target as it is kept: one with its own fragment shares its
-    // address's memory with the others of that address. Thread-safe.
-    LinkTarget withSharedAddress(LinkTarget target, const QString &key);
+    // address's memory with the others of that address. Returns its
+    // address's id; -1 for a target that is no URL. Thread-safe.
+    int shareAddress(LinkTarget &target, const QString &key);
     bool hasOwnFragment(const LinkTarget &target) const;
     void addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment);
     bool readStandardInput(QByteArray *bytes, QString *error);
     bool readCookieJar(QString *error);
     void writeCookieJar();
     bool readDocuments(QString *error);
-    CheckResult resultOfFile(const LinkTarget &target);
     // What a local address reaches, worked out once for all the links to it
     // (a site links to each page with many fragments).
     struct FileAnswer
     {
+        bool looked = false;
         QString file;             // LocalFiles::find(); empty: none
         bool listed = false;      // among the files read for their fragment names
-        bool namesLooked = false; // names is known
         const std::vector<std::string> *names = nullptr; // LocalFiles::anchorNames()
     };
-    FileAnswer &fileAnswerOf(const LinkTarget &target);
-    void jobChecked(int job);
+    FileAnswer &fileAnswerOf(int target);
+    CheckResult resultOfFile(const LinkTarget &target, const FileAnswer &answer) const;
+    // Whether an entry's result needs nothing but local work (and no
+    // request): those are worked out on all cores.
+    bool settlesLocally(const LinkTarget &target) const;
+    // The result of an entry whose check is done; settled() reports it.
+    CheckResult resultOf(int entry);
+    void settled(int entry, CheckResult result);    void jobChecked(int job);
     void expandPage(Segment &segment);
     void buildEntries();
     void settle(int entry);
@@ -176,12 +182,12 @@ private:
     CheckScheduler *m_scheduler = nullptr;
     std::unique_ptr<LinkResolver> m_resolver;
     LocalFiles m_localFiles{DocumentLimit};
-    // By the address text's data: the targets of one address share it.
-    QHash<const void *, FileAnswer> m_fileAnswers;
+    std::vector<FileAnswer> m_fileAnswers; // by address id, while the entries are built
     QStringList m_warnings;
     QList<Segment> m_segments;
     QList<LinkTarget> m_targets; // every distinct URL (with its fragment, when those are checked)
     TargetIndex m_index; // m_targets by key; the threads reading documents add to it at once
+    std::vector<int> m_addressOf; // by target: its address's id in m_index, -1 when it is no URL
     int m_pagesLeft = 0;
     bool m_entriesBuilt = false;
     QList<Entry> m_entries;

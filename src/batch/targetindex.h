@@ -28,6 +28,8 @@ public:
     int value(const QString &key) const;
     // How many indexes have been given.
     int size() const { return m_next.load(std::memory_order_acquire); }
+    // How many addresses have been given.
+    int addressCount() const { return m_nextAddress.load(std::memory_order_acquire); }
 
     // One address (a URL without its fragment) as its targets share it: the
     // first target with that address sets it, the others take its memory.
@@ -35,9 +37,11 @@ public:
     {
         QString text;
         QUrl url;
+        int id = -1; // from 0, in the order addresses were added
     };
     // The address stored for `text`; when there is none yet, `make()` (run
-    // under the lock) gives it and it is stored.
+    // under the lock) gives its text and URL, and it is stored with the next
+    // id.
     template<class Make>
     Address address(const QString &text, const Make &make)
     {
@@ -47,6 +51,7 @@ public:
         if (known != shard.byText.cend())
             return *known;
         Address made = make();
+        made.id = m_nextAddress.fetch_add(1, std::memory_order_acq_rel);
         shard.byText.insert(made.text, made);
         return made;
     }
@@ -68,4 +73,5 @@ private:
     std::array<KeyShard, Shards> m_keys;
     std::array<AddressShard, Shards> m_addresses;
     std::atomic<int> m_next{0};
+    std::atomic<int> m_nextAddress{0};
 };
