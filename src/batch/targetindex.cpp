@@ -1,32 +1,83 @@
 #include "targetindex.h"
 
-std::size_t TargetIndex::shardOf(const QString &key)
+#include <algorithm>
+
+std::uint64_t TargetIndex::hashOf(QStringView key)
 {
-    // A hash of its own (FNV-1a over the last characters, where URLs of one
-    // site differ), not the one the shard's table uses with its seed: the
-    // shards split the keys, the tables split them again.
-    std::uint32_t hash = 2166136261u;
-    const qsizetype from = std::max<qsizetype>(0, key.size() - 16);
-    for (qsizetype i = from; i < key.size(); ++i)
-        hash = (hash ^ key.at(i).unicode()) * 16777619u;
-    return hash % Shards;
+    // Qt's hash (of the whole key, seeded per process), widened: its top
+    // bits choose the shard, its bottom bits the slot.
+    const std::uint64_t hash = qHash(key, 0x9e3779b97f4a7c15ull);
+    return hash * 0x9e3779b97f4a7c15ull ^ (hash >> 29);
+}
+
+std::size_t TargetIndex::KeyShard::find(std::uint64_t hash, QStringView key) const
+{
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+        const Slot &slot = table[i];
+        if (!slot.key
+            || (slot.hash == hash && slot.size == key.size()
+                && std::equal(key.utf16(), key.utf16() + key.size(), slot.key)))
+            return i;
+    }
+}
+
+const char16_t *TargetIndex::KeyShard::keep(QStringView key)
+{
+    constexpr qsizetype BlockSize = 64 * 1024;
+    if (blockLeft < key.size()) {
+        const qsizetype size = std::max(BlockSize, key.size());
+        blocks.push_back(std::make_unique<char16_t[]>(std::size_t(size)));
+        blockEnd = blocks.back().get();
+        blockLeft = size;
+    }
+    char16_t *const kept = blockEnd;
+    std::copy(key.utf16(), key.utf16() + key.size(), kept);
+    blockEnd += key.size();
+    blockLeft -= key.size();
+    return kept;
+}
+
+void TargetIndex::KeyShard::grow()
+{
+    std::vector<Slot> old(std::max<std::size_t>(64, table.size() * 2));
+    old.swap(table);
+    const std::size_t mask = table.size() - 1;
+    for (const Slot &slot : old) {
+        if (!slot.key)
+            continue;
+        std::size_t i = std::size_t(slot.hash) & mask;
+        while (table[i].key)
+            i = (i + 1) & mask;
+        table[i] = slot;
+    }
 }
 
 TargetIndex::Found TargetIndex::findOrAdd(const QString &key)
 {
-    KeyShard &shard = m_keys[shardOf(key)];
+    const std::uint64_t hash = hashOf(key);
+    KeyShard &shard = m_keys[shardOf(hash)];
     const std::lock_guard<std::mutex> lock(shard.lock);
-    const auto known = shard.byKey.constFind(key);
-    if (known != shard.byKey.cend())
-        return {*known, false};
-    const int index = m_next.fetch_add(1, std::memory_order_acq_rel);
-    shard.byKey.insert(key, index);
-    return {index, true};
+    if (2 * (shard.used + 1) > qsizetype(shard.table.size()))
+        shard.grow();
+    Slot *const slot = &shard.table[shard.find(hash, key)];
+    if (slot->key)
+        return {slot->index, false};
+    slot->hash = hash;
+    slot->key = shard.keep(key);
+    slot->size = key.size();
+    slot->index = m_next.fetch_add(1, std::memory_order_acq_rel);
+    ++shard.used;
+    return {slot->index, true};
 }
 
 int TargetIndex::value(const QString &key) const
 {
-    const KeyShard &shard = m_keys[shardOf(key)];
+    const std::uint64_t hash = hashOf(key);
+    const KeyShard &shard = m_keys[shardOf(hash)];
     const std::lock_guard<std::mutex> lock(shard.lock);
-    return shard.byKey.value(key, -1);
+    if (shard.table.empty())
+        return -1;
+    const Slot &slot = shard.table[shard.find(hash, key)];
+    return slot.key ? slot.index : -1;
 }

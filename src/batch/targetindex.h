@@ -6,7 +6,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 // The run's distinct URLs by key, for the threads that read documents and
 // add what they find at once: split by the key's hash into shards, each with
@@ -45,7 +48,7 @@ public:
     template<class Make>
     Address address(const QString &text, const Make &make)
     {
-        AddressShard &shard = m_addresses[shardOf(text)];
+        AddressShard &shard = m_addresses[shardOf(hashOf(text))];
         const std::lock_guard<std::mutex> lock(shard.lock);
         const auto known = shard.byText.constFind(text);
         if (known != shard.byText.cend())
@@ -58,13 +61,34 @@ public:
 
 private:
     static constexpr std::size_t Shards = 64;
-    static std::size_t shardOf(const QString &key);
+    static std::size_t shardOf(std::uint64_t hash) { return std::size_t(hash >> 58); } // the top 6 bits
 
+    // One shard's keys: open addressing over a table of slots that hold each key's
+    // full hash beside where its characters are, so that a probe reads one
+    // slot and, nearly always, only the key it is after. The characters lie
+    // in blocks that never move.
+    struct Slot
+    {
+        std::uint64_t hash = 0;
+        const char16_t *key = nullptr; // null: free
+        qsizetype size = 0;
+        int index = -1;
+    };
     struct KeyShard
     {
         mutable std::mutex lock;
-        QHash<QString, int> byKey;
+        std::vector<Slot> table; // a power of two of them, at most half used
+        qsizetype used = 0;
+        std::vector<std::unique_ptr<char16_t[]>> blocks;
+        qsizetype blockLeft = 0;
+        char16_t *blockEnd = nullptr;
+
+        // The key's slot, or the free one where it would go; the table is not empty.
+        std::size_t find(std::uint64_t hash, QStringView key) const;
+        const char16_t *keep(QStringView key);
+        void grow();
     };
+    static std::uint64_t hashOf(QStringView key);
     struct AddressShard
     {
         std::mutex lock;
