@@ -333,6 +333,7 @@ bool CheckRun::readDocuments(QString *error)
     constexpr qsizetype CacheSize = 50000;
     std::vector<QHash<QString, int>> resolvedByWorker(parallelWorkers());
     Segment *const segments = m_segments.data(); // detached here, not in the threads
+    const QString workingFolder = QDir::currentPath();
     for (qsizetype first = 0; first < pending.size(); first += Batch) {
         const qsizetype count = std::min(Batch, pending.size() - first);
         std::vector<ReadDocument> read(static_cast<std::size_t>(count));
@@ -342,7 +343,10 @@ bool CheckRun::readDocuments(QString *error)
         parallelFor(read.size(), [&](std::size_t i, std::size_t worker) {
             Segment &segment = segments[pending.at(first + qsizetype(i))];
             const CollectedInput &input = segment.document;
-            const QString path = QDir::cleanPath(QFileInfo(input.text).absoluteFilePath());
+            // As QFileInfo::absoluteFilePath() makes it, without asking
+            // for the working folder each time.
+            const QString path = QDir::cleanPath(QDir::isAbsolutePath(input.text) ? input.text
+                                                                                 : workingFolder + u'/' + input.text);
             std::optional<DocumentKind> kind;
             if (input.asHtml)
                 kind = DocumentKind::Html;

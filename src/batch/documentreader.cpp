@@ -33,7 +33,9 @@ LocalDocument readLocalDocument(const QString &path, const QString &name, std::o
 {
     LocalDocument document;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: read once, straight into the bytes kept, not through
+    // QIODevice's buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         document.error = QStringLiteral("Cannot open file %1").arg(name);
         return document;
     }
@@ -41,7 +43,20 @@ LocalDocument readLocalDocument(const QString &path, const QString &name, std::o
     // would cost more than reading it. A file that says it is empty may be a
     // device or a pipe: read up to the limit.
     const qint64 size = file.size();
-    const QByteArray bytes = file.read(size > 0 ? std::min(size, maxBytes) : maxBytes);
+    QByteArray bytes;
+    if (size > 0) {
+        bytes.resize(qsizetype(std::min(size, maxBytes)));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const qint64 read = file.read(bytes.data() + got, bytes.size() - got);
+            if (read <= 0)
+                break; // shorter than it said (or an error, told below)
+            got += qsizetype(read);
+        }
+        bytes.truncate(got);
+    } else {
+        bytes = file.read(maxBytes);
+    }
     if (file.error() != QFileDevice::NoError) {
         document.error = QStringLiteral("Cannot read file %1").arg(name);
         return document;
