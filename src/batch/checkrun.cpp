@@ -4,6 +4,7 @@
 #include "cookiejarfile.h"
 #include "documentreader.h"
 #include "htmllinks.h"
+#include "linkmemo.h"
 #include "linebuffer.h"
 #include "parallelfor.h"
 #include "responsecategory.h"
@@ -328,10 +329,11 @@ bool CheckRun::readDocuments(QString *error)
     constexpr qsizetype Batch = 256;
     // What each thread resolved lately: a site's pages link to the same
     // places from the same folder again and again. Kept only for documents
-    // that name no base of their own, keyed by the folder and the link: the
-    // URL's index.
-    constexpr qsizetype CacheSize = 50000;
-    std::vector<QHash<QString, int>> resolvedByWorker(parallelWorkers());
+    // that name no base of their own, by the folder (numbered by the
+    // thread) and the link.
+    constexpr qsizetype MemoSize = 200000;
+    std::vector<LinkMemo> memoByWorker(parallelWorkers());
+    std::vector<QHash<QString, int>> foldersByWorker(parallelWorkers());
     Segment *const segments = m_segments.data(); // detached here, not in the threads
     const QString workingFolder = QDir::currentPath();
     for (qsizetype first = 0; first < pending.size(); first += Batch) {
@@ -371,16 +373,34 @@ bool CheckRun::readDocuments(QString *error)
             };
             const QUrl self = QUrl::fromLocalFile(path);
             const QUrl base = baseOf(self, document.links.base);
-            QHash<QString, int> &resolved = resolvedByWorker[worker];
-            if (resolved.size() > CacheSize)
-                resolved.clear();
             const bool cached = document.links.base.empty();
-            const QString folder = path.left(path.lastIndexOf(u'/') + 1);
+            LinkMemo &memo = memoByWorker[worker];
+            QHash<QString, int> &folders = foldersByWorker[worker];
+            if (memo.size() > MemoSize) {
+                memo.clear();
+                folders.clear();
+            }
+            const QString folderPath = path.left(path.lastIndexOf(u'/') + 1);
+            auto folderId = folders.constFind(folderPath);
+            if (folderId == folders.cend())
+                folderId = folders.insert(folderPath, int(folders.size()));
+            const int folder = *folderId;
             const LinkResolver::LocalBase local = LinkResolver::localBase(self);
             QString text, fragment, key;
             QList<Item> &items = segment.items;
             items.reserve(qsizetype(document.links.links.size()));
             for (const FoundLink &link : document.links.links) {
+                // A link that is only a fragment or a query depends on the
+                // document itself, not only its folder.
+                const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
+                if (reusable) {
+                    const int known = memo.find(folder, link.url);
+                    if (known >= 0) {
+                        items.append({known, link.line, link.column});
+                        continue;
+                    }
+                }
+                int index;
                 // Most links of a site are plain relative paths: resolved by
                 // string work into the thread's own strings, and looked up
                 // among the URLs the run knows, a known one costs no memory
@@ -404,22 +424,12 @@ bool CheckRun::readDocuments(QString *error)
                         plain.fragment = fragment;
                         out.added.push_back({found.index, address.id, std::move(plain)});
                     }
-                    items.append({found.index, link.line, link.column});
-                    continue;
-                }
-                // A link that is only a fragment or a query depends on the
-                // document itself, not only its folder.
-                const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
-                int index;
-                if (!reusable) {
-                    index = intern(m_resolver->resolve(link.url, self, base));
+                    index = found.index;
                 } else {
-                    const QString place = folder + u'\n' + QString::fromUtf8(link.url.data(), qsizetype(link.url.size()));
-                    auto known = resolved.constFind(place);
-                    if (known == resolved.cend())
-                        known = resolved.insert(place, intern(m_resolver->resolve(link.url, self, base)));
-                    index = *known;
+                    index = intern(m_resolver->resolve(link.url, self, base));
                 }
+                if (reusable)
+                    memo.add(folder, link.url, index);
                 items.append({index, link.line, link.column});
             }
         });
