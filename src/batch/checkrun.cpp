@@ -327,13 +327,12 @@ bool CheckRun::readDocuments(QString *error)
     // A few hundred at a time: all cores busy, and only those documents'
     // new URLs held apart at once before they join the run's list.
     constexpr qsizetype Batch = 256;
-    // What each thread resolved lately: a site's pages link to the same
-    // places from the same folder again and again. Kept only for documents
-    // that name no base of their own, by the folder (numbered by the
-    // thread) and the link.
-    constexpr qsizetype MemoSize = 200000;
+    // What each thread resolved in the folder of its last document: a
+    // site's pages link to the same places from the same folder again and
+    // again. Kept only for documents that name no base of their own.
+    constexpr qsizetype MemoSize = 50000;
     std::vector<LinkMemo> memoByWorker(parallelWorkers());
-    std::vector<QHash<QString, int>> foldersByWorker(parallelWorkers());
+    std::vector<QString> folderByWorker(parallelWorkers());
     Segment *const segments = m_segments.data(); // detached here, not in the threads
     const QString workingFolder = QDir::currentPath();
     for (qsizetype first = 0; first < pending.size(); first += Batch) {
@@ -375,16 +374,11 @@ bool CheckRun::readDocuments(QString *error)
             const QUrl base = baseOf(self, document.links.base);
             const bool cached = document.links.base.empty();
             LinkMemo &memo = memoByWorker[worker];
-            QHash<QString, int> &folders = foldersByWorker[worker];
-            if (memo.size() > MemoSize) {
+            const QStringView folder = QStringView(path).left(path.lastIndexOf(u'/') + 1);
+            if (memo.size() > MemoSize || folder != folderByWorker[worker]) {
                 memo.clear();
-                folders.clear();
+                folderByWorker[worker] = folder.toString();
             }
-            const QString folderPath = path.left(path.lastIndexOf(u'/') + 1);
-            auto folderId = folders.constFind(folderPath);
-            if (folderId == folders.cend())
-                folderId = folders.insert(folderPath, int(folders.size()));
-            const int folder = *folderId;
             const LinkResolver::LocalBase local = LinkResolver::localBase(self);
             QString text, fragment, key;
             QList<Item> &items = segment.items;
@@ -394,7 +388,7 @@ bool CheckRun::readDocuments(QString *error)
                 // document itself, not only its folder.
                 const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
                 if (reusable) {
-                    const int known = memo.find(folder, link.url);
+                    const int known = memo.find(link.url);
                     if (known >= 0) {
                         items.append({known, link.line, link.column});
                         continue;
@@ -429,7 +423,7 @@ bool CheckRun::readDocuments(QString *error)
                     index = intern(m_resolver->resolve(link.url, self, base));
                 }
                 if (reusable)
-                    memo.add(folder, link.url, index);
+                    memo.add(link.url, index);
                 items.append({index, link.line, link.column});
             }
         });
