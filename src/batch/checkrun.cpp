@@ -653,8 +653,24 @@ void CheckRun::buildEntries()
 
     // Local files: each looked at once; the fragment names of those not read
     // as inputs read now, on all cores.
-    QStringList fragmentFiles;
     m_fileAnswers.assign(std::size_t(m_index.addressCount()), {});
+    QStringList paths;
+    std::vector<int> addresses;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        const LinkTarget &target = m_targets.at(entry.target);
+        FileAnswer *const answer = target.kind == LinkTarget::Kind::File
+                                       ? &m_fileAnswers[std::size_t(m_addressOf[std::size_t(entry.target)])]
+                                       : nullptr;
+        if (answer && !answer->looked) {
+            answer->looked = true;
+            paths.append(target.url.toLocalFile());
+            addresses.push_back(m_addressOf[std::size_t(entry.target)]);
+        }
+    }
+    const QStringList found = m_localFiles.findAll(paths);
+    for (qsizetype i = 0; i < found.size(); ++i)
+        m_fileAnswers[std::size_t(addresses[std::size_t(i)])].file = found.at(i);
+    QStringList fragmentFiles;
     for (const Entry &entry : std::as_const(m_entries)) {
         const LinkTarget &target = m_targets.at(entry.target);
         if (target.kind != LinkTarget::Kind::File)

@@ -27,6 +27,10 @@ struct LinkTarget
     QString textWithFragment() const;
 };
 
+// Its members move as bytes: a list of many thousand targets grows by copying
+// memory, not by moving each.
+Q_DECLARE_TYPEINFO(LinkTarget, Q_RELOCATABLE_TYPE);
+
 // A URL as given on the command line or in a URL file: blanks around it are
 // dropped, and text with no scheme is taken as http:// ("example.com/x",
 // "localhost:8080/" and "127.0.0.1/" included).

@@ -14,6 +14,36 @@ QString LocalFiles::find(const QString &path)
     const auto known = m_found.constFind(path);
     if (known != m_found.cend())
         return *known;
+    const QString found = lookUp(path);
+    m_found.insert(path, found);
+    return found;
+}
+
+QStringList LocalFiles::findAll(const QStringList &paths)
+{
+    QStringList found(paths.size());
+    std::vector<char> known(std::size_t(paths.size()), 0);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const auto answer = m_found.constFind(paths.at(i));
+        if (answer != m_found.cend()) {
+            found[i] = *answer;
+            known[std::size_t(i)] = 1;
+        }
+    }
+    QString *const answers = found.data(); // detached here, not in the threads
+    parallelFor(std::size_t(paths.size()), [&](std::size_t i, std::size_t) {
+        if (!known[i])
+            answers[i] = lookUp(paths.at(qsizetype(i)));
+    });
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!known[std::size_t(i)])
+            m_found.insert(paths.at(i), found.at(i));
+    }
+    return found;
+}
+
+QString LocalFiles::lookUp(const QString &path)
+{
     const QFileInfo info(path);
     QString found;
     if (info.isDir()) {
@@ -23,7 +53,6 @@ QString LocalFiles::find(const QString &path)
     } else if (info.exists()) {
         found = path;
     }
-    m_found.insert(path, found);
     return found;
 }
 

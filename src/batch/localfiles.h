@@ -19,6 +19,8 @@ public:
     // What a link to `path` (absolute) reaches: the file, or a folder's
     // index.html; empty when there is none.
     QString find(const QString &path);
+    // The same for many paths at once, looked at on all cores.
+    QStringList findAll(const QStringList &paths);
 
     // The fragment names of a document already read for its links.
     void addAnchors(const QString &path, std::vector<std::string> anchors, bool hasAnchors);
@@ -41,6 +43,8 @@ public:
     static bool fragmentMatches(const std::vector<std::string> &sortedAnchors, const QString &fragment);
 
 private:
+    static QString lookUp(const QString &path);
+
     struct Anchors
     {
         bool checked = false; // false: a kind of file whose fragments are not known
