@@ -24,10 +24,12 @@ std::size_t TargetIndex::KeyShard::find(std::uint64_t hash, QStringView key) con
 
 const char16_t *TargetIndex::KeyShard::keep(QStringView key)
 {
-    constexpr qsizetype BlockSize = 64 * 1024;
+    // Blocks grow with the shard, so that a shard of few keys stays small.
+    constexpr qsizetype LargestBlock = 64 * 1024;
     if (blockLeft < key.size()) {
-        const qsizetype size = std::max(BlockSize, key.size());
-        blocks.push_back(std::make_unique<char16_t[]>(std::size_t(size)));
+        const qsizetype size = std::max(std::min(LargestBlock, 1024 * (qsizetype(1) << std::min<std::size_t>(blocks.size(), 6))),
+                                        key.size());
+        blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(std::size_t(size)));
         blockEnd = blocks.back().get();
         blockLeft = size;
     }
@@ -53,22 +55,32 @@ void TargetIndex::KeyShard::grow()
     }
 }
 
+TargetIndex::Slot &TargetIndex::KeyShard::slotFor(std::uint64_t hash, QStringView key)
+{
+    if (2 * (used + 1) > qsizetype(table.size()))
+        grow();
+    return table[find(hash, key)];
+}
+
+void TargetIndex::KeyShard::fill(Slot &slot, std::uint64_t hash, QStringView key, int index)
+{
+    slot.hash = hash;
+    slot.key = keep(key);
+    slot.size = key.size();
+    slot.index = index;
+    ++used;
+}
+
 TargetIndex::Found TargetIndex::findOrAdd(const QString &key)
 {
     const std::uint64_t hash = hashOf(key);
     KeyShard &shard = m_keys[shardOf(hash)];
     const std::lock_guard<std::mutex> lock(shard.lock);
-    if (2 * (shard.used + 1) > qsizetype(shard.table.size()))
-        shard.grow();
-    Slot *const slot = &shard.table[shard.find(hash, key)];
-    if (slot->key)
-        return {slot->index, false};
-    slot->hash = hash;
-    slot->key = shard.keep(key);
-    slot->size = key.size();
-    slot->index = m_next.fetch_add(1, std::memory_order_acq_rel);
-    ++shard.used;
-    return {slot->index, true};
+    Slot &slot = shard.slotFor(hash, key);
+    if (slot.key)
+        return {slot.index, false};
+    shard.fill(slot, hash, key, m_next.fetch_add(1, std::memory_order_acq_rel));
+    return {slot.index, true};
 }
 
 int TargetIndex::value(const QString &key) const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -48,14 +47,16 @@ public:
     template<class Make>
     Address address(const QString &text, const Make &make)
     {
-        AddressShard &shard = m_addresses[shardOf(hashOf(text))];
-        const std::lock_guard<std::mutex> lock(shard.lock);
-        const auto known = shard.byText.constFind(text);
-        if (known != shard.byText.cend())
-            return *known;
+        const std::uint64_t hash = hashOf(text);
+        AddressShard &shard = m_addresses[shardOf(hash)];
+        const std::lock_guard<std::mutex> lock(shard.keys.lock);
+        Slot &slot = shard.keys.slotFor(hash, text);
+        if (slot.key)
+            return shard.addresses[std::size_t(slot.index)];
         Address made = make();
         made.id = m_nextAddress.fetch_add(1, std::memory_order_acq_rel);
-        shard.byText.insert(made.text, made);
+        shard.keys.fill(slot, hash, text, int(shard.addresses.size()));
+        shard.addresses.push_back(made);
         return made;
     }
 
@@ -85,14 +86,18 @@ private:
 
         // The key's slot, or the free one where it would go; the table is not empty.
         std::size_t find(std::uint64_t hash, QStringView key) const;
+        // The same, with room made for a key to be added there.
+        Slot &slotFor(std::uint64_t hash, QStringView key);
+        // Adds the key in its free slot.
+        void fill(Slot &slot, std::uint64_t hash, QStringView key, int index);
         const char16_t *keep(QStringView key);
         void grow();
     };
     static std::uint64_t hashOf(QStringView key);
     struct AddressShard
     {
-        std::mutex lock;
-        QHash<QString, Address> byText;
+        KeyShard keys; // its index: in addresses
+        std::vector<Address> addresses;
     };
     std::array<KeyShard, Shards> m_keys;
     std::array<AddressShard, Shards> m_addresses;
