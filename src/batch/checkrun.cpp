@@ -713,9 +713,9 @@ void CheckRun::buildEntries()
         else
             m_moreEntriesOfJob[job].append(index);
     }
-    // What is settled now, a few thousand at a time: the local results
+    // What is settled now, some thousands at a time: the local results
     // worked out on all cores, then all reported in order.
-    constexpr int Chunk = 4096;
+    constexpr int Chunk = 16384;
     std::vector<CheckResult> local;
     for (int from = 0; from < m_entries.size(); from += Chunk) {
         const int count = std::min<int>(Chunk, int(m_entries.size()) - from);
