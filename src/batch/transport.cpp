@@ -1,10 +1,8 @@
 #include "transport.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace {
 
@@ -45,11 +43,11 @@ QByteArray lookupFolder()
     const QByteArray path = systemAuthorities(CURLINFO_CAPATH);
     if (path.isEmpty())
         return {};
-    const QDir folder(QFile::decodeName(path));
     static const QRegularExpression hashed(QStringLiteral("^[0-9a-f]{8}\\.[0-9]+$"));
-    const QStringList names = folder.entryList(QDir::Files | QDir::Readable);
-    const bool any = std::any_of(names.cbegin(), names.cend(),
-                                 [](const QString &name) { return hashed.match(name).hasMatch(); });
+    QDirIterator names(QFile::decodeName(path), QDir::Files | QDir::Readable);
+    bool any = false;
+    while (!any && names.hasNext())
+        any = hashed.match(names.nextFileInfo().fileName()).hasMatch();
     return any ? path : QByteArray();
 }
 
