@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QTimer>
 
 namespace {
 
@@ -53,9 +54,6 @@ UrlCheck::UrlCheck(const QUrl &url, const Settings &settings, Transport &transpo
 {
     const bool get = settings.bodyLimit > 0 || settings.methods == Methods::Get;
     m_method = get ? QByteArrayLiteral("GET") : QByteArrayLiteral("HEAD");
-    m_paceTimer.setSingleShot(true);
-    m_paceTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_paceTimer, &QTimer::timeout, this, &UrlCheck::sendRequest);
 }
 
 UrlCheck::~UrlCheck() = default;
@@ -73,7 +71,8 @@ void UrlCheck::startRequest()
         const qint64 now = m_pacer->now();
         const qint64 wait = m_pacer->nextStart(hostOf(m_url), now) - now;
         if (wait > 0)
-            return m_paceTimer.start(int(wait));
+            // A timer of its own only when one is needed: most checks never wait.
+            return QTimer::singleShot(int(wait), Qt::PreciseTimer, this, &UrlCheck::sendRequest);
     }
     sendRequest();
 }
