@@ -55,8 +55,9 @@ void CurlRequest::releaseHandle()
         m_transport.multi().remove(m_easy);
         m_running = false;
     }
-    // Nothing of ours stays on it: the next user sets every option anew.
-    curl_easy_reset(m_easy);
+    // The next request resets it and sets every option anew; until then it
+    // keeps no pointer into this request that libcurl could write through.
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, nullptr);
     m_transport.giveBack(m_easy);
     m_easy = nullptr;
 }

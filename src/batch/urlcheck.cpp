@@ -60,7 +60,6 @@ UrlCheck::~UrlCheck() = default;
 
 void UrlCheck::start()
 {
-    m_visited.insert(QString::fromLatin1(m_url.toEncoded(QUrl::RemoveUserInfo)));
     startRequest();
 }
 
@@ -120,6 +119,10 @@ void UrlCheck::requestFinished()
                 m_outcome.error = QStringLiteral("redirect to %1 cannot be followed").arg(next.text);
                 return finish();
             }
+            // The addresses seen are kept from the first redirect on: most
+            // checks have none.
+            if (m_visited.isEmpty())
+                m_visited.insert(QString::fromLatin1(m_firstUrl.toEncoded(QUrl::RemoveUserInfo)));
             const QString key = next.key();
             if (m_visited.contains(key)) {
                 m_outcome.error = QStringLiteral("redirect loop back to %1").arg(next.text);
