@@ -3,6 +3,7 @@
 #include "acceptcodes.h"
 #include "checkoptions.h"
 #include "checkresult.h"
+#include "donechecks.h"
 #include "inputcollector.h"
 #include "linkresolver.h"
 #include "linktarget.h"
@@ -106,6 +107,20 @@ private:
         bool unreadDocument = false;
     };
     static LinkSource sourceOf(const Segment &segment, qsizetype item);
+    // A page the crawl read, after every segment in input order: where its
+    // links were found (its address), and the first of them in m_crawlItems;
+    // they end where the next page's start. A site has millions of pages, a
+    // few links each: one list holds all their links.
+    struct CrawlPage
+    {
+        QString name;
+        qsizetype firstItem = 0;
+    };
+    // Calls visit(item, source) for every link in input order, source a
+    // callable that gives its LinkSource; each segment's and crawled page's
+    // links are let go once visited.
+    template <typename Visit>
+    void visitItems(Visit visit);
     struct Entry
     {
         int target;
@@ -138,6 +153,9 @@ private:
     // The job that checks the URL with this key (LinkTarget::key()): this
     // run's own, else, once the crawl has ended, the crawl's; -1 for none.
     int jobOf(const QString &key) const;
+    // What a done job came to: kept apart when it was the crawl's, else the
+    // scheduler's result.
+    DoneCheck checkOf(int job) const;
     bool reuseCached(const LinkTarget &target);
     void recordInCache(int job);
 
@@ -164,6 +182,8 @@ private:
     LocalFiles m_localFiles{DocumentLimit};
     QStringList m_warnings;
     QList<Segment> m_segments;
+    QList<CrawlPage> m_crawlPages;
+    QList<Item> m_crawlItems;
     QList<LinkTarget> m_targets; // every distinct URL (with its fragment, when those are checked)
     QHash<QString, int> m_targetByKey;
     QHash<QString, int> m_sharedAddress; // a URL known only with fragments: the first of them
@@ -175,6 +195,7 @@ private:
     QHash<int, CheckResult> m_settled;
     QHash<QString, int> m_jobByKey; // this run's own checks; the crawl keeps its jobs
     bool m_crawlJobsKnown = false;  // the crawl has ended: its jobs are URLs' checks too
+    DoneChecks m_crawlChecks;       // the crawl's jobs, done: reported once it ends
     // The entries a job settles: the first of each job in a list, as nearly
     // every job is one entry's, and the others (the same URL with other
     // fragments) apart.

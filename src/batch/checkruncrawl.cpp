@@ -82,12 +82,9 @@ void CheckRun::startCrawl()
 
 void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &links)
 {
-    Segment segment;
-    segment.pageName = where;
-    segment.sourceName = where;
-    segment.items.reserve(links.size());
+    m_crawlPages.append({where, m_crawlItems.size()});
     for (const SiteCrawl::Found &link : links) {
-        segment.items.append({addTarget(link.target), link.line, link.column});
+        m_crawlItems.append({addTarget(link.target), link.line, link.column});
         // Checked while the crawl goes on. Not where fragments are checked:
         // a later link with a #name would need the page itself.
         if (link.outsideScope && !m_options.checkFragments && !m_jobByKey.contains(link.target.key())
@@ -95,7 +92,6 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
             && !reuseCached(link.target))
             m_earlyJobs.insert(addCheck(link.target, false));
     }
-    m_segments.append(std::move(segment));
 }
 
 void CheckRun::crawlFinished()
@@ -135,6 +131,8 @@ bool CheckRun::knownFine(const LinkTarget &target) const
     const int job = jobOf(target.key());
     if (job < 0 || !m_scheduler->isDone(job))
         return false;
+    if (m_crawlChecks.has(job))
+        return m_crawlChecks.answeredFine(job);
     const CheckOutcome &outcome = m_scheduler->result(job).outcome;
     return outcome.answered && outcome.error.isEmpty() && outcome.status >= 200 && outcome.status <= 299;
 }
