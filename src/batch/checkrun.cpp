@@ -482,6 +482,13 @@ int CheckRun::jobOf(const QString &key) const
     return m_crawl->jobs().value(key, -1);
 }
 
+QUrl CheckRun::urlOf(const LinkTarget &target)
+{
+    if (target.kind == LinkTarget::Kind::Http && target.url.isEmpty())
+        return QUrl(target.text, QUrl::StrictMode);
+    return target.url;
+}
+
 DoneCheck CheckRun::checkOf(int job) const
 {
     return m_crawlChecks.has(job) ? m_crawlChecks.at(job) : DoneCheck::of(m_scheduler->result(job));
@@ -489,10 +496,11 @@ DoneCheck CheckRun::checkOf(int job) const
 
 int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
 {
-    const int job = m_scheduler->add(target.url, bodyLimit, htmlOnly);
+    const QUrl url = urlOf(target);
+    const int job = m_scheduler->add(url, bodyLimit, htmlOnly);
     m_jobByKey.insert(target.key(), job);
     if (m_cache)
-        m_cacheKeyOfJob.insert(job, normaliseUrl(target.url));
+        m_cacheKeyOfJob.insert(job, normaliseUrl(url));
     return job;
 }
 
@@ -500,7 +508,7 @@ bool CheckRun::reuseCached(const LinkTarget &target)
 {
     if (!m_cache)
         return false;
-    const std::optional<CacheEntry> cached = m_cache->reusable(normaliseUrl(target.url), m_accept);
+    const std::optional<CacheEntry> cached = m_cache->reusable(normaliseUrl(urlOf(target)), m_accept);
     if (!cached)
         return false;
     m_reused.insert(target.key(), *cached);
@@ -625,7 +633,7 @@ void CheckRun::buildEntries()
             return;
         if (index >= 0) {
             if (everyPlace || (brokenPlaces && !knownFine(m_targets.at(item.target))))
-                m_entries[index].sources.append(source());
+                m_entries[index].more.append(source());
             return;
         }
         const int position = positions++;
@@ -634,7 +642,7 @@ void CheckRun::buildEntries()
             return;
         }
         index = int(m_entries.size());
-        m_entries.append({item.target, {source()}, false, position});
+        m_entries.append({item.target, source(), {}, false, position});
     });
 
     // Local files: each looked at once; the fragment names of those not read
@@ -723,12 +731,15 @@ void CheckRun::settle(int index)
     result.url = hasOwnFragment(target) ? target.textWithFragment() : target.text;
     if (result.finalUrl == target.text)
         result.finalUrl = result.url; // a fragment is no redirect
-    result.sources = entry.sources;
-    result.source = entry.sources.isEmpty() ? QString() : entry.sources.first().text();
+    result.sources.reserve(1 + entry.more.size());
+    result.sources.append(entry.first);
+    result.sources.append(entry.more);
+    result.source = entry.first.text();
     result.index = entry.position;
     entry.done = true;
     if (m_inCompletionOrder) {
-        entry.sources = {};
+        entry.first = {};
+        entry.more = {};
         publish(result);
     } else {
         m_settled.insert(index, std::move(result));
@@ -751,7 +762,8 @@ void CheckRun::report()
         if (m_inCompletionOrder)
             continue; // published when it settled
         publish(m_settled.take(index)); // reported: only the writer keeps what it needs
-        entry.sources = {};
+        entry.first = {};
+        entry.more = {};
     }
     if (m_reported == m_entries.size() && !m_finished) {
         m_finished = true;

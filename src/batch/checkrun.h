@@ -124,7 +124,8 @@ private:
     struct Entry
     {
         int target;
-        QList<LinkSource> sources;
+        LinkSource first;        // where it was found first
+        QList<LinkSource> more;  // the other places, where the report lists them
         bool done = false;
         int position = -1; // CheckResult::index
     };
@@ -134,6 +135,8 @@ private:
     int addTarget(const LinkTarget &target);
     int addTarget(const LinkTarget &target, const QString &key);
     QString entryKey(const LinkTarget &target) const;
+    // A target's URL: a web URL the crawl found is kept unparsed.
+    static QUrl urlOf(const LinkTarget &target);
     bool hasOwnFragment(const LinkTarget &target) const;
     void addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment);
     bool readStandardInput(QByteArray *bytes, QString *error);
