@@ -162,16 +162,21 @@ void SiteCrawl::advance()
             ++m_layersTaken;
             m_layerOpen = true;
         }
-        while (m_pagesInFlight < DispatchWindow && m_frontier.hasQueued()) {
-            for (const CrawlFrontier::Page &page : m_frontier.takeQueued(DispatchWindow - m_pagesInFlight))
-                dispatch(page);
-        }
+        dispatchQueued();
         if (m_pagesInFlight > 0)
             break;
     }
     if (m_pagesInFlight == 0 && m_sitemapsInFlight == 0) {
         m_finished = true;
         emit finished();
+    }
+}
+
+void SiteCrawl::dispatchQueued()
+{
+    while (m_pagesInFlight < DispatchWindow && m_frontier.hasQueued()) {
+        for (const CrawlFrontier::Page &page : m_frontier.takeQueued(DispatchWindow - m_pagesInFlight))
+            dispatch(page);
     }
 }
 
@@ -182,7 +187,8 @@ void SiteCrawl::addCandidate(const LinkTarget &target, int depth)
     if (m_frontier.settled(target.text) || m_candidateKeys.contains(target.text))
         return;
     if (m_streaming) {
-        offer(target.url, target.text, depth); // read as soon as the window has room
+        offer(target.url, target.text, depth);
+        dispatchQueued();
         return;
     }
     m_candidateKeys.insert(target.text);

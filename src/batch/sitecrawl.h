@@ -111,6 +111,8 @@ private:
     void addCandidate(const LinkTarget &target, int depth);
     void offer(const QUrl &url, const QString &normalised, int depth);
     void dispatch(const CrawlFrontier::Page &page);
+    // The queued pages, as many as the window has room for.
+    void dispatchQueued();
     void readPage(const CrawlFrontier::Page &page);
     void fetchSitemap(const LinkTarget &sitemap, int level);
     void pageDone(int job, const JobInfo &info);
