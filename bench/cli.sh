@@ -12,9 +12,10 @@
 # (its per-host throttle lifted); on (c) each trusts the test authority.
 # Every checker gets the same number of requests in flight, 32 on (a) and
 # (c), 100 on (b); korvel-check runs with its defaults as well. Each figure is
-# the best of 3 runs. Prints URLs/s for each and korvel-check's ratio to the
-# fastest peer, and korvel-check's peak memory on (a). A peer that cannot be
-# installed or run is shown as "unavailable (reason)".
+# the best of 3 runs, the checkers taking turns. Prints URLs/s for each and
+# korvel-check's ratio to the fastest peer, and korvel-check's peak memory on
+# (a). A peer that cannot be installed or run is shown as "unavailable
+# (reason)".
 # Run by bench/run, which builds Release into $KORVEL_BENCH_BUILD.
 set -euo pipefail
 check="$KORVEL_BENCH_BUILD/src/cli/korvel-check"
@@ -35,16 +36,22 @@ cleanup() {
 trap cleanup EXIT
 
 now() { date +%s.%N; }
-# Seconds of the fastest of three runs of a command (output discarded), in
-# $best_s; the command's exit status does not matter (a checker exits 1 on a
-# broken link), only that it ran.
-best_of_three() {
-  local start end took
-  best_s=""
+# The best of three runs of each of several commands (functions that take no
+# arguments), output discarded, in best[NAME] seconds. The runs go in turns,
+# one of each command a round, so that the machine's load changing during the
+# set falls on every checker alike rather than on whichever ran then. A
+# command's exit status does not matter (a checker exits 1 on a broken link),
+# only that it ran.
+declare -A best=()
+best_in_turns() {
+  local f start end took
+  for f in "$@"; do best[$f]=""; done
   for _ in 1 2 3; do
-    start=$(now); "$@" >/dev/null 2>&1 || true; end=$(now)
-    took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
-    if [ -z "$best_s" ] || awk -v t="$took" -v b="$best_s" 'BEGIN { exit !(t < b) }'; then best_s=$took; fi
+    for f in "$@"; do
+      start=$(now); "$f" >/dev/null 2>&1 || true; end=$(now)
+      took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
+      if [ -z "${best[$f]}" ] || awk -v t="$took" -v b="${best[$f]}" 'BEGIN { exit !(t < b) }'; then best[$f]=$took; fi
+    done
   done
 }
 free_port() {
@@ -228,56 +235,67 @@ korvel_counts() {
   korvel --no-progress --format csv "$@" | awk -F, 'NR > 1 { c[$2]++ } END { printf "%d ok, %d broken", c["ok"], c["broken"] }'
 }
 
-bench_set() { # NAME URL N INFLIGHT PERHOST BASE
-  local name=$1 url=$2 n=$3 inflight=$4 perhost=$5 base=$6
+bench_set() { # NAME URL N INFLIGHT PERHOST BASE PAGE SPEED
+  local name=$1 url=$2 n=$3 inflight=$4 perhost=$5 base=$6 page=$7 speed=$8
+  local curl_sequential_n=$n curl_sequential_cfg="$run/curl.cfg"
   fastest_rate=0; fastest_name=""; ours_rate=0; curl_rate=""
   echo "$name"
   echo "  (korvel-check's verdicts: $(korvel_counts --jobs "$inflight" --per-host "$perhost" --page "$url"))"
-  best_of_three korvel --no-progress --jobs "$inflight" --per-host "$perhost" --page "$url"
-  row "korvel-check --jobs $inflight --per-host $perhost" "$n" "$best_s" ours
-  if [ "$8" = fast ] && [ -x /usr/bin/time ]; then
+  # The same URLs as the plain list curl reads, for a like-for-like row
+  # beside curl (the page checkers, korvel-check included, fetch the page
+  # first).
+  sed -n 's/.*href="\([^"]*\)".*/\1/p' <"$page" | sed "s|^/|$base/|" >"$run/list.txt"
+  curl_config "$base" <"$page" >"$run/curl.cfg"
+  if [ "$n" -gt 1000 ] && [ "$speed" = slow ]; then
+    # 50 ms a request one after the other would take minutes: 200 of them
+    # give the same rate.
+    head -400 "$run/curl.cfg" >"$run/curl-part.cfg"
+    curl_sequential_n=200 curl_sequential_cfg="$run/curl-part.cfg"
+  fi
+  ours_page() { korvel --no-progress --jobs "$inflight" --per-host "$perhost" --page "$url"; }
+  ours_defaults() { korvel --no-progress --page "$url"; }
+  ours_list() { korvel --no-progress --jobs "$inflight" --per-host "$perhost" -f "$run/list.txt"; }
+  curl_sequential() { curl_peer -s -I -K "$curl_sequential_cfg"; }
+  curl_parallel() { curl_peer -s -I -Z --parallel-max "$inflight" -K "$run/curl.cfg"; }
+  linkinator_run() { linkinator_peer "$url" --concurrency "$inflight" --format csv; }
+  linkchecker_run() {
+    env "${peer_env[@]}" linkchecker -f "$linkcheckerrc" --no-status --no-warnings --no-robots -o none -r 1 -t "$inflight" "$url"
+  }
+  local turns=(ours_page ours_defaults ours_list)
+  [ -n "${unavailable[curl]:-}" ] || turns+=(curl_sequential curl_parallel)
+  [ -n "${unavailable[linkinator]:-}" ] || turns+=(linkinator_run)
+  [ -n "${unavailable[linkchecker]:-}" ] || turns+=(linkchecker_run)
+  best_in_turns "${turns[@]}"
+
+  row "korvel-check --jobs $inflight --per-host $perhost" "$n" "${best[ours_page]}" ours
+  if [ "$speed" = fast ] && [ -x /usr/bin/time ]; then
     peak_kb=$(/usr/bin/time -f %M "$check" "${check_extra[@]}" --no-progress --jobs "$inflight" --per-host "$perhost" \
       --page "$url" 2>&1 >/dev/null | tail -1)
     awk -v k="$peak_kb" 'BEGIN { printf "  %-58s %7.1f MB (goal at most 64 MB: %.2f of it)\n", "korvel-check peak memory (resident)", k / 1024, k / 1024 / 64 }'
   fi
-  best_of_three korvel --no-progress --page "$url"
-  row "korvel-check, defaults (--jobs 32 --per-host 4)" "$n" "$best_s" info
-  # The same URLs as the plain list curl reads, for a like-for-like row
-  # beside curl (the page checkers, korvel-check above included, fetch the
-  # page first).
-  sed -n 's/.*href="\([^"]*\)".*/\1/p' <"$7" | sed "s|^/|$base/|" >"$run/list.txt"
-  best_of_three korvel --no-progress --jobs "$inflight" --per-host "$perhost" -f "$run/list.txt"
-  row "korvel-check --jobs $inflight --per-host $perhost, the list curl reads" "$n" "$best_s" info
-  list_rate=$(awk -v n="$n" -v s="$best_s" 'BEGIN { printf "%.0f", n / s }')
+  row "korvel-check, defaults (--jobs 32 --per-host 4)" "$n" "${best[ours_defaults]}" info
+  row "korvel-check --jobs $inflight --per-host $perhost, the list curl reads" "$n" "${best[ours_list]}" info
+  list_rate=$(awk -v n="$n" -v s="${best[ours_list]}" 'BEGIN { printf "%.0f", n / s }')
   if [ -n "${unavailable[curl]:-}" ]; then
     unavailable_row "curl" "${unavailable[curl]}"
   else
-    curl_config "$base" <"$7" >"$run/curl.cfg"
-    if [ "$n" -gt 1000 ] && [ "$8" = slow ]; then
-      # 50 ms a request one after the other would take minutes: 200 of them
-      # give the same rate.
-      head -400 "$run/curl.cfg" >"$run/curl-part.cfg"
-      best_of_three curl_peer -s -I -K "$run/curl-part.cfg"
-      row "curl, one process, sequential (200 of the URLs)" 200 "$best_s" peer
+    if [ "$curl_sequential_n" -ne "$n" ]; then
+      row "curl, one process, sequential ($curl_sequential_n of the URLs)" "$curl_sequential_n" "${best[curl_sequential]}" peer
     else
-      best_of_three curl_peer -s -I -K "$run/curl.cfg"
-      row "curl${curl_label}, one process, sequential" "$n" "$best_s" peer
+      row "curl${curl_label}, one process, sequential" "$n" "${best[curl_sequential]}" peer
     fi
-    best_of_three curl_peer -s -I -Z --parallel-max "$inflight" -K "$run/curl.cfg"
-    row "curl${curl_label}, one process, --parallel --parallel-max $inflight" "$n" "$best_s" peer
-    curl_rate=$(awk -v n="$n" -v s="$best_s" 'BEGIN { printf "%.0f", n / s }')
+    row "curl${curl_label}, one process, --parallel --parallel-max $inflight" "$n" "${best[curl_parallel]}" peer
+    curl_rate=$(awk -v n="$n" -v s="${best[curl_parallel]}" 'BEGIN { printf "%.0f", n / s }')
   fi
   if [ -n "${unavailable[linkinator]:-}" ]; then
     unavailable_row "linkinator" "${unavailable[linkinator]}"
   else
-    best_of_three linkinator_peer "$url" --concurrency "$inflight" --format csv
-    row "linkinator $linkinator_version --concurrency $inflight" "$n" "$best_s" peer
+    row "linkinator $linkinator_version --concurrency $inflight" "$n" "${best[linkinator_run]}" peer
   fi
   if [ -n "${unavailable[linkchecker]:-}" ]; then
     unavailable_row "LinkChecker" "${unavailable[linkchecker]}"
   else
-    best_of_three env "${peer_env[@]}" linkchecker -f "$linkcheckerrc" --no-status --no-warnings --no-robots -o none -r 1 -t "$inflight" "$url"
-    row "LinkChecker $linkchecker_version, $inflight threads, throttle lifted" "$n" "$best_s" peer
+    row "LinkChecker $linkchecker_version, $inflight threads, throttle lifted" "$n" "${best[linkchecker_run]}" peer
   fi
   if [ "$fastest_rate" -gt 0 ]; then
     awk -v o="$ours_rate" -v f="$fastest_rate" -v name="$fastest_name" \

@@ -33,6 +33,8 @@ std::optional<BasicAuthRule> parseBasicAuth(const QString &text, QString *error)
 
 const BasicAuthRule *loginFor(const QList<BasicAuthRule> &rules, const QUrl &url)
 {
+    if (rules.isEmpty())
+        return nullptr;
     const QString text = url.toString(QUrl::RemovePassword | QUrl::FullyEncoded);
     for (const BasicAuthRule &rule : rules) {
         if (rule.pattern.pattern().isEmpty() || rule.pattern.match(text).hasMatch())

@@ -59,26 +59,28 @@ UrlCheck::Methods methodsOf(CheckOptions::Methods methods)
     return UrlCheck::Methods::HeadThenGet;
 }
 
+CheckResult resultOfCheck(const DoneCheck &check, const AcceptCodes &accept)
+{
+    CheckResult result;
+    result.finalUrl = check.finalUrl;
+    result.timeMs = check.timeMs;
+    result.detail = check.error;
+    result.category = categoryDescription(check.category);
+    if (!check.answered)
+        return result;
+    result.status = check.status;
+    if (check.error.isEmpty() && accept.accepts(check.status))
+        result.verdict = CheckResult::Verdict::Ok;
+    else if (check.status == 0 && result.detail.isEmpty())
+        result.detail = QStringLiteral("the answer has no status line");
+    else if (check.retries > 0 && result.detail.isEmpty())
+        result.detail = QStringLiteral("still %1 after %2 retries").arg(check.status).arg(check.retries);
+    return result;
+}
+
 CheckResult resultOfJob(const CheckScheduler::Result &job, const AcceptCodes &accept)
 {
-    const CheckOutcome &outcome = job.outcome;
-    CheckResult result;
-    result.finalUrl = QString::fromLatin1(outcome.finalUrl.toEncoded(QUrl::RemoveUserInfo));
-    result.timeMs = job.timeMs;
-    result.detail = outcome.error;
-    if (!outcome.answered) {
-        result.category = categoryDescription(ResponseCategory::Other);
-        return result;
-    }
-    result.status = outcome.status;
-    result.category = categoryDescription(responseCategory(outcome.code));
-    if (outcome.error.isEmpty() && accept.accepts(outcome.status))
-        result.verdict = CheckResult::Verdict::Ok;
-    else if (outcome.status == 0 && result.detail.isEmpty())
-        result.detail = QStringLiteral("the answer has no status line");
-    else if (job.retries > 0 && result.detail.isEmpty())
-        result.detail = QStringLiteral("still %1 after %2 retries").arg(outcome.status).arg(job.retries);
-    return result;
+    return resultOfCheck(DoneCheck::of(job), accept);
 }
 
 // A verdict of an earlier run, standing in for a check: the answer's status
@@ -133,6 +135,26 @@ LinkSource CheckRun::sourceOf(const Segment &segment, qsizetype item)
     if (segment.webPage && item == 0)
         return {QStringLiteral("argument"), each.line, each.column};
     return {segment.sourceName, each.line, each.column};
+}
+
+template <typename Visit>
+void CheckRun::visitItems(Visit visit)
+{
+    for (Segment &segment : m_segments) {
+        for (qsizetype i = 0; i < segment.items.size(); ++i)
+            visit(segment.items.at(i), [&segment, i] { return sourceOf(segment, i); });
+        segment.items = {};
+    }
+    for (qsizetype p = 0; p < m_crawlPages.size(); ++p) {
+        const CrawlPage &page = m_crawlPages.at(p);
+        const qsizetype end = p + 1 < m_crawlPages.size() ? m_crawlPages.at(p + 1).firstItem : m_crawlItems.size();
+        for (qsizetype i = page.firstItem; i < end; ++i) {
+            const Item &item = m_crawlItems.at(i);
+            visit(item, [&page, &item] { return LinkSource{page.name, item.line, item.column}; });
+        }
+    }
+    m_crawlPages = {};
+    m_crawlItems = {};
 }
 
 void CheckRun::addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment)
@@ -488,12 +510,25 @@ int CheckRun::jobOf(const QString &key) const
     return m_crawl->jobs().value(key, -1);
 }
 
+QUrl CheckRun::urlOf(const LinkTarget &target)
+{
+    if (target.kind == LinkTarget::Kind::Http && target.url.isEmpty())
+        return QUrl(target.text, QUrl::StrictMode);
+    return target.url;
+}
+
+DoneCheck CheckRun::checkOf(int job) const
+{
+    return m_crawlChecks.has(job) ? m_crawlChecks.at(job) : DoneCheck::of(m_scheduler->result(job));
+}
+
 int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
 {
-    const int job = m_scheduler->add(target.url, bodyLimit, htmlOnly);
+    const QUrl url = urlOf(target);
+    const int job = m_scheduler->add(url, bodyLimit, htmlOnly);
     m_jobByKey.insert(target.key(), job);
     if (m_cache)
-        m_cacheKeyOfJob.insert(job, normaliseUrl(target.url));
+        m_cacheKeyOfJob.insert(job, normaliseUrl(url));
     return job;
 }
 
@@ -501,7 +536,7 @@ bool CheckRun::reuseCached(const LinkTarget &target)
 {
     if (!m_cache)
         return false;
-    const std::optional<CacheEntry> cached = m_cache->reusable(normaliseUrl(target.url), m_accept);
+    const std::optional<CacheEntry> cached = m_cache->reusable(normaliseUrl(urlOf(target)), m_accept);
     if (!cached)
         return false;
     m_reused.insert(target.key(), *cached);
@@ -519,8 +554,13 @@ void CheckRun::recordInCache(int job)
 
 void CheckRun::jobChecked(int job)
 {
-    if (m_crawl && m_crawl->jobChecked(job))
+    if (m_crawl && m_crawl->jobChecked(job)) {
+        // The crawl has read what it needs; what the report needs is kept
+        // small until the crawl ends.
+        m_crawlChecks.keep(job, m_scheduler->result(job));
+        m_scheduler->releaseResult(job);
         return;
+    }
     recordInCache(job);
     readAnchorPage(job);
     if (!m_entriesBuilt && m_earlyJobs.contains(job))
@@ -600,14 +640,11 @@ void CheckRun::buildEntries()
 {
     m_entriesBuilt = true;
     if (m_options.dump) {
-        for (const Segment &segment : std::as_const(m_segments)) {
-            for (qsizetype i = 0; i < segment.items.size(); ++i) {
-                const LinkTarget &target = m_targets.at(segment.items.at(i).target);
-                if (!inShard(target, m_options.shard))
-                    continue;
-                emit linkListed(target.textWithFragment(), sourceOf(segment, i));
-            }
-        }
+        visitItems([this](const Item &item, auto source) {
+            const LinkTarget &target = m_targets.at(item.target);
+            if (inShard(target, m_options.shard))
+                emit linkListed(target.textWithFragment(), source());
+        });
         m_finished = true;
         emit finished();
         return;
@@ -629,27 +666,24 @@ void CheckRun::buildEntries()
     QList<int> entryOfTarget(m_targets.size(), -1);
     m_entries.reserve(m_targets.size());
     int positions = 0;
-    for (Segment &segment : m_segments) {
-        for (qsizetype i = 0; i < segment.items.size(); ++i) {
-            const Item &item = segment.items.at(i);
-            int &index = entryOfTarget[item.target];
-            if (index == OtherShard)
-                continue;
-            if (index >= 0) {
-                if (everyPlace || (brokenPlaces && !knownFine(m_targets.at(item.target))))
-                    m_entries[index].sources.append(sourceOf(segment, i));
-                continue;
-            }
-            const int position = positions++;
-            if (!inShard(m_targets.at(item.target), m_options.shard)) {
-                index = OtherShard;
-                continue;
-            }
-            index = int(m_entries.size());
-            m_entries.append({item.target, {sourceOf(segment, i)}, false, position});
+    // The entries hold every place once this is done.
+    visitItems([&](const Item &item, auto source) {
+        int &index = entryOfTarget[item.target];
+        if (index == OtherShard)
+            return;
+        if (index >= 0) {
+            if (everyPlace || (brokenPlaces && !knownFine(m_targets.at(item.target))))
+                m_entries[index].more.append(source());
+            return;
         }
-        segment.items = {}; // the entries hold every place now
-    }
+        const int position = positions++;
+        if (!inShard(m_targets.at(item.target), m_options.shard)) {
+            index = OtherShard;
+            return;
+        }
+        index = int(m_entries.size());
+        m_entries.append({item.target, source(), {}, false, position});
+    });
 
     // Local files: each looked at once; the fragment names of those not read
     // as inputs read now, on all cores.
@@ -766,7 +800,7 @@ CheckResult CheckRun::resultOf(int index)
             result = resultOfCache(*cached);
             result.finalUrl = target.text;
         } else {
-            result = resultOfJob(m_scheduler->result(jobOf(target.key())), m_accept);
+            result = resultOfCheck(checkOf(jobOf(target.key())), m_accept);
             checkFragment(target, result);
         }
         break;
@@ -792,8 +826,10 @@ CheckResult CheckRun::resultOf(int index)
     result.url = hasOwnFragment(target) ? target.textWithFragment() : target.text;
     if (result.finalUrl == target.text)
         result.finalUrl = result.url; // a fragment is no redirect
-    result.sources = entry.sources;
-    result.source = entry.sources.isEmpty() ? QString() : entry.sources.first().text();
+    result.sources.reserve(1 + entry.more.size());
+    result.sources.append(entry.first);
+    result.sources.append(entry.more);
+    result.source = entry.first.text();
     result.index = entry.position;
     return result;
 }
@@ -803,13 +839,15 @@ void CheckRun::settled(int index, CheckResult result)
     Entry &entry = m_entries[index];
     entry.done = true;
     if (m_inCompletionOrder) {
-        entry.sources = {};
+        entry.first = {};
+        entry.more = {};
         publish(result);
     } else if (index == m_reported) {
         // Next in order: reported now, not held.
         ++m_reported;
         publish(result);
-        entry.sources = {};
+        entry.first = {};
+        entry.more = {};
     } else {
         m_settled.insert(index, std::move(result));
     }
@@ -831,7 +869,8 @@ void CheckRun::report()
         if (m_inCompletionOrder)
             continue; // published when it settled
         publish(m_settled.take(index)); // reported: only the writer keeps what it needs
-        entry.sources = {};
+        entry.first = {};
+        entry.more = {};
     }
     if (m_reported == m_entries.size() && !m_finished) {
         m_finished = true;

@@ -3,6 +3,7 @@
 #include "acceptcodes.h"
 #include "checkoptions.h"
 #include "checkresult.h"
+#include "donechecks.h"
 #include "inputcollector.h"
 #include "linkresolver.h"
 #include "linktarget.h"
@@ -107,10 +108,25 @@ private:
         bool unreadDocument = false;
     };
     static LinkSource sourceOf(const Segment &segment, qsizetype item);
+    // A page the crawl read, after every segment in input order: where its
+    // links were found (its address), and the first of them in m_crawlItems;
+    // they end where the next page's start. A site has millions of pages, a
+    // few links each: one list holds all their links.
+    struct CrawlPage
+    {
+        QString name;
+        qsizetype firstItem = 0;
+    };
+    // Calls visit(item, source) for every link in input order, source a
+    // callable that gives its LinkSource; each segment's and crawled page's
+    // links are let go once visited.
+    template <typename Visit>
+    void visitItems(Visit visit);
     struct Entry
     {
         int target;
-        QList<LinkSource> sources;
+        LinkSource first;        // where it was found first
+        QList<LinkSource> more;  // the other places, where the report lists them
         bool done = false;
         int position = -1; // CheckResult::index
     };
@@ -124,6 +140,8 @@ private:
     // address's memory with the others of that address. Returns its
     // address's id; -1 for a target that is no URL. Thread-safe.
     int shareAddress(LinkTarget &target, const QString &key);
+    // A target's URL: a web URL the crawl found is kept unparsed.
+    static QUrl urlOf(const LinkTarget &target);
     bool hasOwnFragment(const LinkTarget &target) const;
     void addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment);
     bool readStandardInput(QByteArray *bytes, QString *error);
@@ -158,6 +176,9 @@ private:
     // The job that checks the URL with this key (LinkTarget::key()): this
     // run's own, else, once the crawl has ended, the crawl's; -1 for none.
     int jobOf(const QString &key) const;
+    // What a done job came to: kept apart when it was the crawl's, else the
+    // scheduler's result.
+    DoneCheck checkOf(int job) const;
     bool reuseCached(const LinkTarget &target);
     void recordInCache(int job);
 
@@ -185,6 +206,8 @@ private:
     std::vector<FileAnswer> m_fileAnswers; // by address id, while the entries are built
     QStringList m_warnings;
     QList<Segment> m_segments;
+    QList<CrawlPage> m_crawlPages;
+    QList<Item> m_crawlItems;
     QList<LinkTarget> m_targets; // every distinct URL (with its fragment, when those are checked)
     TargetIndex m_index; // m_targets by key; the threads reading documents add to it at once
     std::vector<int> m_addressOf; // by target: its address's id in m_index, -1 when it is no URL
@@ -196,6 +219,7 @@ private:
     QHash<int, CheckResult> m_settled;
     QHash<QString, int> m_jobByKey; // this run's own checks; the crawl keeps its jobs
     bool m_crawlJobsKnown = false;  // the crawl has ended: its jobs are URLs' checks too
+    DoneChecks m_crawlChecks;       // the crawl's jobs, done: reported once it ends
     // The entries a job settles: the first of each job in a list, as nearly
     // every job is one entry's, and the others (the same URL with other
     // fragments) apart.

@@ -82,12 +82,22 @@ void CheckRun::startCrawl()
 
 void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &links)
 {
-    Segment segment;
-    segment.pageName = where;
-    segment.sourceName = where;
-    segment.items.reserve(links.size());
+    m_crawlPages.append({where, m_crawlItems.size()});
+    // A web URL the crawl found is kept as its text, parsed again if it is
+    // checked apart (a site has millions); one that --shard needs parsed, or
+    // whose login the text leaves out, is kept whole.
+    const bool parsedKept = m_options.shard.has_value();
     for (const SiteCrawl::Found &link : links) {
-        segment.items.append({addTarget(link.target), link.line, link.column});
+        const QString key = entryKey(link.target);
+        int target = m_index.value(key);
+        if (target < 0 && !parsedKept && link.target.kind == LinkTarget::Kind::Http) {
+            LinkTarget unparsed = link.target;
+            unparsed.url = CrawlFrontier::urlToKeep(link.target.url);
+            target = addTarget(unparsed, key);
+        } else if (target < 0) {
+            target = addTarget(link.target, key);
+        }
+        m_crawlItems.append({target, link.line, link.column});
         // Checked while the crawl goes on. Not where fragments are checked:
         // a later link with a #name would need the page itself.
         if (link.outsideScope && !m_options.checkFragments && !m_jobByKey.contains(link.target.key())
@@ -95,7 +105,6 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
             && !reuseCached(link.target))
             m_earlyJobs.insert(addCheck(link.target, false));
     }
-    m_segments.append(std::move(segment));
 }
 
 void CheckRun::crawlFinished()
@@ -115,7 +124,7 @@ QString CheckRun::skipReasonOf(const LinkTarget &target)
     QString reason;
     if (m_crawl)
         reason = m_crawl->skipReason(key);
-    if (reason.isEmpty() && m_filter && !m_startKeys.contains(key) && m_filter->skips(normaliseUrl(target.url)))
+    if (reason.isEmpty() && m_filter && !m_startKeys.contains(key) && m_filter->skips(normaliseUrl(urlOf(target))))
         reason = QStringLiteral("excluded by --exclude");
     if (!reason.isEmpty())
         m_skipReasons.insert(key, reason);
@@ -135,6 +144,8 @@ bool CheckRun::knownFine(const LinkTarget &target) const
     const int job = jobOf(target.key());
     if (job < 0 || !m_scheduler->isDone(job))
         return false;
+    if (m_crawlChecks.has(job))
+        return m_crawlChecks.answeredFine(job);
     const CheckOutcome &outcome = m_scheduler->result(job).outcome;
     return outcome.answered && outcome.error.isEmpty() && outcome.status >= 200 && outcome.status <= 299;
 }

@@ -160,6 +160,7 @@ void CheckScheduler::complete(int number)
 {
     Job &job = m_jobs[number];
     job.done = true;
+    job.url = QUrl(); // its result has its final address; a crawl makes millions of jobs
     job.result->timeMs = m_pacer.now() - job.startedAt;
     if (job.bodyLimit == 0) {
         job.result->outcome.body = QByteArray();

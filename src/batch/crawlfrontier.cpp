@@ -37,7 +37,8 @@ CrawlFrontier::Offer CrawlFrontier::offer(const QUrl &url, const QString &normal
         m_known.insert(normalised, Queued);
     }
     ++m_queuedTotal;
-    m_queue.append({url, normalised, depth});
+    ++m_queuedNow;
+    m_queue[depth].push_back({normalised, urlToKeep(url)});
     return Offer::Queued;
 }
 
@@ -59,10 +60,26 @@ bool CrawlFrontier::claim(const QString &normalised)
     return true;
 }
 
-QList<CrawlFrontier::Page> CrawlFrontier::takeQueued()
+QList<CrawlFrontier::Page> CrawlFrontier::takeQueued(qsizetype most)
 {
-    QList<Page> pages = std::move(m_queue);
-    m_queue = {};
-    std::stable_sort(pages.begin(), pages.end(), [](const Page &a, const Page &b) { return a.depth < b.depth; });
+    const qsizetype count = most < 0 ? m_queuedNow : std::min(most, m_queuedNow);
+    QList<Page> pages;
+    pages.reserve(count);
+    while (pages.size() < count) {
+        const auto shallowest = m_queue.begin();
+        std::deque<Waiting> &waiting = shallowest->second;
+        Waiting &page = waiting.front();
+        QUrl url = page.login.isEmpty() ? QUrl(page.normalised, QUrl::StrictMode) : std::move(page.login);
+        pages.append({std::move(url), std::move(page.normalised), shallowest->first});
+        waiting.pop_front();
+        if (waiting.empty())
+            m_queue.erase(shallowest);
+    }
+    m_queuedNow -= count;
     return pages;
+}
+
+QUrl CrawlFrontier::urlToKeep(const QUrl &url)
+{
+    return url.userInfo().isEmpty() ? QUrl() : url;
 }

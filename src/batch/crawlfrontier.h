@@ -5,11 +5,17 @@
 #include <QString>
 #include <QUrl>
 
+#include <deque>
+#include <map>
+
 // The pages a crawl is to read, in breadth-first layers: a page found on a
 // page of depth N has depth N + 1. Every page is queued once, by its
 // normalised URL; one first found too deep is queued after all if it is
 // found again within the depth limit. Past --max-depth or --max-pages a page
-// is only checked, not read, and counted for the run's summary.
+// is only checked, not read, and counted for the run's summary. A queued
+// page is kept as its normalised URL alone, parsed again when it is taken (a
+// layer may hold a million pages); only a URL with a login, which its text
+// leaves out, is kept parsed.
 class CrawlFrontier
 {
 public:
@@ -51,9 +57,14 @@ public:
         return known != m_known.cend() && *known != TooDeep;
     }
 
-    bool hasQueued() const { return !m_queue.isEmpty(); }
-    // The queued pages, shallowest first, and the queue emptied.
-    QList<Page> takeQueued();
+    bool hasQueued() const { return m_queuedNow > 0; }
+    // Up to `most` queued pages (all for -1), shallowest first and in the
+    // order they were queued, taken from the queue.
+    QList<Page> takeQueued(qsizetype most = -1);
+
+    // The URL a page in waiting needs to keep beside its normalised text:
+    // none unless it carries a login (see above).
+    static QUrl urlToKeep(const QUrl &url);
 
     int queuedTotal() const { return m_queuedTotal; }
     // Distinct pages left unread for each limit.
@@ -63,10 +74,16 @@ public:
 
 private:
     enum State : qint8 { Queued, TooDeep, OverLimit };
+    struct Waiting
+    {
+        QString normalised;
+        QUrl login; // urlToKeep()
+    };
 
     Limits m_limits;
     QHash<QString, State> m_known;
-    QList<Page> m_queue;
+    std::map<int, std::deque<Waiting>> m_queue; // by depth
+    qsizetype m_queuedNow = 0;
     int m_queuedTotal = 0;
     int m_beyondDepth = 0;
     int m_beyondPages = 0;

@@ -39,17 +39,27 @@ curl_off_t timeInfo(CURL *easy, CURLINFO info)
 
 CurlRequest::CurlRequest(Transport &transport)
     : m_transport(transport)
-    , m_easy(transport.takeHandle())
 {
 }
 
 CurlRequest::~CurlRequest()
 {
-    if (m_running)
+    releaseHandle();
+}
+
+void CurlRequest::releaseHandle()
+{
+    if (!m_easy)
+        return;
+    if (m_running) {
         m_transport.multi().remove(m_easy);
-    // Nothing of ours stays on it: the next user sets every option anew.
-    curl_easy_reset(m_easy);
+        m_running = false;
+    }
+    // The next request resets it and sets every option anew; until then it
+    // keeps no pointer into this request that libcurl could write through.
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, nullptr);
     m_transport.giveBack(m_easy);
+    m_easy = nullptr;
 }
 
 void CurlRequest::start(const Request &request, std::function<void()> done)
@@ -58,6 +68,8 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
         m_transport.multi().remove(m_easy);
         m_running = false;
     }
+    if (!m_easy)
+        m_easy = m_transport.takeHandle();
     m_request = request;
     m_done = std::move(done);
     m_header.clear();
@@ -218,6 +230,9 @@ void CurlRequest::finished(CURLcode result)
         // A transfer that ended without a header of its own.
         m_error = QStringLiteral("the server closed the connection without answering");
     }
+    // The handle goes back as soon as its transfer is over: the next check
+    // takes it at once, whenever this one is dropped.
+    releaseHandle();
     // The caller may start the next request or drop this one: nothing of
     // ours is touched after this.
     std::function<void()> done = std::move(m_done);

@@ -18,8 +18,8 @@ class Transport;
 // at the limit the transfer stops, so an endless or highly compressed page
 // costs no more memory than the limit. Without a body wanted the first bytes
 // of one are read and dropped (a short one keeps the connection usable) and
-// the transfer then stops. The easy handle is reused from one request to
-// the next.
+// the transfer then stops. Easy handles are the transport's: one is taken
+// for each request and given back when it ends.
 class CurlRequest
 {
 public:
@@ -66,11 +66,12 @@ private:
     size_t takeBody(QByteArrayView bytes);
     bool bodyWanted();
     void finished(CURLcode result);
+    void releaseHandle();
     QString failureText(CURLcode result) const;
     QString stage() const;
 
     Transport &m_transport;
-    CURL *m_easy;
+    CURL *m_easy = nullptr; // from the transport while a request is under way
     bool m_running = false;
     Request m_request;
     std::function<void()> m_done;

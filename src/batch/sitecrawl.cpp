@@ -139,28 +139,44 @@ void SiteCrawl::advance()
 {
     if (m_finished)
         return;
-    // A layer ends when none of its pages is under way: then the pages found
-    // on it are judged (the scope is complete once the start pages are read)
-    // and the next layer starts.
-    while (m_pagesInFlight == 0) {
-        const QList<Candidate> candidates = std::move(m_candidates);
-        m_candidates = {};
-        m_candidateKeys = {};
-        for (const Candidate &candidate : candidates)
-            offer(candidate.url, candidate.normalised, candidate.depth);
-        // Past the start pages, a crawl without a depth limit need not wait
-        // for a layer's slowest page: each page found is read at once.
-        if (m_layersTaken > 0 && m_settings.limits.maxDepth < 0)
-            m_streaming = true;
-        if (!m_frontier.hasQueued())
+    // A layer ends when none of its pages is queued or under way: then the
+    // pages found on it are judged (the scope is complete once the start
+    // pages are read) and the next layer starts. Its pages go out a window at
+    // a time: a layer may hold a million, and a page under way holds its URL
+    // parsed.
+    for (;;) {
+        if (m_layerOpen && m_pagesInFlight == 0 && !m_frontier.hasQueued())
+            m_layerOpen = false;
+        if (!m_layerOpen) {
+            const QList<Candidate> candidates = std::move(m_candidates);
+            m_candidates = {};
+            m_candidateKeys = {};
+            for (const Candidate &candidate : candidates)
+                offer(candidate.url, candidate.normalised, candidate.depth);
+            // Past the start pages, a crawl without a depth limit need not wait
+            // for a layer's slowest page: each page found is read at once.
+            if (m_layersTaken > 0 && m_settings.limits.maxDepth < 0)
+                m_streaming = true;
+            if (!m_frontier.hasQueued())
+                break;
+            ++m_layersTaken;
+            m_layerOpen = true;
+        }
+        dispatchQueued();
+        if (m_pagesInFlight > 0)
             break;
-        ++m_layersTaken;
-        for (const CrawlFrontier::Page &page : m_frontier.takeQueued())
-            dispatch(page);
     }
     if (m_pagesInFlight == 0 && m_sitemapsInFlight == 0) {
         m_finished = true;
         emit finished();
+    }
+}
+
+void SiteCrawl::dispatchQueued()
+{
+    while (m_pagesInFlight < DispatchWindow && m_frontier.hasQueued()) {
+        for (const CrawlFrontier::Page &page : m_frontier.takeQueued(DispatchWindow - m_pagesInFlight))
+            dispatch(page);
     }
 }
 
@@ -172,12 +188,11 @@ void SiteCrawl::addCandidate(const LinkTarget &target, int depth)
         return;
     if (m_streaming) {
         offer(target.url, target.text, depth);
-        for (const CrawlFrontier::Page &page : m_frontier.takeQueued())
-            dispatch(page);
+        dispatchQueued();
         return;
     }
     m_candidateKeys.insert(target.text);
-    m_candidates.append({target.url, target.text, depth});
+    m_candidates.append({CrawlFrontier::urlToKeep(target.url), target.text, depth});
 }
 
 void SiteCrawl::offer(const QUrl &url, const QString &normalised, int depth)

@@ -99,9 +99,11 @@ private:
         QString origin;           // Robots
         int level = 0;            // Sitemap: 0 given or named by robots.txt, 1 listed by an index
     };
+    // The most pages requested (or waiting for their robots.txt) at once.
+    static constexpr int DispatchWindow = 20000;
     struct Candidate
     {
-        QUrl url;
+        QUrl url; // CrawlFrontier::urlToKeep()
         QString normalised;
         int depth;
     };
@@ -109,6 +111,8 @@ private:
     void addCandidate(const LinkTarget &target, int depth);
     void offer(const QUrl &url, const QString &normalised, int depth);
     void dispatch(const CrawlFrontier::Page &page);
+    // The queued pages, as many as the window has room for.
+    void dispatchQueued();
     void readPage(const CrawlFrontier::Page &page);
     void fetchSitemap(const LinkTarget &sitemap, int level);
     void pageDone(int job, const JobInfo &info);
@@ -140,5 +144,6 @@ private:
     int m_pagesRead = 0;
     int m_layersTaken = 0;
     bool m_streaming = false; // pages found are read at once, not layer by layer
+    bool m_layerOpen = false; // a layer's pages are queued or under way
     bool m_finished = false;
 };

@@ -1,6 +1,8 @@
 #include "transport.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,15 +23,32 @@ curl_slist *headerList(const QByteArrayList &headers, bool withSecrets)
     return list;
 }
 
-// The system's authorities, as libcurl finds them.
-QString systemAuthorities()
+// The system's authorities, as libcurl finds them: the file of all of them,
+// and the folder of one file each.
+QByteArray systemAuthorities(CURLINFO which)
 {
     CURL *easy = curl_easy_init();
     char *path = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_CAINFO, &path);
-    QString result = path ? QString::fromLocal8Bit(path) : QString();
+    curl_easy_getinfo(easy, which, &path);
+    QByteArray result = path ? QByteArray(path) : QByteArray();
     curl_easy_cleanup(easy);
     return result;
+}
+
+// The system's folder of authorities when it is one OpenSSL can look an
+// authority up in (files named by the hash of its subject, as
+// c_rehash and update-ca-certificates make them); empty otherwise.
+QByteArray lookupFolder()
+{
+    const QByteArray path = systemAuthorities(CURLINFO_CAPATH);
+    if (path.isEmpty())
+        return {};
+    static const QRegularExpression hashed(QStringLiteral("^[0-9a-f]{8}\\.[0-9]+$"));
+    QDirIterator names(QFile::decodeName(path), QDir::Files | QDir::Readable);
+    bool any = false;
+    while (!any && names.hasNext())
+        any = hashed.match(names.nextFileInfo().fileName()).hasMatch();
+    return any ? path : QByteArray();
 }
 
 } // namespace
@@ -46,6 +65,7 @@ Transport::Transport(const TransportSettings &settings)
     curl_easy_setopt(m_cookieHandle, CURLOPT_COOKIEFILE, "");
     m_headers = headerList(settings.headers, true);
     m_headersElsewhere = headerList(settings.headers, false);
+    m_authorityFolder = lookupFolder();
 }
 
 Transport::~Transport()
@@ -77,12 +97,18 @@ bool Transport::prepare(QString *error)
         }
         extra += '\n' + pem;
     }
-    // libcurl trusts one file of authorities: the system's and the extra
-    // ones go into one, which libcurl reads once and keeps.
+    // libcurl trusts one file of authorities, read whole for every TLS
+    // connection, and a folder whose authorities are read one by one as a
+    // server's chain names them. The system's folder serves for its own
+    // authorities (its file of some 150 takes OpenSSL tens of milliseconds
+    // to read, each time); without one, the system's file and the extra
+    // ones go into one file.
     QByteArray bundle;
-    QFile system(systemAuthorities());
-    if (system.open(QIODevice::ReadOnly))
-        bundle = system.readAll();
+    if (m_authorityFolder.isEmpty()) {
+        QFile system(QFile::decodeName(systemAuthorities(CURLINFO_CAINFO)));
+        if (system.open(QIODevice::ReadOnly))
+            bundle = system.readAll();
+    }
     bundle += extra;
     m_authorities = std::make_unique<QTemporaryFile>();
     if (!m_authorities->open() || m_authorities->write(bundle) != bundle.size() || !m_authorities->flush()) {
@@ -114,8 +140,14 @@ void Transport::applyTo(CURL *easy, bool toOrigin, bool tls) const
         curl_easy_setopt(easy, CURLOPT_NOPROXY, m_settings.noProxy.constData());
     if (m_settings.netrc)
         curl_easy_setopt(easy, CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
-    if (!m_authoritiesPath.isEmpty())
+    if (!m_authorityFolder.isEmpty()) {
+        // The system's authorities from their folder, looked up as needed;
+        // the file, when any, holds only the extra ones.
+        curl_easy_setopt(easy, CURLOPT_CAPATH, m_authorityFolder.constData());
+        curl_easy_setopt(easy, CURLOPT_CAINFO, m_authoritiesPath.isEmpty() ? nullptr : m_authoritiesPath.constData());
+    } else if (!m_authoritiesPath.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, m_authoritiesPath.constData());
+    }
     if (!m_settings.keepAlive) {
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);

@@ -55,7 +55,11 @@ private:
     CURL *m_cookieHandle = nullptr; // reads and adds the shared cookies
     curl_slist *m_headers = nullptr;
     curl_slist *m_headersElsewhere = nullptr;
-    std::unique_ptr<QTemporaryFile> m_authorities; // the system's and --ca-file's
+    // The system's folder of authorities, looked up by subject; empty when
+    // the system has none, and its file of all authorities is read instead.
+    QByteArray m_authorityFolder;
+    // --ca-file's authorities (beside the system's file when there is no folder).
+    std::unique_ptr<QTemporaryFile> m_authorities;
     QByteArray m_authoritiesPath;
     std::vector<CURL *> m_idleHandles;
 };

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QTimer>
 
 namespace {
 
@@ -53,16 +54,12 @@ UrlCheck::UrlCheck(const QUrl &url, const Settings &settings, Transport &transpo
 {
     const bool get = settings.bodyLimit > 0 || settings.methods == Methods::Get;
     m_method = get ? QByteArrayLiteral("GET") : QByteArrayLiteral("HEAD");
-    m_paceTimer.setSingleShot(true);
-    m_paceTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_paceTimer, &QTimer::timeout, this, &UrlCheck::sendRequest);
 }
 
 UrlCheck::~UrlCheck() = default;
 
 void UrlCheck::start()
 {
-    m_visited.insert(QString::fromLatin1(m_url.toEncoded(QUrl::RemoveUserInfo)));
     startRequest();
 }
 
@@ -73,7 +70,8 @@ void UrlCheck::startRequest()
         const qint64 now = m_pacer->now();
         const qint64 wait = m_pacer->nextStart(hostOf(m_url), now) - now;
         if (wait > 0)
-            return m_paceTimer.start(int(wait));
+            // A timer of its own only when one is needed: most checks never wait.
+            return QTimer::singleShot(int(wait), Qt::PreciseTimer, this, &UrlCheck::sendRequest);
     }
     sendRequest();
 }
@@ -121,6 +119,10 @@ void UrlCheck::requestFinished()
                 m_outcome.error = QStringLiteral("redirect to %1 cannot be followed").arg(next.text);
                 return finish();
             }
+            // The addresses seen are kept from the first redirect on: most
+            // checks have none.
+            if (m_visited.isEmpty())
+                m_visited.insert(QString::fromLatin1(m_firstUrl.toEncoded(QUrl::RemoveUserInfo)));
             const QString key = next.key();
             if (m_visited.contains(key)) {
                 m_outcome.error = QStringLiteral("redirect loop back to %1").arg(next.text);

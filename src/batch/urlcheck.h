@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <optional>
@@ -76,6 +75,5 @@ private:
     QByteArray m_method;
     QSet<QString> m_visited;
     CurlRequest m_request;
-    QTimer m_paceTimer;
     CheckOutcome m_outcome;
 };

@@ -59,16 +59,28 @@ QString normaliseUrl(const QUrl &url)
     if (copy.port() == defaultPort(scheme))
         copy.setPort(-1);
 
-    QString text = scheme + u':';
     QString path = removeDotSegments(copy.path(QUrl::FullyEncoded));
-    if (!copy.authority().isNull()) {
-        text += QStringLiteral("//") + copy.authority(QUrl::FullyEncoded);
-        if (path.isEmpty())
-            path = QStringLiteral("/");
+    const bool hasAuthority = !copy.authority().isNull();
+    const QString authority = hasAuthority ? copy.authority(QUrl::FullyEncoded) : QString();
+    if (hasAuthority && path.isEmpty())
+        path = QStringLiteral("/");
+    const bool hasQuery = copy.hasQuery();
+    const QString query = hasQuery ? copy.query(QUrl::FullyEncoded) : QString();
+    // Made to its size: a crawl keeps one for each URL it finds.
+    QString text;
+    text.reserve(scheme.size() + 1 + (hasAuthority ? 2 + authority.size() : 0) + path.size()
+                 + (hasQuery ? 1 + query.size() : 0));
+    text += scheme;
+    text += u':';
+    if (hasAuthority) {
+        text += u"//";
+        text += authority;
     }
     text += path;
-    if (copy.hasQuery())
-        text += u'?' + copy.query(QUrl::FullyEncoded);
+    if (hasQuery) {
+        text += u'?';
+        text += query;
+    }
     return text;
 }
 

@@ -1,6 +1,7 @@
 // The crawl's queue of pages: each page queued once, depth and page limits,
 // a page first found too deep queued when found again nearer the start, and
-// the end of a redirect claimed so that it is not read twice.
+// the end of a redirect claimed so that it is not read twice; pages taken a
+// window at a time, each URL parsed again from its text (a login kept).
 #include "crawlfrontier.h"
 
 #include <QTest>
@@ -27,6 +28,7 @@ private slots:
     void offers_data();
     void offers();
     void claim();
+    void takenInWindows();
 };
 
 void TstCrawlFrontier::offers_data()
@@ -102,6 +104,30 @@ void TstCrawlFrontier::claim()
     QCOMPARE(frontier.beyondDepth(), 0);
     QCOMPARE(frontier.offer(QUrl(deep), deep, 1), CrawlFrontier::Offer::Known);
     QCOMPARE(frontier.takeQueued().size(), 1);
+}
+
+void TstCrawlFrontier::takenInWindows()
+{
+    CrawlFrontier frontier({-1, 100});
+    const QStringList offered{"http://h/a1", "http://h/b0", "http://h/c1", "http://h/d0", "http://h/e2"};
+    for (const QString &url : offered)
+        frontier.offer(QUrl(url), url, url.back().digitValue());
+    const QUrl login(QStringLiteral("http://user:secret@h/f0"));
+    frontier.offer(login, QStringLiteral("http://h/f0"), 0);
+
+    QStringList taken;
+    for (const CrawlFrontier::Page &page : frontier.takeQueued(4)) {
+        taken.append(page.normalised.mid(9));
+        QCOMPARE(page.url, page.normalised == u"http://h/f0" ? login : QUrl(page.normalised));
+    }
+    QCOMPARE(taken, (QStringList{"b0", "d0", "f0", "a1"}));
+    QVERIFY(frontier.hasQueued());
+    taken.clear();
+    for (const CrawlFrontier::Page &page : frontier.takeQueued(10))
+        taken.append(page.normalised.mid(9) + u'@' + QString::number(page.depth));
+    QCOMPARE(taken, (QStringList{"c1@1", "e2@2"}));
+    QVERIFY(!frontier.hasQueued());
+    QVERIFY(frontier.takeQueued(3).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TstCrawlFrontier)
