@@ -30,6 +30,9 @@ public:
     // dropped, as browsers do. A web page's links to local files are skipped.
     LinkTarget resolve(std::string_view link, const QUrl &document, const QUrl &base) const;
 
+    // Whether --remap rules rewrite what is resolved.
+    bool hasRemaps() const { return !m_settings.remaps.isEmpty(); }
+
     // A URL given as an argument or a line of a URL file, after --remap.
     LinkTarget remapped(const LinkTarget &target) const;
 

@@ -16,6 +16,11 @@ quint64 hashOf(std::string_view name)
 
 void PageAnchors::addPage(const QString &key, const std::vector<std::string> &anchors)
 {
+    addPage(key, hashesOf(anchors));
+}
+
+std::vector<quint64> PageAnchors::hashesOf(const std::vector<std::string> &anchors)
+{
     std::vector<quint64> hashes;
     hashes.reserve(anchors.size());
     for (const std::string &anchor : anchors)
@@ -23,7 +28,7 @@ void PageAnchors::addPage(const QString &key, const std::vector<std::string> &an
     std::sort(hashes.begin(), hashes.end());
     hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
     hashes.shrink_to_fit();
-    m_pages.insert(key, std::move(hashes));
+    return hashes;
 }
 
 PageAnchors::Match PageAnchors::find(const QString &key, const QString &fragment) const

@@ -21,6 +21,9 @@ public:
 
     // The names of the HTML page known by `key` (a URL without fragment).
     void addPage(const QString &key, const std::vector<std::string> &anchors);
+    // The same in two steps: the names' hashes (by any thread), then the page.
+    static std::vector<quint64> hashesOf(const std::vector<std::string> &anchors);
+    void addPage(const QString &key, std::vector<quint64> hashes) { m_pages.insert(key, std::move(hashes)); }
     bool hasPage(const QString &key) const { return m_pages.contains(key); }
 
     // Whether `fragment` (as written in a link, percent-encoded) names a

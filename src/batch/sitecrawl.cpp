@@ -8,6 +8,8 @@
 #include "sitemapreader.h"
 #include "urlnormal.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace {
@@ -16,6 +18,10 @@ namespace {
 constexpr int MaxSitemaps = 1000;
 // The longest wait between two requests a Crawl-delay may ask for.
 constexpr qint64 MaxCrawlDelayMs = 60000;
+// Pages waiting for a worker thread, at most: past that the event loop's
+// thread reads them itself.
+constexpr int MaxReadsQueued = 256;
+constexpr qsizetype MaxBytesQueued = 32 * 1024 * 1024;
 
 bool answeredFine(const CheckOutcome &outcome)
 {
@@ -34,7 +40,7 @@ QUrl baseOf(const QUrl &page, const std::string &base)
 // last URL parsed with the same origin: a crawl keeps one for each of its
 // millions of URLs, nearly all on one site. The URL is taken from its
 // origin's only where that gives exactly the URL the text parses to.
-QUrl sharingOrigin(const QString &text)
+QUrl sharingOrigin(const QString &text, bool plainPath = false)
 {
     static thread_local QString lastOrigin;
     static thread_local QUrl lastUrl;
@@ -45,7 +51,8 @@ QUrl sharingOrigin(const QString &text)
         QUrl url = lastUrl;
         url.setPath(text.mid(pathStart, queryStart < 0 ? -1 : queryStart - pathStart), QUrl::StrictMode);
         url.setQuery(queryStart < 0 ? QString() : text.mid(queryStart + 1), QUrl::StrictMode);
-        if (url.isValid() && url.toString(QUrl::FullyEncoded) == text)
+        // A path of letters, digits, "-._~" and "/" alone reads back as it was.
+        if (url.isValid() && ((plainPath && queryStart < 0) || url.toString(QUrl::FullyEncoded) == text))
             return url;
     }
     QUrl url(text, QUrl::StrictMode);
@@ -68,6 +75,7 @@ SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkRes
     , m_frontier(m_settings.limits)
     , m_robots(m_settings.productToken)
 {
+    m_readers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     m_scopeGiven = !m_settings.scopes.isEmpty();
     if (m_scopeGiven) {
         if (const auto scope = CrawlScope::fromPrefixes(m_settings.scopes, nullptr))
@@ -93,11 +101,16 @@ LinkTarget SiteCrawl::normalised(const LinkTarget &target)
     if (text.isEmpty())
         return target;
     LinkTarget normal = target;
-    normal.url = sharingOrigin(text);
+    normal.url = parseNormalised(text);
     if (!normal.url.isValid())
         return target;
     normal.text = text;
     return normal;
+}
+
+QUrl SiteCrawl::parseNormalised(const QString &text, bool plainPath)
+{
+    return sharingOrigin(text, plainPath);
 }
 
 void SiteCrawl::start(const QList<LinkTarget> &startPages)
@@ -300,48 +313,131 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
     if (!answeredFine(outcome))
         return; // a page that does not work has no links to follow
     const bool isStart = m_startKeys.contains(info.page.normalised);
-    const QString finalUrl = normaliseUrl(outcome.finalUrl);
+    PageToRead page;
+    page.page = info.page;
+    page.finalUrl = normaliseUrl(outcome.finalUrl);
     // A start page's scope is where it really is, after its redirects; a
     // start page is read wherever it is.
     if (isStart && !m_scopeGiven)
         addScope(outcome.finalUrl);
     if (!isHtml(outcome))
         return;
-    const QByteArray &body = outcome.body;
-    const DocumentLinks links = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
+    page.follow = isStart || m_scope.containsNormalised(page.finalUrl); // else checked, not read
+    if (page.follow && page.finalUrl != info.page.normalised) {
+        if (m_frontier.claim(page.finalUrl)) {
+            // Read here, it is checked: a link to it needs no request of its own.
+            if (!m_jobByKey.contains(page.finalUrl))
+                m_jobByKey.insert(page.finalUrl, job);
+        } else {
+            page.follow = false; // read, or to be read, under its own address
+        }
+    }
+    if (!page.follow && !m_settings.keepAnchors)
+        return;
+    if (page.follow)
+        ++m_pagesRead;
+    page.self = outcome.finalUrl;
+    page.body = outcome.body; // shared: the scheduler lets its copy go
+
+    // Reading a page (tokenising it, resolving and normalising its links)
+    // costs more than fetching it: a worker thread does it while this one
+    // goes on with the transfers. When the workers fall behind, this thread
+    // reads too, so that the bodies waiting stay few.
+    const quint64 turn = m_readsTaken++;
+    if (m_readsQueued >= MaxReadsQueued || m_bytesQueued >= MaxBytesQueued) {
+        PageRead read = readBody(page);
+        readDone(turn, std::move(page), std::move(read));
+        return;
+    }
+    ++m_readsQueued;
+    m_bytesQueued += page.body.size();
+    ++m_pagesInFlight; // until it is read: a layer ends with its last page read
+    m_readers.start([this, turn, page = std::move(page)]() mutable {
+        PageRead read = readBody(page);
+        QMetaObject::invokeMethod(
+            this,
+            [this, turn, page = std::move(page), read = std::move(read)]() mutable {
+                --m_readsQueued;
+                m_bytesQueued -= page.body.size();
+                --m_pagesInFlight;
+                readDone(turn, std::move(page), std::move(read));
+                advance();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SiteCrawl::readDone(quint64 turn, PageToRead page, PageRead read)
+{
+    // The pages' links are taken in the order the pages came, as if each
+    // were read at once: the first page a link is found on stays the same.
+    // Until its turn comes, a page read waits for those before it, one of
+    // which is still being read (and keeps the layer from ending).
+    m_readsWaiting.emplace(turn, std::make_pair(std::move(page), std::move(read)));
+    while (!m_readsWaiting.empty() && m_readsWaiting.begin()->first == m_readsGiven) {
+        auto next = m_readsWaiting.extract(m_readsWaiting.begin());
+        ++m_readsGiven;
+        pageRead(next.mapped().first, std::move(next.mapped().second));
+    }
+}
+
+SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page)
+{
+    std::unique_ptr<PageLinks> links;
+    {
+        const QMutexLocker lock(&m_pageLinksLock);
+        if (!m_pageLinks.empty()) {
+            links = std::move(m_pageLinks.back());
+            m_pageLinks.pop_back();
+        }
+    }
+    if (!links)
+        links = std::make_unique<PageLinks>(m_resolver);
+    PageRead read = readBody(page, *links, page.follow, m_settings.keepAnchors);
+    const QMutexLocker lock(&m_pageLinksLock);
+    m_pageLinks.push_back(std::move(links));
+    return read;
+}
+
+SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page, PageLinks &resolver, bool links, bool anchors)
+{
+    PageRead read;
+    const QByteArray &body = page.body;
+    const DocumentLinks document = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
+    if (anchors)
+        read.anchorHashes = PageAnchors::hashesOf(document.anchors);
+    if (!links)
+        return read;
+    resolver.startPage(page.self, baseOf(page.self, document.base));
+    read.found.reserve(qsizetype(document.links.size()));
+    for (const FoundLink &link : document.links)
+        read.found.append({resolver.resolve(link.url), link.line, link.column});
+    return read;
+}
+
+void SiteCrawl::pageRead(const PageToRead &page, PageRead read)
+{
+    const QString &key = page.page.normalised;
     if (m_settings.keepAnchors) {
-        m_anchors.addPage(info.page.normalised, links.anchors);
-        if (finalUrl != info.page.normalised)
-            m_anchors.addPage(finalUrl, links.anchors);
+        if (page.finalUrl != key)
+            m_anchors.addPage(page.finalUrl, read.anchorHashes);
+        m_anchors.addPage(key, std::move(read.anchorHashes));
     }
-    if (!isStart && !m_scope.containsNormalised(finalUrl))
-        return; // it led out of the scope: checked, not read
-    if (finalUrl != info.page.normalised) {
-        if (!m_frontier.claim(finalUrl))
-            return; // read, or to be read, under its own address
-        // Read here, it is checked: a link to it needs no request of its own.
-        if (!m_jobByKey.contains(finalUrl))
-            m_jobByKey.insert(finalUrl, job);
-    }
-    ++m_pagesRead;
-    const QUrl self = outcome.finalUrl;
-    const QUrl base = baseOf(self, links.base);
-    QList<Found> found;
-    found.reserve(qsizetype(links.links.size()));
-    for (const FoundLink &link : links.links) {
-        Found each{normalised(m_resolver.resolve(link.url, self, base)), link.line, link.column};
+    if (!page.follow)
+        return;
+    QList<Found> found = std::move(read.found);
+    for (Found &each : found) {
         if (m_settings.recurse && each.target.kind == LinkTarget::Kind::Http) {
             // Past the start pages the scope is whole: a link outside it
             // will never be read, and may be checked at once.
-            if (info.page.depth > 0 && !m_scope.containsNormalised(each.target.text))
+            if (page.page.depth > 0 && !m_scope.containsNormalised(each.target.text))
                 each.outsideScope = true;
             else
-                addCandidate(each.target, info.page.depth + 1);
+                addCandidate(each.target, page.page.depth + 1);
         }
-        found.append(std::move(each));
     }
     // Every place on the page names it: one shared copy of its address.
-    emit linksFound(finalUrl == info.page.normalised ? info.page.normalised : finalUrl, found);
+    emit linksFound(page.finalUrl == key ? key : page.finalUrl, found);
 }
 
 void SiteCrawl::robotsDone(int job, const JobInfo &info)

@@ -2,21 +2,28 @@
 
 #include "crawlfrontier.h"
 #include "crawlscope.h"
+#include "linkresolver.h"
+#include "pagelinks.h"
 #include "linktarget.h"
 #include "robotsstore.h"
 #include "urlcheck.h"
 #include "urlfilter.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 class CheckScheduler;
-class LinkResolver;
 class PageAnchors;
 
 // Reads a site from its start pages: every HTML page within the scope is
@@ -63,6 +70,10 @@ public:
     // A web target in the form the crawl compares URLs in (see normaliseUrl);
     // other targets, and those that carry a login, as they are.
     static LinkTarget normalised(const LinkTarget &target);
+    // A URL normalised already (normaliseUrl's text), parsed; its scheme and
+    // host share memory with the last one parsed on this thread. plainPath:
+    // its path is only letters, digits, "-._~" and "/", and it has no query.
+    static QUrl parseNormalised(const QString &text, bool plainPath = false);
 
     // Whether an answer is an HTML page: its Content-Type says so, or it
     // says nothing and the body starts like one.
@@ -115,7 +126,27 @@ private:
     void dispatchQueued();
     void readPage(const CrawlFrontier::Page &page);
     void fetchSitemap(const LinkTarget &sitemap, int level);
+    // What is made of a page's body, off the event loop's thread where it can.
+    struct PageRead
+    {
+        QList<Found> found;               // resolved and normalised; outsideScope not yet judged
+        std::vector<quint64> anchorHashes; // with keepAnchors
+    };
+    // A page read for its links (follow) or only for its fragment names.
+    struct PageToRead
+    {
+        CrawlFrontier::Page page;
+        QString finalUrl; // normalised
+        QUrl self;        // its address after redirects
+        QByteArray body;
+        bool follow = false;
+    };
+    static PageRead readBody(const PageToRead &page, PageLinks &resolver, bool links, bool anchors);
+    PageRead readBody(const PageToRead &page);
+
     void pageDone(int job, const JobInfo &info);
+    void readDone(quint64 turn, PageToRead page, PageRead read);
+    void pageRead(const PageToRead &page, PageRead read);
     void robotsDone(int job, const JobInfo &info);
     void sitemapDone(int job, const JobInfo &info);
     void addScope(const QUrl &start);
@@ -123,7 +154,7 @@ private:
 
     Settings m_settings;
     CheckScheduler &m_scheduler;
-    const LinkResolver &m_resolver;
+    const LinkResolver m_resolver; // a copy: worker threads may outlive the caller's
     PageAnchors &m_anchors;
     CrawlFrontier m_frontier;
     RobotsStore m_robots;
@@ -146,4 +177,13 @@ private:
     bool m_streaming = false; // pages found are read at once, not layer by layer
     bool m_layerOpen = false; // a layer's pages are queued or under way
     bool m_finished = false;
+    int m_readsQueued = 0; // pages handed to m_readers and not back yet
+    qsizetype m_bytesQueued = 0; // their bodies' sizes
+    quint64 m_readsTaken = 0;    // pages handed on for reading, each with its turn
+    quint64 m_readsGiven = 0;    // the turn whose links come next
+    std::map<quint64, std::pair<PageToRead, PageRead>> m_readsWaiting; // read before their turn
+    QMutex m_pageLinksLock;
+    std::vector<std::unique_ptr<PageLinks>> m_pageLinks; // one for each thread reading a page now
+    // Last: it waits for its readers before the rest goes.
+    QThreadPool m_readers;
 };
