@@ -88,7 +88,9 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
     // whose login the text leaves out, is kept whole.
     const bool parsedKept = m_options.shard.has_value();
     for (const SiteCrawl::Found &link : links) {
-        const QString key = entryKey(link.target);
+        // With fragments, the key was made where the page was read.
+        const QString key = !link.withFragment.isEmpty() && hasOwnFragment(link.target) ? link.withFragment
+                                                                                       : entryKey(link.target);
         int target = m_index.value(key);
         if (target < 0 && !parsedKept && link.target.kind == LinkTarget::Kind::Http) {
             LinkTarget unparsed = link.target;

@@ -10,6 +10,8 @@ namespace {
 // Links remembered in a generation: the links of the pages of a folder or
 // two, which are read near each other.
 constexpr qsizetype Generation = 4096;
+// Addresses made by string work kept for sharing (a power of two).
+constexpr std::size_t MadeSlots = 8192;
 
 bool isUnreserved(char c)
 {
@@ -187,12 +189,19 @@ bool PageLinks::plainPath(std::string_view path, std::string_view fragment, Link
     }
     m_text.resize(n);
 
-    QUrl url = SiteCrawl::parseNormalised(m_text, true);
-    if (!url.isValid())
-        return false;
+    if (m_made.empty())
+        m_made.resize(MadeSlots);
+    Made &made = m_made[qHash(m_text) & (MadeSlots - 1)];
+    if (made.text != m_text) {
+        QUrl url = SiteCrawl::parseNormalised(m_text, true);
+        if (!url.isValid())
+            return false;
+        made.text = m_text;
+        made.url = std::move(url);
+    }
     target->kind = LinkTarget::Kind::Http;
-    target->url = std::move(url);
-    target->text = m_text;
+    target->url = made.url;
+    target->text = made.text;
     target->fragment = QString::fromLatin1(fragment.data(), qsizetype(fragment.size()));
     return true;
 }

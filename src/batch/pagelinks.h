@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <string_view>
+#include <vector>
 
 // Resolves the links of web pages the way the crawl keeps them: by
 // LinkResolver::resolve(), then normalised (SiteCrawl::normalised), giving
@@ -47,6 +48,15 @@ private:
     QString m_plainFolder;
     qsizetype m_plainRoot = 0;
     QString m_text; // memory plainPath() reuses
+    // The addresses plainPath() made lately, one in each slot by the hash
+    // of its text: a site's pages link to the same pages, which then share
+    // their text's and URL's memory, and a URL is parsed once.
+    struct Made
+    {
+        QString text;
+        QUrl url;
+    };
+    std::vector<Made> m_made;
     bool m_pageKnown = false; // a "#name" may take m_pageTarget
     LinkTarget m_pageTarget;  // what a "#name" on this page gave, without its fragment
     QByteArray m_key;         // memory each lookup reuses

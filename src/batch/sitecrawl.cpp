@@ -410,8 +410,12 @@ SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page, PageLinks &resol
         return read;
     resolver.startPage(page.self, baseOf(page.self, document.base));
     read.found.reserve(qsizetype(document.links.size()));
-    for (const FoundLink &link : document.links)
-        read.found.append({resolver.resolve(link.url), link.line, link.column});
+    for (const FoundLink &link : document.links) {
+        Found each{resolver.resolve(link.url), link.line, link.column};
+        if (anchors && each.target.kind == LinkTarget::Kind::Http && !each.target.fragment.isEmpty())
+            each.withFragment = each.target.textWithFragment();
+        read.found.append(std::move(each));
+    }
     return read;
 }
 

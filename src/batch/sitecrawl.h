@@ -61,6 +61,9 @@ public:
         int line = 0;
         int column = 0;
         bool outsideScope = false; // a web link the crawl will not read
+        // With keepAnchors, a web target's text and "#fragment" when it has
+        // one (made where the page is read); empty otherwise.
+        QString withFragment = {};
     };
 
     SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkResolver &resolver, PageAnchors &anchors,
