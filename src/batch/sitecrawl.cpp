@@ -315,7 +315,8 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
     const bool isStart = m_startKeys.contains(info.page.normalised);
     PageToRead page;
     page.page = info.page;
-    page.finalUrl = normaliseUrl(outcome.finalUrl);
+    // Most pages are where they were asked for: their address is normalised already.
+    page.finalUrl = outcome.finalUrl == info.page.url ? info.page.normalised : normaliseUrl(outcome.finalUrl);
     // A start page's scope is where it really is, after its redirects; a
     // start page is read wherever it is.
     if (isStart && !m_scopeGiven)
@@ -442,6 +443,10 @@ void SiteCrawl::pageRead(const PageToRead &page, PageRead read)
     }
     // Every place on the page names it: one shared copy of its address.
     emit linksFound(page.finalUrl == key ? key : page.finalUrl, found);
+    // What is left of the links (memory made by the worker, references to
+    // what the run keeps) is let go of there too, off this thread.
+    if (!found.isEmpty())
+        m_readers.start([dropped = std::move(found)]() {});
 }
 
 void SiteCrawl::robotsDone(int job, const JobInfo &info)
