@@ -384,23 +384,23 @@ void SiteCrawl::readDone(quint64 turn, PageToRead page, PageRead read)
 
 SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page)
 {
-    std::unique_ptr<PageLinks> links;
+    std::unique_ptr<CrawlLinks> links;
     {
-        const QMutexLocker lock(&m_pageLinksLock);
-        if (!m_pageLinks.empty()) {
-            links = std::move(m_pageLinks.back());
-            m_pageLinks.pop_back();
+        const QMutexLocker lock(&m_crawlLinksLock);
+        if (!m_crawlLinks.empty()) {
+            links = std::move(m_crawlLinks.back());
+            m_crawlLinks.pop_back();
         }
     }
     if (!links)
-        links = std::make_unique<PageLinks>(m_resolver);
+        links = std::make_unique<CrawlLinks>(m_resolver);
     PageRead read = readBody(page, *links, page.follow, m_settings.keepAnchors);
-    const QMutexLocker lock(&m_pageLinksLock);
-    m_pageLinks.push_back(std::move(links));
+    const QMutexLocker lock(&m_crawlLinksLock);
+    m_crawlLinks.push_back(std::move(links));
     return read;
 }
 
-SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page, PageLinks &resolver, bool links, bool anchors)
+SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page, CrawlLinks &resolver, bool links, bool anchors)
 {
     PageRead read;
     const QByteArray &body = page.body;

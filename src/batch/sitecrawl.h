@@ -3,7 +3,7 @@
 #include "crawlfrontier.h"
 #include "crawlscope.h"
 #include "linkresolver.h"
-#include "pagelinks.h"
+#include "crawllinks.h"
 #include "linktarget.h"
 #include "robotsstore.h"
 #include "urlcheck.h"
@@ -144,7 +144,7 @@ private:
         QByteArray body;
         bool follow = false;
     };
-    static PageRead readBody(const PageToRead &page, PageLinks &resolver, bool links, bool anchors);
+    static PageRead readBody(const PageToRead &page, CrawlLinks &resolver, bool links, bool anchors);
     PageRead readBody(const PageToRead &page);
 
     void pageDone(int job, const JobInfo &info);
@@ -185,8 +185,8 @@ private:
     quint64 m_readsTaken = 0;    // pages handed on for reading, each with its turn
     quint64 m_readsGiven = 0;    // the turn whose links come next
     std::map<quint64, std::pair<PageToRead, PageRead>> m_readsWaiting; // read before their turn
-    QMutex m_pageLinksLock;
-    std::vector<std::unique_ptr<PageLinks>> m_pageLinks; // one for each thread reading a page now
+    QMutex m_crawlLinksLock;
+    std::vector<std::unique_ptr<CrawlLinks>> m_crawlLinks; // one for each thread reading a page now
     // Last: it waits for its readers before the rest goes.
     QThreadPool m_readers;
 };

@@ -1,4 +1,4 @@
-#include "pagelinks.h"
+#include "crawllinks.h"
 
 #include "sitecrawl.h"
 #include "urlnormal.h"
@@ -30,12 +30,12 @@ bool allUnreserved(std::string_view text)
 
 } // namespace
 
-PageLinks::PageLinks(const LinkResolver &resolver)
+CrawlLinks::CrawlLinks(const LinkResolver &resolver)
     : m_resolver(resolver)
 {
 }
 
-void PageLinks::startPage(const QUrl &document, const QUrl &base)
+void CrawlLinks::startPage(const QUrl &document, const QUrl &base)
 {
     m_document = document;
     m_base = base;
@@ -65,7 +65,7 @@ void PageLinks::startPage(const QUrl &document, const QUrl &base)
     }
 }
 
-LinkTarget PageLinks::resolve(std::string_view link)
+LinkTarget CrawlLinks::resolve(std::string_view link)
 {
     const std::size_t hash = link.find('#');
     const std::string_view path = link.substr(0, hash);
@@ -115,12 +115,12 @@ LinkTarget PageLinks::resolve(std::string_view link)
     return target;
 }
 
-LinkTarget PageLinks::resolveFully(std::string_view link) const
+LinkTarget CrawlLinks::resolveFully(std::string_view link) const
 {
     return SiteCrawl::normalised(m_resolver.resolve(link, m_document, m_base));
 }
 
-LinkTarget PageLinks::resolveSplit(std::string_view link, std::string_view fragment, LinkTarget *plain) const
+LinkTarget CrawlLinks::resolveSplit(std::string_view link, std::string_view fragment, LinkTarget *plain) const
 {
     LinkTarget target = resolveFully(link);
     // Only a web target keeps its fragment apart: the text of the others
@@ -133,13 +133,13 @@ LinkTarget PageLinks::resolveSplit(std::string_view link, std::string_view fragm
     return target;
 }
 
-LinkTarget PageLinks::withFragment(LinkTarget target, std::string_view fragment)
+LinkTarget CrawlLinks::withFragment(LinkTarget target, std::string_view fragment)
 {
     target.fragment = QString::fromLatin1(fragment.data(), qsizetype(fragment.size()));
     return target;
 }
 
-bool PageLinks::plainPath(std::string_view path, std::string_view fragment, LinkTarget *target)
+bool CrawlLinks::plainPath(std::string_view path, std::string_view fragment, LinkTarget *target)
 {
     if (m_plainFolder.isEmpty() || (path.size() > 1 && path[0] == '/' && path[1] == '/'))
         return false;

@@ -1,15 +1,15 @@
-// A web page's links resolved with what earlier links gave (PageLinks) are
+// A web page's links resolved with what earlier links gave (CrawlLinks) are
 // exactly what LinkResolver::resolve() and SiteCrawl::normalised() give for
 // each on its own: each link is resolved twice on one page, and again from
 // a page in the same folder and from one elsewhere, all checked against
 // the full way; with and without fragment links, with a <base>.
 #include "linkresolver.h"
-#include "pagelinks.h"
+#include "crawllinks.h"
 #include "sitecrawl.h"
 
 #include <QTest>
 
-class TstPageLinks : public QObject
+class TstCrawlLinks : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +18,7 @@ private slots:
     void sameAsResolving();
 };
 
-void TstPageLinks::sameAsResolving_data()
+void TstCrawlLinks::sameAsResolving_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("base"); // empty: the page itself
@@ -34,7 +34,7 @@ void TstPageLinks::sameAsResolving_data()
     QTest::newRow("a base of a file") << "http://h/a/page.html" << "file:///srv/x/" << true;
 }
 
-void TstPageLinks::sameAsResolving()
+void TstCrawlLinks::sameAsResolving()
 {
     QFETCH(QString, page);
     QFETCH(QString, base);
@@ -49,7 +49,7 @@ void TstPageLinks::sameAsResolving()
     LinkResolver::Settings settings;
     settings.fragmentsToo = fragmentsToo;
     const LinkResolver resolver(settings);
-    PageLinks pageLinks(resolver);
+    CrawlLinks pageLinks(resolver);
     const QUrl pageUrl(page);
     const QUrl baseUrl = base.isEmpty() ? pageUrl : QUrl(base);
     const QUrl neighbour = pageUrl.resolved(QUrl(QStringLiteral("other.html")));
@@ -78,5 +78,5 @@ void TstPageLinks::sameAsResolving()
     }
 }
 
-QTEST_GUILESS_MAIN(TstPageLinks)
-#include "tst_pagelinks.moc"
+QTEST_GUILESS_MAIN(TstCrawlLinks)
+#include "tst_crawllinks.moc"

@@ -20,10 +20,10 @@
 // a fragment of letters, digits and "-._~" takes it with its own fragment.
 // Without --remap rules only: a rule may look at the fragment. Not shared
 // between threads: each thread that reads pages has its own.
-class PageLinks
+class CrawlLinks
 {
 public:
-    explicit PageLinks(const LinkResolver &resolver);
+    explicit CrawlLinks(const LinkResolver &resolver);
 
     // The page whose links come next: its address and its base.
     void startPage(const QUrl &document, const QUrl &base);

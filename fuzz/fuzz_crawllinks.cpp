@@ -1,0 +1,56 @@
+// A crawled page's links resolved with what earlier links gave (CrawlLinks)
+// against each resolved on its own (LinkResolver::resolve, then
+// SiteCrawl::normalised). The first line is the page's path and query on a
+// web host, the second that of a <base> (empty: none); each further line
+// is a link, read on that page, on a page beside it and on the first page
+// again. Property: the two ways give the same target, field for field.
+
+#include "crawllinks.h"
+#include "fuzzcheck.h"
+#include "linkresolver.h"
+#include "sitecrawl.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+
+#include <string_view>
+
+namespace {
+
+bool same(const LinkTarget &a, const LinkTarget &b)
+{
+    return a.kind == b.kind && a.text == b.text && a.fragment == b.fragment && a.detail == b.detail
+           && a.url == b.url && a.url.toString(QUrl::FullyEncoded) == b.url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QList<QByteArray> lines = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\n');
+    if (lines.size() < 3)
+        return 0;
+    static const LinkResolver withFragments([] {
+        LinkResolver::Settings settings;
+        settings.fragmentsToo = true;
+        return settings;
+    }());
+    const QUrl page(QStringLiteral("http://h:8080/") + QString::fromUtf8(lines.at(0)), QUrl::TolerantMode);
+    if (!page.isValid())
+        return 0;
+    const QUrl base = lines.at(1).isEmpty() ? page : page.resolved(QUrl(QString::fromUtf8(lines.at(1)), QUrl::TolerantMode));
+    const QUrl beside = page.resolved(QUrl(QStringLiteral("beside.html")));
+    CrawlLinks links(withFragments);
+    const QList<QUrl> pages = {page, beside, page};
+    for (const QUrl &document : pages) {
+        const QUrl documentBase = lines.at(1).isEmpty() ? document : base;
+        links.startPage(document, documentBase);
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const std::string_view link(lines.at(i).constData(), std::size_t(lines.at(i).size()));
+            const LinkTarget expected = SiteCrawl::normalised(withFragments.resolve(link, document, documentBase));
+            FUZZ_CHECK(same(links.resolve(link), expected));
+        }
+    }
+    return 0;
+}
