@@ -35,7 +35,9 @@ class PageAnchors;
 // page holds up the others. Before the first page of a site, its robots.txt
 // is asked for once; a page it keeps out is not requested. Sitemaps (given,
 // or named by a robots.txt) add their URLs as start points. Links that are
-// not read are for the caller to check.
+// not read are for the caller to check. A page's body is read (tokenised,
+// its links resolved) on a worker thread; its links are handed on, on the
+// object's own thread, in the order the pages came.
 class SiteCrawl : public QObject
 {
     Q_OBJECT
