@@ -196,6 +196,11 @@ int CheckRun::shareAddress(LinkTarget &target, const QString &key)
 {
     if (target.kind != LinkTarget::Kind::Http && target.kind != LinkTarget::Kind::File)
         return -1;
+    // A local file is looked at once for its address. A web URL's address
+    // serves only to let the keys of its fragments share one copy of it: a
+    // key without a fragment takes none, for a crawl finds millions of them.
+    if (target.kind == LinkTarget::Kind::Http && key.size() == target.text.size())
+        return -1;
     const TargetIndex::Address address
         = m_index.address(target.text, [&] { return TargetIndex::Address{target.text, target.url}; });
     if (key.size() != target.text.size()) {

@@ -1,6 +1,7 @@
 #include "targetindex.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::uint64_t TargetIndex::hashOf(QStringView key)
 {
@@ -10,33 +11,52 @@ std::uint64_t TargetIndex::hashOf(QStringView key)
     return hash * 0x9e3779b97f4a7c15ull ^ (hash >> 29);
 }
 
+bool TargetIndex::KeyShard::sameKey(const Slot &slot, QStringView key)
+{
+    if (slot.size >= 0)
+        return slot.size == key.size() && QLatin1StringView(slot.key, slot.size) == key;
+    return -slot.size == key.size()
+           && std::memcmp(slot.key, key.utf16(), std::size_t(key.size()) * sizeof(char16_t)) == 0;
+}
+
 std::size_t TargetIndex::KeyShard::find(std::uint64_t hash, QStringView key) const
 {
     const std::size_t mask = table.size() - 1;
     for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
         const Slot &slot = table[i];
-        if (!slot.key
-            || (slot.hash == hash && slot.size == key.size()
-                && std::equal(key.utf16(), key.utf16() + key.size(), slot.key)))
+        if (!slot.key || (slot.hash == hash && sameKey(slot, key)))
             return i;
     }
 }
 
-const char16_t *TargetIndex::KeyShard::keep(QStringView key)
+const char *TargetIndex::KeyShard::keep(QStringView key, std::int32_t *size)
 {
+    const bool latin1 = QtPrivate::isLatin1(key);
+    const qsizetype bytes = latin1 ? key.size() : 2 * key.size();
+    // A UTF-16 key starts on an even byte.
+    const qsizetype pad = !latin1 && (reinterpret_cast<std::uintptr_t>(blockEnd) & 1) ? 1 : 0;
     // Blocks grow with the shard, so that a shard of few keys stays small.
-    constexpr qsizetype LargestBlock = 64 * 1024;
-    if (blockLeft < key.size()) {
-        const qsizetype size = std::max(std::min(LargestBlock, 1024 * (qsizetype(1) << std::min<std::size_t>(blocks.size(), 6))),
-                                        key.size());
-        blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(std::size_t(size)));
-        blockEnd = blocks.back().get();
-        blockLeft = size;
+    constexpr qsizetype LargestBlock = 64 * 1024; // in characters of two bytes
+    if (blockLeft < pad + bytes) {
+        const qsizetype units
+            = std::max(std::min(LargestBlock, 1024 * (qsizetype(1) << std::min<std::size_t>(blocks.size(), 6))), key.size());
+        blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(std::size_t(units)));
+        blockEnd = reinterpret_cast<char *>(blocks.back().get());
+        blockLeft = 2 * units;
+    } else {
+        blockEnd += pad;
+        blockLeft -= pad;
     }
-    char16_t *const kept = blockEnd;
-    std::copy(key.utf16(), key.utf16() + key.size(), kept);
-    blockEnd += key.size();
-    blockLeft -= key.size();
+    char *const kept = blockEnd;
+    if (latin1) {
+        for (qsizetype i = 0; i < key.size(); ++i)
+            kept[i] = char(key[i].unicode());
+    } else {
+        std::memcpy(kept, key.utf16(), std::size_t(bytes));
+    }
+    blockEnd += bytes;
+    blockLeft -= bytes;
+    *size = latin1 ? std::int32_t(key.size()) : -std::int32_t(key.size());
     return kept;
 }
 
@@ -65,8 +85,7 @@ TargetIndex::Slot &TargetIndex::KeyShard::slotFor(std::uint64_t hash, QStringVie
 void TargetIndex::KeyShard::fill(Slot &slot, std::uint64_t hash, QStringView key, int index)
 {
     slot.hash = hash;
-    slot.key = keep(key);
-    slot.size = key.size();
+    slot.key = keep(key, &slot.size);
     slot.index = index;
     ++used;
 }

@@ -67,12 +67,12 @@ private:
     // One shard's keys: open addressing over a table of slots that hold each key's
     // full hash beside where its characters are, so that a probe reads one
     // slot and, nearly always, only the key it is after. The characters lie
-    // in blocks that never move.
+    // in blocks that never move, each in Latin-1 when it can be.
     struct Slot
     {
         std::uint64_t hash = 0;
-        const char16_t *key = nullptr; // null: free
-        qsizetype size = 0;
+        const char *key = nullptr; // null: free
+        std::int32_t size = 0; // in characters; below zero: UTF-16, else Latin-1
         int index = -1;
     };
     struct KeyShard
@@ -81,16 +81,20 @@ private:
         std::vector<Slot> table; // a power of two of them, at most half used
         qsizetype used = 0;
         std::vector<std::unique_ptr<char16_t[]>> blocks;
-        qsizetype blockLeft = 0;
-        char16_t *blockEnd = nullptr;
+        qsizetype blockLeft = 0; // in bytes
+        char *blockEnd = nullptr;
 
+        static bool sameKey(const Slot &slot, QStringView key);
         // The key's slot, or the free one where it would go; the table is not empty.
         std::size_t find(std::uint64_t hash, QStringView key) const;
         // The same, with room made for a key to be added there.
         Slot &slotFor(std::uint64_t hash, QStringView key);
         // Adds the key in its free slot.
         void fill(Slot &slot, std::uint64_t hash, QStringView key, int index);
-        const char16_t *keep(QStringView key);
+        // A copy of the key that lasts with the shard: one byte a character
+        // when every character fits in Latin-1, as URLs' nearly always do,
+        // two otherwise. Its size for a slot in *size.
+        const char *keep(QStringView key, std::int32_t *size);
         void grow();
     };
     static std::uint64_t hashOf(QStringView key);

@@ -18,6 +18,8 @@ class TstTargetIndex : public QObject
 private slots:
     void keysFromManyThreads();
     void addressesFromManyThreads();
+    void keysOfEveryWidth_data();
+    void keysOfEveryWidth();
     void memo_data();
     void memo();
 };
@@ -56,6 +58,46 @@ void TstTargetIndex::keysFromManyThreads()
     QCOMPARE(*given.rbegin(), Keys - 1);
     QCOMPARE(index.value(QStringLiteral("file:///site/s/0/page.html")), -1); // a key's beginning is no key
     QCOMPARE(index.value(QString()), -1);
+}
+
+void TstTargetIndex::keysOfEveryWidth_data()
+{
+    // Keys are kept one byte a character when Latin-1 holds them all, two
+    // otherwise; odd sizes of the first kind put the next key's start on an
+    // odd byte.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("notKeys");
+    const QString latin1 = QString::fromUtf8("http://h/caf\u00e9");
+    const QString wide = QString::fromUtf8("http://h/\u0101");
+    const QString emoji = QString::fromUtf8("http://h/\U0001F600");
+    QTest::newRow("ASCII then UTF-16 at an odd byte")
+        << QStringList{QStringLiteral("abc"), wide, QStringLiteral("x"), emoji}
+        << QStringList{QStringLiteral("ab"), QStringLiteral("http://h/a"), QString::fromUtf8("http://h/\u0100")};
+    QTest::newRow("Latin-1 beside UTF-16 of the same length")
+        << QStringList{latin1, QString::fromUtf8("http://h/caf\u0113")}
+        << QStringList{QStringLiteral("http://h/cafe"), QString::fromUtf8("http://h/caf\u00e8")};
+    QTest::newRow("the empty key") << QStringList{QString(), QStringLiteral("a")} << QStringList{QStringLiteral(" ")};
+}
+
+void TstTargetIndex::keysOfEveryWidth()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, notKeys);
+    TargetIndex index;
+    // Enough keys of the row's kinds that the shards' tables and blocks grow.
+    QStringList all;
+    for (int round = 0; round < 3000; ++round)
+        for (const QString &key : keys)
+            all.append(key + QString::number(round));
+    all += keys;
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(index.findOrAdd(all[i]).index, i);
+    for (int i = 0; i < all.size(); ++i) {
+        QCOMPARE(index.value(all[i]), i);
+        QCOMPARE(index.findOrAdd(all[i]).added, false);
+    }
+    for (const QString &key : notKeys)
+        QCOMPARE(index.value(key), -1);
 }
 
 void TstTargetIndex::addressesFromManyThreads()
