@@ -13,7 +13,10 @@
 # Peers: LinkChecker from Debian's packages, with its anchor check on (it
 # reads file: URLs itself), and linkinator 6.3.0 from npm (it serves the
 # folder on a local port and crawls it; it checks no fragments). A peer still
-# running after 10 minutes is stopped and shown as such. For each checker:
+# running after 10 minutes is stopped and shown as such. korvel-check and
+# linkinator run in turns, one run of each a round, three rounds, and each
+# one's fastest run counts, so that a change in the machine's load falls on
+# both alike; LinkChecker, which takes minutes, runs once. For each checker:
 # seconds, peak memory, and its broken set against the known one (found,
 # missed, extra); then korvel-check's speed as a ratio to each peer.
 # Run by bench/run, which builds Release into $KORVEL_BENCH_BUILD.
@@ -81,16 +84,17 @@ timed() {
   cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
   peak_mb=$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')
 }
-# timed_best NAME DIR COMMAND...: timed, twice; the faster run counts.
-timed_best() {
-  local first_secs first_cpu first_peak
-  timed "$@"
-  first_secs=$secs first_cpu=$cpu first_peak=$peak_mb
-  timed "$@"
-  if awk -v a="$first_secs" -v b="$secs" 'BEGIN { exit !(a < b) }'; then
-    secs=$first_secs cpu=$first_cpu peak_mb=$first_peak
+# keep_best KEY: after timed, keeps this run's figures as KEY's when it is
+# KEY's fastest so far; use_best KEY puts KEY's fastest back into $secs,
+# $cpu, $peak_mb and $stopped for row.
+declare -A best_secs=() best_cpu=() best_peak=() best_stopped=()
+keep_best() {
+  if [ -z "${best_secs[$1]:-}" ] || awk -v a="$secs" -v b="${best_secs[$1]}" 'BEGIN { exit !(a < b) }'; then
+    best_secs[$1]=$secs best_cpu[$1]=$cpu best_peak[$1]=$peak_mb best_stopped[$1]=$stopped
   fi
 }
+use_best() { secs=${best_secs[$1]} cpu=${best_cpu[$1]} peak_mb=${best_peak[$1]} stopped=${best_stopped[$1]}; }
+rounds=${KORVEL_BENCH_SITE_ROUNDS:-3}
 # Site-relative broken targets of each checker's report, one a line, sorted.
 korvel_broken() { awk -F, 'NR > 1 && $2 == "broken" { print $1 }' "$1" | sed "s|^file://$2/||" | sort -u; }
 linkinator_broken() { awk -F, '$3 == "BROKEN" { gsub(/"/, "", $1); print $1 }' "$1" | sed "s|^$2/||" | sort -u; }
@@ -134,7 +138,17 @@ ratios() { # goal: 10 x
 
 site="$out/site"
 echo "(a) generated site: $pages pages of 50 links, $(wc -l <"$out/known.txt") known broken targets, offline, fragments checked"
-timed_best korvel "$out" "$check" --no-progress --offline --check-fragments --format csv "$site"
+for ((round = 1; round <= rounds; round++)); do
+  timed korvel "$out" "$check" --no-progress --offline --check-fragments --format csv "$site"
+  keep_best korvel
+  if [ -z "${unavailable[linkinator]:-}" ] && [ "${best_stopped[linkinator]:-0}" = 0 ]; then
+    # It serves the folder itself; it is run from the folder above so that
+    # its report names pages as site/...
+    timed linkinator "$out" "$linkinator" site --recurse --format csv --skip 'example\.com'
+    keep_best linkinator
+  fi
+done
+use_best korvel
 korvel_broken "$out/korvel.out" "$site" >"$out/korvel.broken"
 row "korvel-check --offline --check-fragments" korvel "$(compare "$out/known.txt" "$out/korvel.broken")"
 if [ -n "${unavailable[linkchecker]:-}" ]; then
@@ -147,9 +161,7 @@ fi
 if [ -n "${unavailable[linkinator]:-}" ]; then
   printf "  %-50s unavailable (%s)\n" "linkinator" "${unavailable[linkinator]}"
 else
-  # It serves the folder itself; it is run from the folder above so that
-  # its report names pages as site/...
-  timed linkinator "$out" "$linkinator" site --recurse --format csv --skip 'example\.com'
+  use_best linkinator
   linkinator_broken "$out/linkinator.out" site >"$out/linkinator.broken"
   row "linkinator 6.3.0 --recurse (no fragment check)" linkinator "$(compare "$out/known.txt" "$out/linkinator.broken")"
 fi
@@ -162,10 +174,19 @@ if [ -z "$docs" ] || [ ! -f "$docs/index.html" ]; then
   exit 0
 fi
 echo "(b) git-doc ($(find "$docs" -name '*.html' | wc -l) HTML pages), offline, fragments checked"
-timed_best korvel "$out" "$check" --no-progress --offline --check-fragments --format csv "$docs"
+best_secs=() best_cpu=() best_peak=() best_stopped=()
+ln -sfn "$docs" "$out/git-doc"
+for ((round = 1; round <= rounds; round++)); do
+  timed korvel "$out" "$check" --no-progress --offline --check-fragments --format csv "$docs"
+  keep_best korvel
+  if [ -z "${unavailable[linkinator]:-}" ] && [ "${best_stopped[linkinator]:-0}" = 0 ]; then
+    timed linkinator "$out" "$linkinator" git-doc --recurse --format csv --skip 'https?://(?!localhost)'
+    keep_best linkinator
+  fi
+done
+use_best korvel
 korvel_broken "$out/korvel.out" "$docs" >"$out/korvel-docs.broken"
 row "korvel-check --offline --check-fragments" korvel "$(wc -l <"$out/korvel-docs.broken") broken targets"
-others=()
 if [ -z "${unavailable[linkchecker]:-}" ]; then
   timed linkchecker "$out" linkchecker -f "$out/linkcheckerrc" --no-status -o csv "$docs/index.html"
   linkchecker_broken "$out/linkchecker.out" "$docs" >"$out/linkchecker-docs.broken"
@@ -173,8 +194,7 @@ if [ -z "${unavailable[linkchecker]:-}" ]; then
     "$(wc -l <"$out/linkchecker-docs.broken") broken; $(comm -12 "$out/korvel-docs.broken" "$out/linkchecker-docs.broken" | wc -l) also korvel-check's"
 fi
 if [ -z "${unavailable[linkinator]:-}" ]; then
-  ln -sfn "$docs" "$out/git-doc"
-  timed linkinator "$out" "$linkinator" git-doc --recurse --format csv --skip 'https?://(?!localhost)'
+  use_best linkinator
   linkinator_broken "$out/linkinator.out" git-doc >"$out/linkinator-docs.broken"
   row "linkinator 6.3.0 --recurse (no fragment check)" linkinator \
     "$(wc -l <"$out/linkinator-docs.broken") broken; $(comm -12 "$out/korvel-docs.broken" "$out/linkinator-docs.broken" | wc -l) also korvel-check's"
