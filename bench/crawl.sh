@@ -162,8 +162,10 @@ at_nginx() {
     END { printf "%.2f %d %d %d\n", (NR ? last - first : 0), pages, NR, distinct }' "$run/$1.log"
 }
 
-declare -A span=() label=() done_ok=() fragments=()
-# crawl KEY KIND LABEL CHECKS-FRAGMENTS BASE KNOWN COMMAND...: one row.
+declare -A span=() label=() done_ok=() fragments=() row=()
+# crawl KEY KIND LABEL CHECKS-FRAGMENTS BASE KNOWN COMMAND...: one run of a
+# checker; its figures become KEY's row when its first to last request span
+# is KEY's shortest so far (print_row shows it).
 crawl() {
   local key=$1 kind=$2 text=$3 frag=$4 base=$5 known=$6 links report summary s p r d found clock
   shift 6
@@ -176,6 +178,9 @@ crawl() {
   esac
   links=$(python3 "$here/crawl/findings.py" "$kind" "$report" "$base" "$run/$key.broken" "$summary")
   read -r s p r d < <(at_nginx "$key")
+  if [ -n "${span[$key]:-}" ] && ! awk -v a="$s" -v b="${span[$key]}" 'BEGIN { exit !(a < b) }'; then
+    return 0
+  fi
   span[$key]=$s
   found="$(wc -l <"$run/$key.broken")"
   if [ -n "$known" ]; then
@@ -188,8 +193,9 @@ crawl() {
     clock=$secs
     done_ok[$key]=1
   fi
-  printf "  %-44s %8s %11s %7s %6s %6s %8s  %s\n" "$text" "$clock" "$s" "$peak_mb" "$p" "$links" "$r" "$found"
+  row[$key]=$(printf "  %-44s %8s %11s %7s %6s %6s %8s  %s" "$text" "$clock" "$s" "$peak_mb" "$p" "$links" "$r" "$found")
 }
+print_row() { [ -z "${row[$1]:-}" ] || echo "${row[$1]}"; }
 unavailable_row() { printf "  %-44s unavailable (%s)\n" "$1" "$2"; }
 
 # compare KEY...: every in-site broken link that some checker reports and
@@ -248,25 +254,39 @@ compare() {
   done
 }
 
-# site NAME URL KNOWN: every checker over one site.
+# site NAME URL KNOWN: every checker over one site. korvel-check (without
+# and with fragments) and linkinator run in turns, one run of each a round,
+# $rounds rounds, and each one's shortest span counts, so that a change in
+# the machine's load falls on all of them alike; LinkChecker, which takes
+# minutes, runs once each way.
+rounds=${KORVEL_BENCH_CRAWL_ROUNDS:-3}
 site() {
-  local name=$1 url=$2 known=$3 base
+  local name=$1 url=$2 known=$3 base round
   base="${url%/}/"
-  label=() span=() done_ok=() fragments=()
+  label=() span=() done_ok=() fragments=() row=()
   printf "  %-44s %8s %11s %7s %6s %6s %8s  %s\n" "" "clock s" "1st-last s" "peak MB" "pages" "links" "requests" "in-site broken"
+  for ((round = 1; round <= rounds; round++)); do
+    if [ -z "${unavailable[korvel]:-}" ]; then
+      crawl korvel korvel "korvel-check --recurse" 0 "$base" "$known" \
+        "$check" --no-progress --recurse --format csv "$url"
+      crawl korvel-fragments korvel "korvel-check --recurse --check-fragments" 1 "$base" "$known" \
+        "$check" --no-progress --recurse --check-fragments --format csv "$url"
+    fi
+    if [ -z "${unavailable[linkinator]:-}" ] && [ "${done_ok[linkinator]-1}" = 1 ]; then
+      crawl linkinator linkinator "linkinator 6.3.0 --recurse" 0 "$base" "$known" \
+        "$linkinator" "$url" --recurse --format csv --skip "^(?!${base//./\\.})"
+    fi
+  done
   if [ -n "${unavailable[korvel]:-}" ]; then
     unavailable_row "korvel-check --recurse" "${unavailable[korvel]}"
   else
-    crawl korvel korvel "korvel-check --recurse" 0 "$base" "$known" \
-      "$check" --no-progress --recurse --format csv "$url"
-    crawl korvel-fragments korvel "korvel-check --recurse --check-fragments" 1 "$base" "$known" \
-      "$check" --no-progress --recurse --check-fragments --format csv "$url"
+    print_row korvel
+    print_row korvel-fragments
   fi
   if [ -n "${unavailable[linkinator]:-}" ]; then
     unavailable_row "linkinator --recurse" "${unavailable[linkinator]}"
   else
-    crawl linkinator linkinator "linkinator 6.3.0 --recurse" 0 "$base" "$known" \
-      "$linkinator" "$url" --recurse --format csv --skip "^(?!${base//./\\.})"
+    print_row linkinator
   fi
   if [ -n "${unavailable[linkchecker]:-}" ]; then
     unavailable_row "LinkChecker" "${unavailable[linkchecker]}"
@@ -276,8 +296,10 @@ site() {
     install -m 666 /dev/null "$run/linkchecker-anchors.csv"
     crawl linkchecker linkchecker "LinkChecker $linkchecker_version" 0 "$base" "$known" \
       linkchecker -f "$run/linkcheckerrc" --no-status -o text -F "csv/utf-8/$run/linkchecker.csv" "$url"
+    print_row linkchecker
     crawl linkchecker-anchors linkchecker "LinkChecker $linkchecker_version, anchors" 1 "$base" "$known" \
       linkchecker -f "$run/linkcheckerrc-anchors" --no-status -o text -F "csv/utf-8/$run/linkchecker-anchors.csv" "$url"
+    print_row linkchecker-anchors
   fi
   compare korvel korvel-fragments linkinator linkchecker linkchecker-anchors
   # Each site's reports and requests stay for a look afterwards.
