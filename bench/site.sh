@@ -13,10 +13,11 @@
 # Peers: LinkChecker from Debian's packages, with its anchor check on (it
 # reads file: URLs itself), and linkinator 6.3.0 from npm (it serves the
 # folder on a local port and crawls it; it checks no fragments). A peer still
-# running after 10 minutes is stopped and shown as such. korvel-check and
-# linkinator run in turns, one run of each a round, three rounds, and each
-# one's fastest run counts, so that a change in the machine's load falls on
-# both alike; LinkChecker, which takes minutes, runs once. For each checker:
+# running after $KORVEL_BENCH_SITE_LIMIT seconds (600) is stopped and shown
+# as such. korvel-check and linkinator run in turns, one run of each a round,
+# three rounds, and each one's fastest run counts, so that a change in the
+# machine's load falls on both alike; LinkChecker, which takes minutes, runs
+# once. For each checker:
 # seconds, peak memory, and its broken set against the known one (found,
 # missed, extra); then korvel-check's speed as a ratio to each peer.
 # Run by bench/run, which builds Release into $KORVEL_BENCH_BUILD.
@@ -28,7 +29,7 @@ out="$KORVEL_BENCH_OUT/site"
 mkdir -p "$out"
 chmod 755 "$KORVEL_BENCH_OUT" "$out"
 pages=${KORVEL_BENCH_SITE_PAGES:-20000}
-limit=600
+limit=${KORVEL_BENCH_SITE_LIMIT:-600}
 
 # --- peers ------------------------------------------------------------------
 declare -A unavailable=()
