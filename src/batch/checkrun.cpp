@@ -17,7 +17,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -59,13 +61,31 @@ UrlCheck::Methods methodsOf(CheckOptions::Methods methods)
     return UrlCheck::Methods::HeadThenGet;
 }
 
+// categoryDescription(), made once: every result names its category, and
+// copies of these cost no allocation and no shared count (results are made
+// on several threads).
+QString categoryText(int category)
+{
+    constexpr int Categories = ResponseCategory::Other + 1;
+    static const std::array<std::u16string, Categories> texts = [] {
+        std::array<std::u16string, Categories> made;
+        for (int i = 0; i < Categories; ++i)
+            made[std::size_t(i)] = categoryDescription(i).toStdU16String();
+        return made;
+    }();
+    if (category < 0 || category >= Categories)
+        return categoryDescription(category);
+    const std::u16string &text = texts[std::size_t(category)];
+    return QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+}
+
 CheckResult resultOfCheck(const DoneCheck &check, const AcceptCodes &accept)
 {
     CheckResult result;
     result.finalUrl = check.finalUrl;
     result.timeMs = check.timeMs;
     result.detail = check.error;
-    result.category = categoryDescription(check.category);
+    result.category = categoryText(check.category);
     if (!check.answered)
         return result;
     result.status = check.status;
@@ -522,9 +542,13 @@ QUrl CheckRun::urlOf(const LinkTarget &target)
     return target.url;
 }
 
-DoneCheck CheckRun::checkOf(int job) const
+DoneCheck CheckRun::checkOf(int job, const QString &address) const
 {
-    return m_crawlChecks.has(job) ? m_crawlChecks.at(job) : DoneCheck::of(m_scheduler->result(job));
+    if (m_crawlChecks.has(job))
+        return m_crawlChecks.at(job, address);
+    if (m_ownChecks.has(job))
+        return m_ownChecks.at(job, address);
+    return DoneCheck::of(m_scheduler->result(job));
 }
 
 int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
@@ -581,10 +605,12 @@ void CheckRun::jobChecked(int job)
         return;
     }
     if (job < m_firstEntryOfJob.size() && m_firstEntryOfJob.at(job) >= 0) {
+        // Kept small for its entries whose results are made when reported.
+        m_ownChecks.keep(job, m_scheduler->result(job));
+        m_scheduler->releaseResult(job);
         settle(m_firstEntryOfJob.at(job));
         for (int entry : m_moreEntriesOfJob.take(job))
             settle(entry);
-        m_scheduler->releaseResult(job); // its entries hold what they report
     }
     report();
 }
@@ -624,8 +650,8 @@ CheckRun::FileAnswer &CheckRun::fileAnswerOf(int target)
 
 CheckResult CheckRun::resultOfFile(const LinkTarget &target, const FileAnswer &answer) const
 {
-    static const QString found = categoryDescription(ResponseCategory::Ok);
-    static const QString notFound = categoryDescription(ResponseCategory::NotFound);
+    const QString found = categoryText(ResponseCategory::Ok);
+    const QString notFound = categoryText(ResponseCategory::NotFound);
     CheckResult result;
     result.finalUrl = target.text;
     if (answer.file.isEmpty()) {
@@ -687,7 +713,7 @@ void CheckRun::buildEntries()
             return;
         }
         index = int(m_entries.size());
-        m_entries.append({item.target, source(), {}, false, position});
+        m_entries.append({item.target, -1, source(), {}, false, position});
     });
 
     // Local files: each looked at once; the fragment names of those not read
@@ -726,18 +752,43 @@ void CheckRun::buildEntries()
             answer.names = m_localFiles.anchorNames(answer.file);
     }
 
+    // Each web URL's check: one made already (a page the crawl read, a
+    // check started while it went on), else a new one. A job still under way
+    // settles its entries when it is done.
+    const auto awaitJob = [this](int index, int job) {
+        if (m_scheduler->isDone(job))
+            return; // settled below
+        if (job >= m_firstEntryOfJob.size())
+            m_firstEntryOfJob.resize(std::max<qsizetype>(m_scheduler->jobCount(), 2 * m_firstEntryOfJob.size()), -1);
+        if (m_firstEntryOfJob.at(job) < 0)
+            m_firstEntryOfJob[job] = index;
+        else
+            m_moreEntriesOfJob[job].append(index);
+    };
+    std::vector<int> unchecked; // entries of web URLs with no check yet, in order
+    for (int index = 0; index < m_entries.size(); ++index) {
+        Entry &entry = m_entries[index];
+        const LinkTarget &target = m_targets.at(entry.target);
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty()
+            || m_reused.contains(target.key()))
+            continue;
+        entry.job = jobOf(target.key());
+        if (entry.job >= 0)
+            awaitJob(index, entry.job);
+        else
+            unchecked.push_back(index);
+    }
     // A URL linked with a fragment somewhere is fetched for its names.
     QSet<QString> anchorKeys;
-    for (const Entry &entry : std::as_const(m_entries)) {
-        const LinkTarget &target = m_targets.at(entry.target);
+    for (const int index : unchecked) {
+        const LinkTarget &target = m_targets.at(m_entries.at(index).target);
         if (needsAnchors(target))
             anchorKeys.insert(target.key());
     }
-    for (int index = 0; index < m_entries.size(); ++index) {
-        const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-        if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty())
-            continue;
-        int job = jobOf(target.key());
+    for (const int index : unchecked) {
+        Entry &entry = m_entries[index];
+        const LinkTarget &target = m_targets.at(entry.target);
+        int job = jobOf(target.key()); // another entry's, of the same URL
         if (job < 0) {
             // A page fetched for its fragment names is never taken from the cache.
             const bool forAnchors = anchorKeys.contains(target.key());
@@ -745,12 +796,8 @@ void CheckRun::buildEntries()
                 continue;
             job = addCheck(target, forAnchors);
         }
-        if (job >= m_firstEntryOfJob.size())
-            m_firstEntryOfJob.resize(std::max<qsizetype>(m_scheduler->jobCount(), 2 * m_firstEntryOfJob.size()), -1);
-        if (m_firstEntryOfJob.at(job) < 0)
-            m_firstEntryOfJob[job] = index;
-        else
-            m_moreEntriesOfJob[job].append(index);
+        entry.job = job;
+        awaitJob(index, job);
     }
     // What is settled now, some thousands at a time: the local results
     // worked out on all cores, then all reported in order.
@@ -764,10 +811,10 @@ void CheckRun::buildEntries()
                 local[i] = resultOf(from + int(i));
         });
         for (int index = from; index < from + count; ++index) {
-            const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-            if (settlesLocally(target))
+            const Entry &entry = m_entries.at(index);
+            if (settlesLocally(m_targets.at(entry.target)))
                 settled(index, std::move(local[std::size_t(index - from)]));
-            else if (m_reused.contains(target.key()) || jobOf(target.key()) < 0 || m_scheduler->isDone(jobOf(target.key())))
+            else if (entry.job < 0 || m_scheduler->isDone(entry.job))
                 settle(index);
             else
                 continue;
@@ -785,6 +832,15 @@ bool CheckRun::settlesLocally(const LinkTarget &target) const
 
 void CheckRun::settle(int index)
 {
+    // A web URL's result that has to wait for those before it is made when
+    // it is reported, from what stays till then (its check kept small, the
+    // pages' fragment names): a site's results wait by the hundred thousand
+    // behind one slow check. A local file's answers do not stay.
+    Entry &entry = m_entries[index];
+    if (!m_inCompletionOrder && index != m_reported && m_targets.at(entry.target).kind != LinkTarget::Kind::File) {
+        entry.done = true;
+        return;
+    }
     settled(index, resultOf(index));
 }
 
@@ -805,7 +861,7 @@ CheckResult CheckRun::resultOf(int index)
             result = resultOfCache(*cached);
             result.finalUrl = target.text;
         } else {
-            result = resultOfCheck(checkOf(jobOf(target.key())), m_accept);
+            result = resultOfCheck(checkOf(entry.job >= 0 ? entry.job : jobOf(target.key()), target.text), m_accept);
             checkFragment(target, result);
         }
         break;
@@ -873,7 +929,14 @@ void CheckRun::report()
         const int index = m_reported++;
         if (m_inCompletionOrder)
             continue; // published when it settled
-        publish(m_settled.take(index)); // reported: only the writer keeps what it needs
+        // Reported: only the writer keeps what it needs.
+        const auto held = m_settled.find(index);
+        if (held == m_settled.end()) {
+            publish(resultOf(index)); // see settle()
+        } else {
+            publish(*held);
+            m_settled.erase(held);
+        }
         entry.first = {};
         entry.more = {};
     }
