@@ -51,6 +51,53 @@ QUrl baseOf(const QUrl &document, const std::string &base)
     return named.isValid() ? document.resolved(named) : document;
 }
 
+// A document's plain links (LinkResolver::plainLink()), resolved and waiting
+// to be looked up together: their texts and fragments lie end to end in one
+// string that keeps its memory from document to document.
+struct PlainLinks
+{
+    struct Link
+    {
+        qsizetype item;     // in the segment's items
+        qsizetype at;       // its text, then its fragment, in chars
+        qsizetype textSize;
+        qsizetype fragmentSize;
+        bool keyed;         // its key holds "#" and the fragment
+        std::string_view memoKey; // the link as written, for the memo; empty: not kept there
+    };
+    std::vector<Link> links;
+    QString chars;
+    std::vector<QStringView> keys;
+    std::vector<TargetIndex::Found> found;
+
+    void clear()
+    {
+        links.clear();
+        chars.resize(0);
+    }
+    void add(qsizetype item, const QString &text, const QString &fragment, bool keyed, std::string_view memoKey)
+    {
+        links.push_back({item, chars.size(), text.size(), fragment.size(), keyed, memoKey});
+        chars.append(text).append(u'#').append(fragment);
+    }
+    QStringView text(const Link &link) const { return QStringView(chars).sliced(link.at, link.textSize); }
+    QStringView fragment(const Link &link) const
+    {
+        return QStringView(chars).sliced(link.at + link.textSize + 1, link.fragmentSize);
+    }
+    // Each link's index in `index`, added where it is new.
+    const std::vector<TargetIndex::Found> &lookUp(TargetIndex &index)
+    {
+        keys.clear();
+        for (const Link &link : links)
+            keys.push_back(QStringView(chars).sliced(link.at, link.keyed ? link.textSize + 1 + link.fragmentSize
+                                                                           : link.textSize));
+        found.resize(links.size());
+        index.findOrAdd(keys, found);
+        return found;
+    }
+};
+
 UrlCheck::Methods methodsOf(CheckOptions::Methods methods)
 {
     switch (methods) {
@@ -379,6 +426,7 @@ bool CheckRun::readDocuments(QString *error)
     // again. Kept only for documents that name no base of their own.
     constexpr qsizetype MemoSize = 50000;
     std::vector<LinkMemo> memoByWorker(parallelWorkers());
+    std::vector<PlainLinks> plainByWorker(parallelWorkers());
     std::vector<QString> folderByWorker(parallelWorkers());
     Segment *const segments = m_segments.data(); // detached here, not in the threads
     const QString workingFolder = QDir::currentPath();
@@ -427,7 +475,9 @@ bool CheckRun::readDocuments(QString *error)
                 folderByWorker[worker] = folder.toString();
             }
             const LinkResolver::LocalBase local = LinkResolver::localBase(self);
-            QString text, fragment, key;
+            QString text, fragment;
+            PlainLinks &plain = plainByWorker[worker];
+            plain.clear();
             QList<Item> &items = segment.items;
             items.reserve(qsizetype(document.links.links.size()));
             for (const FoundLink &link : document.links.links) {
@@ -441,37 +491,43 @@ bool CheckRun::readDocuments(QString *error)
                         continue;
                     }
                 }
-                int index;
                 // Most links of a site are plain relative paths: resolved by
                 // string work into the thread's own strings, and looked up
-                // among the URLs the run knows, a known one costs no memory
-                // and no URL object.
+                // among the URLs the run knows once all are resolved; a
+                // known one costs no memory and no URL object.
                 if (cached && m_resolver->plainLink(link.url, local, &text, &fragment)) {
-                    key.resize(0); // copied, not shared: the strings keep their own memory
-                    key.append(QStringView(text));
-                    if ((m_options.checkFragments || m_options.dump) && !fragment.isEmpty()) // entryKey()
-                        key.append(u'#').append(fragment);
-                    const TargetIndex::Found found = m_index.findOrAdd(key);
-                    if (found.added) {
-                        // A new fragment of a known address shares its URL;
-                        // only a new address is parsed.
-                        const TargetIndex::Address address = m_index.address(text, [&] {
-                            return TargetIndex::Address{text, QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode)};
-                        });
-                        LinkTarget plain;
-                        plain.kind = LinkTarget::Kind::File;
-                        plain.text = address.text;
-                        plain.url = address.url;
-                        plain.fragment = fragment;
-                        out.added.push_back({found.index, address.id, std::move(plain)});
-                    }
-                    index = found.index;
-                } else {
-                    index = intern(m_resolver->resolve(link.url, self, base));
+                    const bool keyed = (m_options.checkFragments || m_options.dump) && !fragment.isEmpty(); // entryKey()
+                    plain.add(items.size(), text, fragment, keyed, reusable ? link.url : std::string_view());
+                    items.append({-1, link.line, link.column});
+                    continue;
                 }
+                const int index = intern(m_resolver->resolve(link.url, self, base));
                 if (reusable)
                     memo.add(link.url, index);
                 items.append({index, link.line, link.column});
+            }
+            const std::vector<TargetIndex::Found> &found = plain.lookUp(m_index);
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                const PlainLinks::Link &link = plain.links[i];
+                if (found[i].added) {
+                    // A new fragment of a known address shares its URL;
+                    // only a new address is parsed.
+                    const QStringView address = plain.text(link);
+                    const TargetIndex::Address shared = m_index.address(address, [&] {
+                        const QString made = address.toString();
+                        return TargetIndex::Address{made, QUrl::fromEncoded(made.toLatin1(), QUrl::StrictMode)};
+                    });
+                    LinkTarget target;
+                    target.kind = LinkTarget::Kind::File;
+                    target.text = shared.text;
+                    target.url = shared.url;
+                    if (link.fragmentSize > 0)
+                        target.fragment = plain.fragment(link).toString();
+                    out.added.push_back({found[i].index, shared.id, std::move(target)});
+                }
+                items[link.item].target = found[i].index;
+                if (!link.memoKey.empty())
+                    memo.add(link.memoKey, found[i].index);
             }
         });
         if (m_targets.capacity() < m_index.size())

@@ -1,7 +1,8 @@
 // The run's URLs by key as the reading threads add them at once: each key
 // gets one index however many threads bring it, the indexes have no gaps,
-// and an address is made once. And the memo of links one thread keeps for a
-// folder: what was added is found until it is cleared, through growth.
+// an address is made once, and keys looked up together are found as one by
+// one. And the memo of links one thread keeps for a folder: what was added
+// is found until it is cleared, through growth.
 #include "linkmemo.h"
 #include "parallelfor.h"
 #include "targetindex.h"
@@ -98,6 +99,12 @@ void TstTargetIndex::keysOfEveryWidth()
     }
     for (const QString &key : notKeys)
         QCOMPARE(index.value(key), -1);
+    // Looked up together, keys and others mixed, in groups of every fill.
+    const QStringList mixed = notKeys + all + notKeys;
+    std::vector<int> found(std::size_t(mixed.size()), -2);
+    index.values(std::span<const QString>(mixed.constData(), std::size_t(mixed.size())), found);
+    for (qsizetype i = 0; i < mixed.size(); ++i)
+        QCOMPARE(found[std::size_t(i)], index.value(mixed[i]));
 }
 
 void TstTargetIndex::addressesFromManyThreads()
