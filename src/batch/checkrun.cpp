@@ -822,15 +822,29 @@ void CheckRun::buildEntries()
             m_moreEntriesOfJob[job].append(index);
     };
     std::vector<int> unchecked; // entries of web URLs with no check yet, in order
+    // What is found here depends on the URL's key alone: a URL's other
+    // fragments, which share its address, take it from the first.
+    constexpr int Unknown = -2;
+    constexpr int NoCheck = -3; // skipped, or taken from the cache
+    std::vector<int> jobOfAddress(m_options.offline ? 0 : std::size_t(m_index.addressCount()), Unknown);
     for (int index = 0; index < m_entries.size(); ++index) {
         Entry &entry = m_entries[index];
         const LinkTarget &target = m_targets.at(entry.target);
-        if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty()
-            || m_reused.contains(target.key()))
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline)
             continue;
-        entry.job = jobOf(target.key());
-        if (entry.job >= 0)
-            awaitJob(index, entry.job);
+        const int address = m_addressOf[std::size_t(entry.target)];
+        int *const known = address >= 0 ? &jobOfAddress[std::size_t(address)] : nullptr;
+        int job = known ? *known : Unknown;
+        if (job == Unknown) {
+            job = !skipReasonOf(target).isEmpty() || m_reused.contains(target.key()) ? NoCheck : jobOf(target.key());
+            if (known)
+                *known = job;
+        }
+        if (job == NoCheck)
+            continue;
+        entry.job = job;
+        if (job >= 0)
+            awaitJob(index, job);
         else
             unchecked.push_back(index);
     }
@@ -910,7 +924,9 @@ CheckResult CheckRun::resultOf(int index)
         if (m_options.offline) {
             result.verdict = CheckResult::Verdict::Skipped;
             result.detail = QStringLiteral("offline: not a local file");
-        } else if (const QString reason = skipReasonOf(target); !reason.isEmpty()) {
+        } else if (const QString reason = entry.job >= 0 ? QString() // given a check: not skipped
+                                                         : skipReasonOf(target);
+                   !reason.isEmpty()) {
             result.verdict = CheckResult::Verdict::Skipped;
             result.detail = reason;
         } else if (const auto cached = m_reused.constFind(target.key()); cached != m_reused.cend()) {
