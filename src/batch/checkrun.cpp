@@ -17,7 +17,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -49,6 +51,53 @@ QUrl baseOf(const QUrl &document, const std::string &base)
     return named.isValid() ? document.resolved(named) : document;
 }
 
+// A document's plain links (LinkResolver::plainLink()), resolved and waiting
+// to be looked up together: their texts and fragments lie end to end in one
+// string that keeps its memory from document to document.
+struct PlainLinks
+{
+    struct Link
+    {
+        qsizetype item;     // in the segment's items
+        qsizetype at;       // its text, then its fragment, in chars
+        qsizetype textSize;
+        qsizetype fragmentSize;
+        bool keyed;         // its key holds "#" and the fragment
+        std::string_view memoKey; // the link as written, for the memo; empty: not kept there
+    };
+    std::vector<Link> links;
+    QString chars;
+    std::vector<QStringView> keys;
+    std::vector<TargetIndex::Found> found;
+
+    void clear()
+    {
+        links.clear();
+        chars.resize(0);
+    }
+    void add(qsizetype item, const QString &text, const QString &fragment, bool keyed, std::string_view memoKey)
+    {
+        links.push_back({item, chars.size(), text.size(), fragment.size(), keyed, memoKey});
+        chars.append(text).append(u'#').append(fragment);
+    }
+    QStringView text(const Link &link) const { return QStringView(chars).sliced(link.at, link.textSize); }
+    QStringView fragment(const Link &link) const
+    {
+        return QStringView(chars).sliced(link.at + link.textSize + 1, link.fragmentSize);
+    }
+    // Each link's index in `index`, added where it is new.
+    const std::vector<TargetIndex::Found> &lookUp(TargetIndex &index)
+    {
+        keys.clear();
+        for (const Link &link : links)
+            keys.push_back(QStringView(chars).sliced(link.at, link.keyed ? link.textSize + 1 + link.fragmentSize
+                                                                           : link.textSize));
+        found.resize(links.size());
+        index.findOrAdd(keys, found);
+        return found;
+    }
+};
+
 UrlCheck::Methods methodsOf(CheckOptions::Methods methods)
 {
     switch (methods) {
@@ -59,13 +108,31 @@ UrlCheck::Methods methodsOf(CheckOptions::Methods methods)
     return UrlCheck::Methods::HeadThenGet;
 }
 
+// categoryDescription(), made once: every result names its category, and
+// copies of these cost no allocation and no shared count (results are made
+// on several threads).
+QString categoryText(int category)
+{
+    constexpr int Categories = ResponseCategory::Other + 1;
+    static const std::array<std::u16string, Categories> texts = [] {
+        std::array<std::u16string, Categories> made;
+        for (int i = 0; i < Categories; ++i)
+            made[std::size_t(i)] = categoryDescription(i).toStdU16String();
+        return made;
+    }();
+    if (category < 0 || category >= Categories)
+        return categoryDescription(category);
+    const std::u16string &text = texts[std::size_t(category)];
+    return QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+}
+
 CheckResult resultOfCheck(const DoneCheck &check, const AcceptCodes &accept)
 {
     CheckResult result;
     result.finalUrl = check.finalUrl;
     result.timeMs = check.timeMs;
     result.detail = check.error;
-    result.category = categoryDescription(check.category);
+    result.category = categoryText(check.category);
     if (!check.answered)
         return result;
     result.status = check.status;
@@ -359,6 +426,7 @@ bool CheckRun::readDocuments(QString *error)
     // again. Kept only for documents that name no base of their own.
     constexpr qsizetype MemoSize = 50000;
     std::vector<LinkMemo> memoByWorker(parallelWorkers());
+    std::vector<PlainLinks> plainByWorker(parallelWorkers());
     std::vector<QString> folderByWorker(parallelWorkers());
     Segment *const segments = m_segments.data(); // detached here, not in the threads
     const QString workingFolder = QDir::currentPath();
@@ -407,7 +475,9 @@ bool CheckRun::readDocuments(QString *error)
                 folderByWorker[worker] = folder.toString();
             }
             const LinkResolver::LocalBase local = LinkResolver::localBase(self);
-            QString text, fragment, key;
+            QString text, fragment;
+            PlainLinks &plain = plainByWorker[worker];
+            plain.clear();
             QList<Item> &items = segment.items;
             items.reserve(qsizetype(document.links.links.size()));
             for (const FoundLink &link : document.links.links) {
@@ -421,37 +491,43 @@ bool CheckRun::readDocuments(QString *error)
                         continue;
                     }
                 }
-                int index;
                 // Most links of a site are plain relative paths: resolved by
                 // string work into the thread's own strings, and looked up
-                // among the URLs the run knows, a known one costs no memory
-                // and no URL object.
+                // among the URLs the run knows once all are resolved; a
+                // known one costs no memory and no URL object.
                 if (cached && m_resolver->plainLink(link.url, local, &text, &fragment)) {
-                    key.resize(0); // copied, not shared: the strings keep their own memory
-                    key.append(QStringView(text));
-                    if ((m_options.checkFragments || m_options.dump) && !fragment.isEmpty()) // entryKey()
-                        key.append(u'#').append(fragment);
-                    const TargetIndex::Found found = m_index.findOrAdd(key);
-                    if (found.added) {
-                        // A new fragment of a known address shares its URL;
-                        // only a new address is parsed.
-                        const TargetIndex::Address address = m_index.address(text, [&] {
-                            return TargetIndex::Address{text, QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode)};
-                        });
-                        LinkTarget plain;
-                        plain.kind = LinkTarget::Kind::File;
-                        plain.text = address.text;
-                        plain.url = address.url;
-                        plain.fragment = fragment;
-                        out.added.push_back({found.index, address.id, std::move(plain)});
-                    }
-                    index = found.index;
-                } else {
-                    index = intern(m_resolver->resolve(link.url, self, base));
+                    const bool keyed = (m_options.checkFragments || m_options.dump) && !fragment.isEmpty(); // entryKey()
+                    plain.add(items.size(), text, fragment, keyed, reusable ? link.url : std::string_view());
+                    items.append({-1, link.line, link.column});
+                    continue;
                 }
+                const int index = intern(m_resolver->resolve(link.url, self, base));
                 if (reusable)
                     memo.add(link.url, index);
                 items.append({index, link.line, link.column});
+            }
+            const std::vector<TargetIndex::Found> &found = plain.lookUp(m_index);
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                const PlainLinks::Link &link = plain.links[i];
+                if (found[i].added) {
+                    // A new fragment of a known address shares its URL;
+                    // only a new address is parsed.
+                    const QStringView address = plain.text(link);
+                    const TargetIndex::Address shared = m_index.address(address, [&] {
+                        const QString made = address.toString();
+                        return TargetIndex::Address{made, QUrl::fromEncoded(made.toLatin1(), QUrl::StrictMode)};
+                    });
+                    LinkTarget target;
+                    target.kind = LinkTarget::Kind::File;
+                    target.text = shared.text;
+                    target.url = shared.url;
+                    if (link.fragmentSize > 0)
+                        target.fragment = plain.fragment(link).toString();
+                    out.added.push_back({found[i].index, shared.id, std::move(target)});
+                }
+                items[link.item].target = found[i].index;
+                if (!link.memoKey.empty())
+                    memo.add(link.memoKey, found[i].index);
             }
         });
         if (m_targets.capacity() < m_index.size())
@@ -522,9 +598,13 @@ QUrl CheckRun::urlOf(const LinkTarget &target)
     return target.url;
 }
 
-DoneCheck CheckRun::checkOf(int job) const
+DoneCheck CheckRun::checkOf(int job, const QString &address) const
 {
-    return m_crawlChecks.has(job) ? m_crawlChecks.at(job) : DoneCheck::of(m_scheduler->result(job));
+    if (m_crawlChecks.has(job))
+        return m_crawlChecks.at(job, address);
+    if (m_ownChecks.has(job))
+        return m_ownChecks.at(job, address);
+    return DoneCheck::of(m_scheduler->result(job));
 }
 
 int CheckRun::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
@@ -581,10 +661,12 @@ void CheckRun::jobChecked(int job)
         return;
     }
     if (job < m_firstEntryOfJob.size() && m_firstEntryOfJob.at(job) >= 0) {
+        // Kept small for its entries whose results are made when reported.
+        m_ownChecks.keep(job, m_scheduler->result(job));
+        m_scheduler->releaseResult(job);
         settle(m_firstEntryOfJob.at(job));
         for (int entry : m_moreEntriesOfJob.take(job))
             settle(entry);
-        m_scheduler->releaseResult(job); // its entries hold what they report
     }
     report();
 }
@@ -624,8 +706,8 @@ CheckRun::FileAnswer &CheckRun::fileAnswerOf(int target)
 
 CheckResult CheckRun::resultOfFile(const LinkTarget &target, const FileAnswer &answer) const
 {
-    static const QString found = categoryDescription(ResponseCategory::Ok);
-    static const QString notFound = categoryDescription(ResponseCategory::NotFound);
+    const QString found = categoryText(ResponseCategory::Ok);
+    const QString notFound = categoryText(ResponseCategory::NotFound);
     CheckResult result;
     result.finalUrl = target.text;
     if (answer.file.isEmpty()) {
@@ -687,7 +769,7 @@ void CheckRun::buildEntries()
             return;
         }
         index = int(m_entries.size());
-        m_entries.append({item.target, source(), {}, false, position});
+        m_entries.append({item.target, -1, source(), {}, false, position});
     });
 
     // Local files: each looked at once; the fragment names of those not read
@@ -726,18 +808,57 @@ void CheckRun::buildEntries()
             answer.names = m_localFiles.anchorNames(answer.file);
     }
 
+    // Each web URL's check: one made already (a page the crawl read, a
+    // check started while it went on), else a new one. A job still under way
+    // settles its entries when it is done.
+    const auto awaitJob = [this](int index, int job) {
+        if (m_scheduler->isDone(job))
+            return; // settled below
+        if (job >= m_firstEntryOfJob.size())
+            m_firstEntryOfJob.resize(std::max<qsizetype>(m_scheduler->jobCount(), 2 * m_firstEntryOfJob.size()), -1);
+        if (m_firstEntryOfJob.at(job) < 0)
+            m_firstEntryOfJob[job] = index;
+        else
+            m_moreEntriesOfJob[job].append(index);
+    };
+    std::vector<int> unchecked; // entries of web URLs with no check yet, in order
+    // What is found here depends on the URL's key alone: a URL's other
+    // fragments, which share its address, take it from the first.
+    constexpr int Unknown = -2;
+    constexpr int NoCheck = -3; // skipped, or taken from the cache
+    std::vector<int> jobOfAddress(m_options.offline ? 0 : std::size_t(m_index.addressCount()), Unknown);
+    for (int index = 0; index < m_entries.size(); ++index) {
+        Entry &entry = m_entries[index];
+        const LinkTarget &target = m_targets.at(entry.target);
+        if (target.kind != LinkTarget::Kind::Http || m_options.offline)
+            continue;
+        const int address = m_addressOf[std::size_t(entry.target)];
+        int *const known = address >= 0 ? &jobOfAddress[std::size_t(address)] : nullptr;
+        int job = known ? *known : Unknown;
+        if (job == Unknown) {
+            job = !skipReasonOf(target).isEmpty() || m_reused.contains(target.key()) ? NoCheck : jobOf(target.key());
+            if (known)
+                *known = job;
+        }
+        if (job == NoCheck)
+            continue;
+        entry.job = job;
+        if (job >= 0)
+            awaitJob(index, job);
+        else
+            unchecked.push_back(index);
+    }
     // A URL linked with a fragment somewhere is fetched for its names.
     QSet<QString> anchorKeys;
-    for (const Entry &entry : std::as_const(m_entries)) {
-        const LinkTarget &target = m_targets.at(entry.target);
+    for (const int index : unchecked) {
+        const LinkTarget &target = m_targets.at(m_entries.at(index).target);
         if (needsAnchors(target))
             anchorKeys.insert(target.key());
     }
-    for (int index = 0; index < m_entries.size(); ++index) {
-        const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-        if (target.kind != LinkTarget::Kind::Http || m_options.offline || !skipReasonOf(target).isEmpty())
-            continue;
-        int job = jobOf(target.key());
+    for (const int index : unchecked) {
+        Entry &entry = m_entries[index];
+        const LinkTarget &target = m_targets.at(entry.target);
+        int job = jobOf(target.key()); // another entry's, of the same URL
         if (job < 0) {
             // A page fetched for its fragment names is never taken from the cache.
             const bool forAnchors = anchorKeys.contains(target.key());
@@ -745,12 +866,8 @@ void CheckRun::buildEntries()
                 continue;
             job = addCheck(target, forAnchors);
         }
-        if (job >= m_firstEntryOfJob.size())
-            m_firstEntryOfJob.resize(std::max<qsizetype>(m_scheduler->jobCount(), 2 * m_firstEntryOfJob.size()), -1);
-        if (m_firstEntryOfJob.at(job) < 0)
-            m_firstEntryOfJob[job] = index;
-        else
-            m_moreEntriesOfJob[job].append(index);
+        entry.job = job;
+        awaitJob(index, job);
     }
     // What is settled now, some thousands at a time: the local results
     // worked out on all cores, then all reported in order.
@@ -764,10 +881,10 @@ void CheckRun::buildEntries()
                 local[i] = resultOf(from + int(i));
         });
         for (int index = from; index < from + count; ++index) {
-            const LinkTarget &target = m_targets.at(m_entries.at(index).target);
-            if (settlesLocally(target))
+            const Entry &entry = m_entries.at(index);
+            if (settlesLocally(m_targets.at(entry.target)))
                 settled(index, std::move(local[std::size_t(index - from)]));
-            else if (m_reused.contains(target.key()) || jobOf(target.key()) < 0 || m_scheduler->isDone(jobOf(target.key())))
+            else if (entry.job < 0 || m_scheduler->isDone(entry.job))
                 settle(index);
             else
                 continue;
@@ -785,6 +902,15 @@ bool CheckRun::settlesLocally(const LinkTarget &target) const
 
 void CheckRun::settle(int index)
 {
+    // A web URL's result that has to wait for those before it is made when
+    // it is reported, from what stays till then (its check kept small, the
+    // pages' fragment names): a site's results wait by the hundred thousand
+    // behind one slow check. A local file's answers do not stay.
+    Entry &entry = m_entries[index];
+    if (!m_inCompletionOrder && index != m_reported && m_targets.at(entry.target).kind != LinkTarget::Kind::File) {
+        entry.done = true;
+        return;
+    }
     settled(index, resultOf(index));
 }
 
@@ -798,14 +924,16 @@ CheckResult CheckRun::resultOf(int index)
         if (m_options.offline) {
             result.verdict = CheckResult::Verdict::Skipped;
             result.detail = QStringLiteral("offline: not a local file");
-        } else if (const QString reason = skipReasonOf(target); !reason.isEmpty()) {
+        } else if (const QString reason = entry.job >= 0 ? QString() // given a check: not skipped
+                                                         : skipReasonOf(target);
+                   !reason.isEmpty()) {
             result.verdict = CheckResult::Verdict::Skipped;
             result.detail = reason;
         } else if (const auto cached = m_reused.constFind(target.key()); cached != m_reused.cend()) {
             result = resultOfCache(*cached);
             result.finalUrl = target.text;
         } else {
-            result = resultOfCheck(checkOf(jobOf(target.key())), m_accept);
+            result = resultOfCheck(checkOf(entry.job >= 0 ? entry.job : jobOf(target.key()), target.text), m_accept);
             checkFragment(target, result);
         }
         break;
@@ -873,7 +1001,14 @@ void CheckRun::report()
         const int index = m_reported++;
         if (m_inCompletionOrder)
             continue; // published when it settled
-        publish(m_settled.take(index)); // reported: only the writer keeps what it needs
+        // Reported: only the writer keeps what it needs.
+        const auto held = m_settled.find(index);
+        if (held == m_settled.end()) {
+            publish(resultOf(index)); // see settle()
+        } else {
+            publish(*held);
+            m_settled.erase(held);
+        }
         entry.first = {};
         entry.more = {};
     }

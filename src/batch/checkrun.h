@@ -125,6 +125,7 @@ private:
     struct Entry
     {
         int target;
+        int job = -1;            // a web URL's check, once the entries are built; -1 for none
         LinkSource first;        // where it was found first
         QList<LinkSource> more;  // the other places, where the report lists them
         bool done = false;
@@ -164,7 +165,8 @@ private:
     bool settlesLocally(const LinkTarget &target) const;
     // The result of an entry whose check is done; settled() reports it.
     CheckResult resultOf(int entry);
-    void settled(int entry, CheckResult result);    void jobChecked(int job);
+    void settled(int entry, CheckResult result);
+    void jobChecked(int job);
     void expandPage(Segment &segment);
     void buildEntries();
     void settle(int entry);
@@ -176,9 +178,10 @@ private:
     // The job that checks the URL with this key (LinkTarget::key()): this
     // run's own, else, once the crawl has ended, the crawl's; -1 for none.
     int jobOf(const QString &key) const;
-    // What a done job came to: kept apart when it was the crawl's, else the
-    // scheduler's result.
-    DoneCheck checkOf(int job) const;
+    // What a done job came to: kept small when it was the crawl's or has
+    // been let go, else the scheduler's result. Its final URL shares
+    // `address`'s memory when it is that address.
+    DoneCheck checkOf(int job, const QString &address = QString()) const;
     bool reuseCached(const LinkTarget &target);
     void recordInCache(int job);
 
@@ -215,11 +218,13 @@ private:
     bool m_entriesBuilt = false;
     QList<Entry> m_entries;
     // Results settled but not reported yet, by entry: held apart, as most
-    // are reported as soon as they settle.
+    // are reported as soon as they settle. Only those of local files: the
+    // others are made when they are reported (see settle()).
     QHash<int, CheckResult> m_settled;
     QHash<QString, int> m_jobByKey; // this run's own checks; the crawl keeps its jobs
     bool m_crawlJobsKnown = false;  // the crawl has ended: its jobs are URLs' checks too
     DoneChecks m_crawlChecks;       // the crawl's jobs, done: reported once it ends
+    DoneChecks m_ownChecks;         // this run's own checks, done: their results made when reported
     // The entries a job settles: the first of each job in a list, as nearly
     // every job is one entry's, and the others (the same URL with other
     // fragments) apart.

@@ -87,11 +87,20 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
     // checked apart (a site has millions); one that --shard needs parsed, or
     // whose login the text leaves out, is kept whole.
     const bool parsedKept = m_options.shard.has_value();
+    // The page's keys are looked up together (see TargetIndex::values()).
+    QList<QString> keys;
+    keys.reserve(links.size());
     for (const SiteCrawl::Found &link : links) {
         // With fragments, the key was made where the page was read.
-        const QString key = !link.withFragment.isEmpty() && hasOwnFragment(link.target) ? link.withFragment
-                                                                                       : entryKey(link.target);
-        int target = m_index.value(key);
+        keys.append(!link.withFragment.isEmpty() && hasOwnFragment(link.target) ? link.withFragment
+                                                                                : entryKey(link.target));
+    }
+    std::vector<int> known(std::size_t(keys.size()));
+    m_index.values(std::span<const QString>(keys.constData(), std::size_t(keys.size())), known);
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        const SiteCrawl::Found &link = links.at(i);
+        const QString &key = keys.at(i);
+        int target = known[std::size_t(i)]; // -1 also for one new to the run earlier on this page
         if (target < 0 && !parsedKept && link.target.kind == LinkTarget::Kind::Http) {
             LinkTarget unparsed = link.target;
             unparsed.url = CrawlFrontier::urlToKeep(link.target.url);

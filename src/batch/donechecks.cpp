@@ -45,7 +45,7 @@ void DoneChecks::keep(int job, const CheckScheduler::Result &result)
         m_errors.remove(job);
 }
 
-DoneCheck DoneChecks::at(int job) const
+DoneCheck DoneChecks::at(int job, const QString &address) const
 {
     const Record &record = m_records.at(std::size_t(job));
     DoneCheck check;
@@ -54,7 +54,11 @@ DoneCheck DoneChecks::at(int job) const
     check.category = record.category;
     check.retries = record.retries;
     check.timeMs = record.timeMs;
-    check.finalUrl = QString::fromLatin1(m_urls.constData() + record.urlAt, record.urlSize);
+    const QLatin1StringView finalUrl(m_urls.constData() + record.urlAt, record.urlSize);
+    if (!address.isEmpty() && finalUrl == address)
+        check.finalUrl = address;
+    else
+        check.finalUrl = QString::fromLatin1(finalUrl);
     check.error = m_errors.value(job);
     return check;
 }

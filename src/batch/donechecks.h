@@ -32,8 +32,9 @@ class DoneChecks
 public:
     void keep(int job, const CheckScheduler::Result &result);
     bool has(int job) const { return job >= 0 && std::size_t(job) < m_records.size() && m_records[std::size_t(job)].kept; }
-    // The check of a job kept (has() is true).
-    DoneCheck at(int job) const;
+    // The check of a job kept (has() is true). Its final URL shares
+    // `address`'s memory when it is that address (no redirect).
+    DoneCheck at(int job, const QString &address = QString()) const;
     // Whether it was answered 2xx without an error, read without making a DoneCheck.
     bool answeredFine(int job) const;
 

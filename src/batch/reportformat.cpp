@@ -55,6 +55,22 @@ void appendNumber(QByteArray &out, Number value, qsizetype width = 0)
 void appendCsvField(QByteArray &out, QStringView text)
 {
     const qsizetype start = out.size();
+    // Nearly every field is ASCII and needs no quotes: one pass copies it
+    // and finds out.
+    out.resize(start + text.size());
+    {
+        char *copy = out.data() + start;
+        const char16_t *from = text.utf16();
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = from[i];
+            plain &= c < 0x80 && c != u'"' && c != u',' && c != u'\n' && c != u'\r';
+            copy[i] = char(c);
+        }
+        if (plain)
+            return;
+    }
+    out.truncate(start);
     appendUtf8(out, text);
     const qsizetype end = out.size();
     qsizetype quotes = 0;

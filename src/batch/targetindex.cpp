@@ -90,9 +90,28 @@ void TargetIndex::KeyShard::fill(Slot &slot, std::uint64_t hash, QStringView key
     ++used;
 }
 
-TargetIndex::Found TargetIndex::findOrAdd(const QString &key)
+TargetIndex::Found TargetIndex::findOrAdd(QStringView key)
 {
-    const std::uint64_t hash = hashOf(key);
+    return findOrAdd(hashOf(key), key);
+}
+
+void TargetIndex::findOrAdd(std::span<const QStringView> keys, std::span<Found> found)
+{
+    Q_ASSERT(found.size() >= keys.size());
+    constexpr std::size_t Group = 16;
+    std::array<std::uint64_t, Group> hashes;
+    for (std::size_t first = 0; first < keys.size(); first += Group) {
+        const std::size_t count = std::min(Group, keys.size() - first);
+        for (std::size_t i = 0; i < count; ++i)
+            hashes[i] = hashOf(keys[first + i]);
+        prefetch(hashes.data(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            found[first + i] = findOrAdd(hashes[i], keys[first + i]);
+    }
+}
+
+TargetIndex::Found TargetIndex::findOrAdd(std::uint64_t hash, QStringView key)
+{
     KeyShard &shard = m_keys[shardOf(hash)];
     const std::lock_guard<std::mutex> lock(shard.lock);
     Slot &slot = shard.slotFor(hash, key);
@@ -104,7 +123,49 @@ TargetIndex::Found TargetIndex::findOrAdd(const QString &key)
 
 int TargetIndex::value(const QString &key) const
 {
-    const std::uint64_t hash = hashOf(key);
+    return valueOf(hashOf(key), key);
+}
+
+void TargetIndex::values(std::span<const QString> keys, std::span<int> indexes) const
+{
+    Q_ASSERT(indexes.size() >= keys.size());
+    constexpr std::size_t Group = 16;
+    std::array<std::uint64_t, Group> hashes;
+    for (std::size_t first = 0; first < keys.size(); first += Group) {
+        const std::size_t count = std::min(Group, keys.size() - first);
+        for (std::size_t i = 0; i < count; ++i)
+            hashes[i] = hashOf(keys[first + i]);
+        prefetch(hashes.data(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            indexes[first + i] = valueOf(hashes[i], keys[first + i]);
+    }
+}
+
+void TargetIndex::prefetch(const std::uint64_t *hashes, std::size_t count) const
+{
+    // A group of keys at a time: first each one's home slot is asked for,
+    // then the characters of the key that slot holds; by the time each is
+    // looked up, its memory is nearly always there, and the group waited
+    // for memory once instead of twice a key.
+    for (std::size_t i = 0; i < count; ++i) {
+        const KeyShard &shard = m_keys[shardOf(hashes[i])];
+        const std::lock_guard<std::mutex> lock(shard.lock);
+        if (!shard.table.empty())
+            __builtin_prefetch(&shard.table[std::size_t(hashes[i]) & (shard.table.size() - 1)]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const KeyShard &shard = m_keys[shardOf(hashes[i])];
+        const std::lock_guard<std::mutex> lock(shard.lock);
+        if (shard.table.empty())
+            continue;
+        const Slot &slot = shard.table[std::size_t(hashes[i]) & (shard.table.size() - 1)];
+        if (slot.key && slot.hash == hashes[i])
+            __builtin_prefetch(slot.key);
+    }
+}
+
+int TargetIndex::valueOf(std::uint64_t hash, QStringView key) const
+{
     const KeyShard &shard = m_keys[shardOf(hash)];
     const std::lock_guard<std::mutex> lock(shard.lock);
     if (shard.table.empty())

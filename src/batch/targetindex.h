@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 // The run's distinct URLs by key, for the threads that read documents and
@@ -25,9 +26,16 @@ public:
     };
 
     // The key's index, given now (the next unused one) when the key is new.
-    Found findOrAdd(const QString &key);
+    Found findOrAdd(QStringView key);
+    // The same for many keys, in their order, into found (as many); faster
+    // than one by one (see values()).
+    void findOrAdd(std::span<const QStringView> keys, std::span<Found> found);
     // The key's index; -1 when it has none.
     int value(const QString &key) const;
+    // The same for many keys, into indexes (as many): faster than one by
+    // one, as the table is far larger than the processor's caches and the
+    // keys' places are asked of memory together.
+    void values(std::span<const QString> keys, std::span<int> indexes) const;
     // How many indexes have been given.
     int size() const { return m_next.load(std::memory_order_acquire); }
     // How many addresses have been given.
@@ -45,7 +53,7 @@ public:
     // under the lock) gives its text and URL, and it is stored with the next
     // id.
     template<class Make>
-    Address address(const QString &text, const Make &make)
+    Address address(QStringView text, const Make &make)
     {
         const std::uint64_t hash = hashOf(text);
         AddressShard &shard = m_addresses[shardOf(hash)];
@@ -98,6 +106,11 @@ private:
         void grow();
     };
     static std::uint64_t hashOf(QStringView key);
+    int valueOf(std::uint64_t hash, QStringView key) const;
+    Found findOrAdd(std::uint64_t hash, QStringView key);
+    // Asks memory for the home slots of keys with these hashes, then for the
+    // characters of the keys they hold: see values().
+    void prefetch(const std::uint64_t *hashes, std::size_t count) const;
     struct AddressShard
     {
         KeyShard keys; // its index: in addresses

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <unistd.h>
@@ -31,6 +32,28 @@ int failUsage(const QString &message, bool hint)
         text += "Try 'korvel-check --help' for more information.\n";
     std::fputs(text.constData(), stderr);
     return ExitUsage;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEL_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEL_LEAKS_CHECKED 1
+#endif
+#endif
+
+// Ends the process once the run is over and everything is written: a large
+// site's run holds millions of small pieces of memory, and handing them back
+// one by one (the run's tables, the crawl's) only costs time. A sanitizer's
+// build returns, so that its leak check still runs at exit.
+int endProcess(int status)
+{
+#ifndef KORVEL_LEAKS_CHECKED
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+#endif
+    return status;
 }
 
 } // namespace
@@ -110,7 +133,7 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(ExitOk);
         });
         QTimer::singleShot(0, &run, &CheckRun::start);
-        return app.exec();
+        return endProcess(app.exec());
     }
 
     ReportWriter writer(options.format, options.brokenOnly, out, QStringLiteral(KORVEL_VERSION));
@@ -153,5 +176,5 @@ int main(int argc, char *argv[])
         QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
     });
     QTimer::singleShot(0, &run, &CheckRun::start);
-    return app.exec();
+    return endProcess(app.exec());
 }

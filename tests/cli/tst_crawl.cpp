@@ -87,6 +87,8 @@ Reply sitePage(const Request &request, const QByteArray &origin, const QByteArra
         return {LoopbackServer::answer(404)};
     if (path == "/outside.html")
         return {html("<a href=\"/nowhere\">never asked</a>")};
+    if (path == "/slow")
+        return {html("<p>late</p>"), 300};
     if (path.startsWith("/trap/"))
         return {html("<a href=\"x/\">one more</a>")};
     if (path == "/sitemap.xml")
@@ -255,6 +257,14 @@ void TstCrawl::crawl_data()
         << QByteArray() << QStringList{"GET /docs/sub/b.html", "GET /docs/img.png"}
         << QStringList{"{server}/docs/sub/b.html#sec ok", "{server}/docs/sub/b.html#nope broken (fragment #nope not found)",
                        "{server}/docs/sub/b.html#top ok", "{server}/docs/sub/b.html ok", "{server}/docs/img.png#x ok"}
+        << QStringList();
+    QTest::newRow("results that wait behind a slow answer keep their verdicts")
+        << QStringList{"--check-fragments", "{server}/slow", "{server}/docs/sub/b.html#nope", "{server}/docs/sub/b.html#sec",
+                       "{server}/docs/missing.html", "{server}/docs/img.png#x", "mailto:someone@example.org"}
+        << QByteArray() << QStringList{"HEAD /slow", "GET /docs/sub/b.html", "HEAD /docs/missing.html", "GET /docs/img.png"}
+        << QStringList{"{server}/slow ok", "{server}/docs/sub/b.html#nope broken (fragment #nope not found)",
+                       "{server}/docs/sub/b.html#sec ok", "{server}/docs/missing.html broken", "{server}/docs/img.png#x ok",
+                       "mailto:someone@example.org skipped (not a web link: mailto:)"}
         << QStringList();
 }
 

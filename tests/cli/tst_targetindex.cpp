@@ -1,7 +1,8 @@
 // The run's URLs by key as the reading threads add them at once: each key
 // gets one index however many threads bring it, the indexes have no gaps,
-// and an address is made once. And the memo of links one thread keeps for a
-// folder: what was added is found until it is cleared, through growth.
+// an address is made once, and keys looked up or added together come out as
+// one by one. And the memo of links one thread keeps for a folder: what was
+// added is found until it is cleared, through growth.
 #include "linkmemo.h"
 #include "parallelfor.h"
 #include "targetindex.h"
@@ -98,6 +99,27 @@ void TstTargetIndex::keysOfEveryWidth()
     }
     for (const QString &key : notKeys)
         QCOMPARE(index.value(key), -1);
+    // Looked up together, keys and others mixed, in groups of every fill.
+    const QStringList mixed = notKeys + all + notKeys;
+    std::vector<int> found(std::size_t(mixed.size()), -2);
+    index.values(std::span<const QString>(mixed.constData(), std::size_t(mixed.size())), found);
+    for (qsizetype i = 0; i < mixed.size(); ++i)
+        QCOMPARE(found[std::size_t(i)], index.value(mixed[i]));
+
+    // Added together, each key twice in a row: the second finds the first.
+    TargetIndex together;
+    std::vector<QStringView> twice;
+    for (const QString &key : std::as_const(all))
+        twice.insert(twice.end(), 2, QStringView(key));
+    std::vector<TargetIndex::Found> given(twice.size(), {-2, false});
+    together.findOrAdd(twice, given);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QCOMPARE(given[std::size_t(2 * i)].index, int(i));
+        QVERIFY(given[std::size_t(2 * i)].added);
+        QCOMPARE(given[std::size_t(2 * i + 1)].index, int(i));
+        QVERIFY(!given[std::size_t(2 * i + 1)].added);
+    }
+    QCOMPARE(together.size(), int(all.size()));
 }
 
 void TstTargetIndex::addressesFromManyThreads()
