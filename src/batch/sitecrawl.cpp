@@ -410,7 +410,7 @@ SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page)
     if (!reader)
         reader = std::make_unique<Reader>(m_resolver);
     PageRead read = readBody(page, reader->links, page.follow, m_settings.keepAnchors);
-    judge(page, read, reader->judged);
+    judge(page, read, *reader);
     const QMutexLocker lock(&m_readerLock);
     m_idleReaders.push_back(std::move(reader));
     return read;
@@ -436,11 +436,10 @@ SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page, CrawlLinks &reso
     return read;
 }
 
-void SiteCrawl::judge(const PageToRead &page, PageRead &read, std::vector<Judged> &judged) const
+void SiteCrawl::judge(const PageToRead &page, PageRead &read, Reader &reader) const
 {
-    constexpr std::size_t Slots = 4096; // a power of two
-    if (judged.empty())
-        judged.resize(Slots);
+    // Addresses remembered in a generation: a site's pages, a few times over.
+    constexpr qsizetype Generation = 65536;
     // Only what stays so may be judged here: the scope past the start pages
     // is whole, a page settled stays settled, and a number the caller gave
     // stands for the whole run. The crawl's thread judges the rest in turn.
@@ -451,11 +450,15 @@ void SiteCrawl::judge(const PageToRead &page, PageRead &read, std::vector<Judged
         Judged *memo = nullptr;
         if (web && (!m_settings.fragmentsInKeys || each.target.fragment.isEmpty())) {
             const QString &text = each.target.text;
-            const auto at = reinterpret_cast<std::uintptr_t>(text.constData());
-            Judged &slot = judged[((at >> 4) ^ (at >> 16)) & (Slots - 1)];
-            if (slot.text.constData() != text.constData() || slot.text.size() != text.size())
-                slot = {text};
-            memo = &slot;
+            auto entry = reader.judged.find(text);
+            if (entry == reader.judged.end()) {
+                if (reader.judged.size() >= Generation) {
+                    reader.judgedBefore = std::move(reader.judged);
+                    reader.judged = {};
+                }
+                entry = reader.judged.insert(text, reader.judgedBefore.value(text));
+            }
+            memo = &*entry; // good until the next insert
         }
         bool candidate = false;
         if (m_settings.recurse && web) {

@@ -173,12 +173,10 @@ private:
         PageToRead page;
         PageRead read;
     };
-    // What is known of an address a reading thread met lately, by the memory
-    // of its text (CrawlLinks gives the links to one address one copy of it
-    // while it can): only what stays so once it is so.
+    // What is known of an address a reading thread met lately: only what
+    // stays so once it is so.
     struct Judged
     {
-        QString text;
         int known = -1;
         bool settled = false;
     };
@@ -190,7 +188,10 @@ private:
         {
         }
         CrawlLinks links;
-        std::vector<Judged> judged; // a few thousand slots, by the text's memory
+        // By the address's text (its key): those met lately, and before
+        // them the older ones, dropped a generation at a time.
+        QHash<QString, Judged> judged;
+        QHash<QString, Judged> judgedBefore;
     };
     static PageRead readBody(const PageToRead &page, CrawlLinks &resolver, bool links, bool anchors);
     // Reads the page on any thread, and judges its links as far as that can
@@ -199,7 +200,7 @@ private:
     // Which links lie outside the scope, which may lead to pages not known
     // yet, and what the caller knows them as; a link the crawl's thread then
     // needs nothing of gives up its target.
-    void judge(const PageToRead &page, PageRead &read, std::vector<Judged> &judged) const;
+    void judge(const PageToRead &page, PageRead &read, Reader &reader) const;
 
     void pageDone(int job, const JobInfo &info);
     void readsDone();
