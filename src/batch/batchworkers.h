@@ -15,9 +15,10 @@
 // both ways. A worker takes the items waiting one after another until none
 // is left; one more is started only when an item waits and fewer are at work
 // than may be. The items done wait for the owner's thread, which is told once
-// for all that are done when it next looks (ready() is queued to it, not
-// called once an item), so a busy owner takes many at a time and a stream of
-// small items costs a wake-up for each batch, not two for each item.
+// (ready() is queued to it) and then takes all that are done by the time it
+// looks; while more items wait, it is told only every few. So a busy owner
+// takes many at a time, and a stream of small items costs a wake-up for each
+// batch, not two for each item.
 template<class Item>
 class BatchWorkers
 {

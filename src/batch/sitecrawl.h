@@ -38,8 +38,10 @@ class PageAnchors;
 // is asked for once; a page it keeps out is not requested. Sitemaps (given,
 // or named by a robots.txt) add their URLs as start points. Links that are
 // not read are for the caller to check. A page's body is read (tokenised,
-// its links resolved) on a worker thread; its links are handed on, on the
-// object's own thread, in the order the pages came.
+// its links resolved, and judged as far as can be done there: outside the
+// scope, leading to a page known already, known to the caller) on a worker
+// thread; its links are handed on, on the object's own thread, in the order
+// the pages came.
 class SiteCrawl : public QObject
 {
     Q_OBJECT
