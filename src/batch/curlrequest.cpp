@@ -89,8 +89,10 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
     const bool tls = request.url.scheme() == u"https";
     // A handle whose options the run's settings set for the same kind of
     // request needs only the request's own: nearly every request of a run
-    // is of one kind. A login is set per request, and reset after.
-    const int profile = request.login ? 0 : Transport::profileOf(request.toOrigin, tls);
+    // is of one kind. A login (set here or in the URL) goes with its own
+    // request only: the handle is reset before and after.
+    const int profile
+        = request.login || !request.url.userInfo().isEmpty() ? 0 : Transport::profileOf(request.toOrigin, tls);
     if (profile == 0 || profile != m_profile) {
         curl_easy_reset(easy);
         m_transport.applyTo(easy, request.toOrigin, tls);
