@@ -3,7 +3,8 @@
 // SiteCrawl::normalised). The first line is the page's path and query on a
 // web host, the second that of a <base> (empty: none); each further line
 // is a link, read on that page, on a page beside it and on the first page
-// again. Property: the two ways give the same target, field for field.
+// again. Property: the two ways give the same target, field for field (a
+// web target's text standing for its URL where it comes unparsed).
 
 #include "crawllinks.h"
 #include "fuzzcheck.h"
@@ -18,10 +19,13 @@
 
 namespace {
 
-bool same(const LinkTarget &a, const LinkTarget &b)
+// got may be a web target left unparsed: its text is its URL.
+bool same(const LinkTarget &got, const LinkTarget &b)
 {
-    return a.kind == b.kind && a.text == b.text && a.fragment == b.fragment && a.detail == b.detail
-           && a.url == b.url && a.url.toString(QUrl::FullyEncoded) == b.url.toString(QUrl::FullyEncoded);
+    const QUrl url = got.kind == LinkTarget::Kind::Http && got.url.isEmpty() ? QUrl(got.text, QUrl::StrictMode) : got.url;
+    return got.kind == b.kind && got.text == b.text && got.fragment == b.fragment && got.detail == b.detail
+           && url == b.url && url.toString(QUrl::FullyEncoded) == b.url.toString(QUrl::FullyEncoded)
+           && (!got.url.isEmpty() || url.userInfo().isEmpty());
 }
 
 } // namespace

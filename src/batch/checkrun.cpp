@@ -178,7 +178,11 @@ CheckRun::CheckRun(const CheckOptions &options, QObject *parent)
 {
 }
 
-CheckRun::~CheckRun() = default;
+CheckRun::~CheckRun()
+{
+    // The crawl's threads that read pages ask m_index: they end first.
+    delete m_crawl;
+}
 
 bool CheckRun::readStandardInput(QByteArray *bytes, QString *error)
 {

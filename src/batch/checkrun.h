@@ -189,6 +189,8 @@ private:
     bool prepareCrawl(QString *error);
     void startCrawl();
     void crawlLinks(const QString &where, const QList<SiteCrawl::Found> &links);
+    // The key a link the crawl found has among the run's (see entryKey()).
+    QString crawlKey(const SiteCrawl::Found &link) const;
     void crawlFinished();
     // Why a web URL is skipped without a request (robots.txt, --exclude);
     // empty when it is checked.

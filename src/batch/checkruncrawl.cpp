@@ -66,6 +66,9 @@ bool CheckRun::prepareCrawl(QString *error)
     settings.sitemaps = m_options.sitemaps;
     settings.keepAnchors = m_options.checkFragments;
     settings.pageLimit = PageBodyLimit;
+    // Asked on the threads that read pages: the index is theirs to read too.
+    settings.fragmentsInKeys = m_options.checkFragments || m_options.dump; // as hasOwnFragment()
+    settings.knownAs = [this](const QString &key) { return m_index.value(key); };
     m_crawl = new SiteCrawl(settings, *m_scheduler, *m_resolver, m_pageAnchors, this);
     connect(m_crawl, &SiteCrawl::linksFound, this, &CheckRun::crawlLinks);
     connect(m_crawl, &SiteCrawl::finished, this, &CheckRun::crawlFinished);
@@ -80,6 +83,12 @@ void CheckRun::startCrawl()
     m_crawl->start(m_crawlStarts);
 }
 
+QString CheckRun::crawlKey(const SiteCrawl::Found &link) const
+{
+    // entryKey(); with fragments, made where the page was read.
+    return SiteCrawl::keyOf(link, m_options.checkFragments || m_options.dump);
+}
+
 void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &links)
 {
     m_crawlPages.append({where, m_crawlItems.size()});
@@ -87,26 +96,30 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
     // checked apart (a site has millions); one that --shard needs parsed, or
     // whose login the text leaves out, is kept whole.
     const bool parsedKept = m_options.shard.has_value();
-    // The page's keys are looked up together (see TargetIndex::values()).
+    // Most links were found known where their page was read; the others'
+    // keys are looked up together (see TargetIndex::values()).
     QList<QString> keys;
-    keys.reserve(links.size());
     for (const SiteCrawl::Found &link : links) {
-        // With fragments, the key was made where the page was read.
-        keys.append(!link.withFragment.isEmpty() && hasOwnFragment(link.target) ? link.withFragment
-                                                                                : entryKey(link.target));
+        if (link.known < 0)
+            keys.append(crawlKey(link));
     }
     std::vector<int> known(std::size_t(keys.size()));
-    m_index.values(std::span<const QString>(keys.constData(), std::size_t(keys.size())), known);
+    if (!keys.isEmpty())
+        m_index.values(std::span<const QString>(keys.constData(), std::size_t(keys.size())), known);
+    std::size_t next = 0;
     for (qsizetype i = 0; i < links.size(); ++i) {
         const SiteCrawl::Found &link = links.at(i);
-        const QString &key = keys.at(i);
-        int target = known[std::size_t(i)]; // -1 also for one new to the run earlier on this page
-        if (target < 0 && !parsedKept && link.target.kind == LinkTarget::Kind::Http) {
-            LinkTarget unparsed = link.target;
-            unparsed.url = CrawlFrontier::urlToKeep(link.target.url);
-            target = addTarget(unparsed, key);
-        } else if (target < 0) {
-            target = addTarget(link.target, key);
+        int target = link.known;
+        if (target < 0) {
+            const QString &key = keys.at(qsizetype(next));
+            target = known[next++]; // -1 also for one new to the run earlier on this page
+            if (target < 0 && !parsedKept && link.target.kind == LinkTarget::Kind::Http) {
+                LinkTarget unparsed = link.target;
+                unparsed.url = CrawlFrontier::urlToKeep(link.target.url);
+                target = addTarget(unparsed, key);
+            } else if (target < 0) {
+                target = addTarget(link.target, key);
+            }
         }
         m_crawlItems.append({target, link.line, link.column});
         // Checked while the crawl goes on. Not where fragments are checked:

@@ -44,7 +44,8 @@ int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit, bool htmlOnly)
 
 void CheckScheduler::schedulePump()
 {
-    if (m_pumpQueued)
+    // A job added while one ends starts when that one's end is dealt with.
+    if (m_pumpQueued || m_finishing)
         return;
     m_pumpQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -94,8 +95,12 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
     Job &job = m_jobs[number];
     job.result->outcome = check->outcome();
     m_requests += 1 + job.result->outcome.redirects;
-    // We are inside the check's own signal.
-    check->deleteLater();
+    // We are inside the check's own signal: it goes once the next check
+    // ends, when nothing of it is under way any more (a check never ends
+    // inside another's end), without an event to post for each.
+    delete m_lastFinished;
+    m_lastFinished = check;
+    m_finishing = true;
     const QString hostName = job.host;
     Host &host = m_hosts[hostName];
     --host.running;
@@ -117,6 +122,7 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
         complete(number);
     }
     refresh(hostName);
+    m_finishing = false;
     pump();
     if (m_running == 0 && m_done == int(m_jobs.size()))
         emit idle();

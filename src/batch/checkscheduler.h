@@ -122,4 +122,6 @@ private:
     int m_done = 0;
     qint64 m_requests = 0;
     bool m_pumpQueued = false;
+    bool m_finishing = false;            // inside checkFinished(): it pumps when done
+    UrlCheck *m_lastFinished = nullptr; // a check that has ended, deleted when the next one does
 };

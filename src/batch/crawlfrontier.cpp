@@ -9,33 +9,27 @@ CrawlFrontier::CrawlFrontier(const Limits &limits)
 
 CrawlFrontier::Offer CrawlFrontier::offer(const QUrl &url, const QString &normalised, int depth)
 {
-    const auto known = m_known.find(normalised);
+    if (settled(normalised))
+        return Offer::Known;
     const bool tooDeep = m_limits.maxDepth >= 0 && depth > m_limits.maxDepth;
-    if (known != m_known.end()) {
-        if (*known == Queued || *known == OverLimit)
-            return Offer::Known;
+    const auto deep = m_tooDeep.find(normalised);
+    if (deep != m_tooDeep.end()) {
         if (tooDeep)
             return Offer::Known;
         // Found again, nearer the start: read it after all, if there is room.
-        if (m_queuedTotal >= m_limits.maxPages) {
-            --m_beyondDepth;
-            ++m_beyondPages;
-            *known = OverLimit;
-            return Offer::BeyondPages;
-        }
+        m_tooDeep.erase(deep);
         --m_beyondDepth;
-        *known = Queued;
     } else if (tooDeep) {
-        m_known.insert(normalised, TooDeep);
+        m_tooDeep.insert(normalised);
         ++m_beyondDepth;
         return Offer::BeyondDepth;
-    } else if (m_queuedTotal >= m_limits.maxPages) {
-        m_known.insert(normalised, OverLimit);
+    }
+    if (m_queuedTotal >= m_limits.maxPages) {
+        settle(normalised, OverLimit);
         ++m_beyondPages;
         return Offer::BeyondPages;
-    } else {
-        m_known.insert(normalised, Queued);
     }
+    settle(normalised, Queued);
     ++m_queuedTotal;
     ++m_queuedNow;
     m_queue[depth].push_back({normalised, urlToKeep(url)});
@@ -44,20 +38,27 @@ CrawlFrontier::Offer CrawlFrontier::offer(const QUrl &url, const QString &normal
 
 bool CrawlFrontier::claim(const QString &normalised)
 {
-    const auto known = m_known.find(normalised);
-    if (known == m_known.end()) {
-        m_known.insert(normalised, Queued);
+    if (const int index = m_settled.value(normalised); index >= 0) {
+        State &state = m_stateOf[std::size_t(index)];
+        if (state == Queued)
+            return false;
+        // Known only as one to check: it is read now, under the address that led here.
+        --m_beyondPages;
+        state = Queued;
         return true;
     }
-    if (*known == Queued)
-        return false;
-    // Known only as one to check: it is read now, under the address that led here.
-    if (*known == TooDeep)
+    if (m_tooDeep.remove(normalised))
         --m_beyondDepth;
-    else
-        --m_beyondPages;
-    *known = Queued;
+    settle(normalised, Queued);
     return true;
+}
+
+void CrawlFrontier::settle(const QString &normalised, State state)
+{
+    const TargetIndex::Found found = m_settled.findOrAdd(normalised);
+    if (std::size_t(found.index) >= m_stateOf.size())
+        m_stateOf.resize(std::size_t(found.index) + 1);
+    m_stateOf[std::size_t(found.index)] = state;
 }
 
 QList<CrawlFrontier::Page> CrawlFrontier::takeQueued(qsizetype most)

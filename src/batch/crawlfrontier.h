@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QHash>
+#include "targetindex.h"
+
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include <deque>
 #include <map>
+#include <vector>
 
 // The pages a crawl is to read, in breadth-first layers: a page found on a
 // page of depth N has depth N + 1. Every page is queued once, by its
@@ -15,7 +18,8 @@
 // is only checked, not read, and counted for the run's summary. A queued
 // page is kept as its normalised URL alone, parsed again when it is taken (a
 // layer may hold a million pages); only a URL with a login, which its text
-// leaves out, is kept parsed.
+// leaves out, is kept parsed. Whether a page is settled may be asked on any
+// thread (where pages are read); everything else only on the crawl's own.
 class CrawlFrontier
 {
 public:
@@ -50,12 +54,9 @@ public:
 
     // Whether offering the page again can change nothing: it is queued (or
     // read), or left unread at the page limit. One left unread for its depth
-    // may still be found nearer the start.
-    bool settled(const QString &normalised) const
-    {
-        const auto known = m_known.constFind(normalised);
-        return known != m_known.cend() && *known != TooDeep;
-    }
+    // may still be found nearer the start. Thread-safe; a page once settled
+    // stays so.
+    bool settled(const QString &normalised) const { return m_settled.value(normalised) >= 0; }
 
     bool hasQueued() const { return m_queuedNow > 0; }
     // Up to `most` queued pages (all for -1), shallowest first and in the
@@ -73,15 +74,21 @@ public:
     const Limits &limits() const { return m_limits; }
 
 private:
-    enum State : qint8 { Queued, TooDeep, OverLimit };
+    enum State : qint8 { Queued, OverLimit };
     struct Waiting
     {
         QString normalised;
         QUrl login; // urlToKeep()
     };
 
+    void settle(const QString &normalised, State state);
+
     Limits m_limits;
-    QHash<QString, State> m_known;
+    // The pages settled, each with its state by its index there; those left
+    // unread for their depth apart, as they may still be queued.
+    TargetIndex m_settled;
+    std::vector<State> m_stateOf;
+    QSet<QString> m_tooDeep;
     std::map<int, std::deque<Waiting>> m_queue; // by depth
     qsizetype m_queuedNow = 0;
     int m_queuedTotal = 0;

@@ -10,7 +10,7 @@ namespace {
 // Links remembered in a generation: the links of the pages of a folder or
 // two, which are read near each other.
 constexpr qsizetype Generation = 4096;
-// Addresses made by string work kept for sharing (a power of two).
+// Addresses made by string work kept for sharing their text (a power of two).
 constexpr std::size_t MadeSlots = 8192;
 
 bool isUnreserved(char c)
@@ -191,17 +191,12 @@ bool CrawlLinks::plainPath(std::string_view path, std::string_view fragment, Lin
 
     if (m_made.empty())
         m_made.resize(MadeSlots);
-    Made &made = m_made[qHash(m_text) & (MadeSlots - 1)];
-    if (made.text != m_text) {
-        QUrl url = SiteCrawl::parseNormalised(m_text, true);
-        if (!url.isValid())
-            return false;
-        made.text = m_text;
-        made.url = std::move(url);
-    }
+    QString &made = m_made[qHash(m_text) & (MadeSlots - 1)];
+    if (made != m_text)
+        made = QString(m_text.constData(), m_text.size()); // its own copy: m_text is written again
     target->kind = LinkTarget::Kind::Http;
-    target->url = made.url;
-    target->text = made.text;
+    target->url = QUrl();
+    target->text = made;
     target->fragment = QString::fromLatin1(fragment.data(), qsizetype(fragment.size()));
     return true;
 }

@@ -12,7 +12,10 @@
 
 // Resolves the links of web pages the way the crawl keeps them: by
 // LinkResolver::resolve(), then normalised (SiteCrawl::normalised), giving
-// exactly what those two give, only faster. The pages of a site share
+// exactly what those two give, only faster; but a web target made by string
+// work alone (see plainPath()) comes as its text, its URL not parsed (left
+// empty): the text, normalised and without a login, is the URL, and the
+// crawl seldom needs more of most links than that. The pages of a site share
 // most of their links: a relative link resolves the same from every page in
 // one folder, and a page's "#name" links all lead to the page. So what a
 // link without its fragment gave is remembered, by the base's folder (or
@@ -36,7 +39,7 @@ private:
     LinkTarget resolveSplit(std::string_view link, std::string_view fragment, LinkTarget *plain) const;
     static LinkTarget withFragment(LinkTarget target, std::string_view fragment);
     // A path of letters, digits, "-._~" and "/" resolved with string work
-    // alone; false when that cannot be done exactly.
+    // alone, its URL not parsed; false when that cannot be done exactly.
     bool plainPath(std::string_view path, std::string_view fragment, LinkTarget *target);
 
     const LinkResolver &m_resolver;
@@ -49,14 +52,9 @@ private:
     qsizetype m_plainRoot = 0;
     QString m_text; // memory plainPath() reuses
     // The addresses plainPath() made lately, one in each slot by the hash
-    // of its text: a site's pages link to the same pages, which then share
-    // their text's and URL's memory, and a URL is parsed once.
-    struct Made
-    {
-        QString text;
-        QUrl url;
-    };
-    std::vector<Made> m_made;
+    // of its text: a site's pages link to the same pages, whose links then
+    // share their text's memory.
+    std::vector<QString> m_made;
     bool m_pageKnown = false; // a "#name" may take m_pageTarget
     LinkTarget m_pageTarget;  // what a "#name" on this page gave, without its fragment
     QByteArray m_key;         // memory each lookup reuses

@@ -4,23 +4,22 @@
 
 #include <mutex>
 
-// The notifiers of one socket libcurl waits on.
+// The notifiers of one socket libcurl waits on. They stay while the run
+// lasts, disabled when libcurl no longer waits on the socket: libcurl stops
+// waiting on a connection each time a transfer on it ends, and waits on it
+// again when the next one starts, and a socket number closed and given out
+// again is watched by the same pair.
 struct CurlMulti::Watch
 {
-    std::unique_ptr<QSocketNotifier> read;
-    std::unique_ptr<QSocketNotifier> write;
+    QSocketNotifier read;
+    QSocketNotifier write;
 
-    ~Watch()
+    explicit Watch(curl_socket_t socket)
+        : read(socket, QSocketNotifier::Read)
+        , write(socket, QSocketNotifier::Write)
     {
-        // libcurl may drop a socket while one of its notifiers is sending
-        // activated(): those go once the event loop is back.
-        for (auto *notifier : {read.release(), write.release()}) {
-            if (notifier) {
-                notifier->setEnabled(false);
-                notifier->disconnect();
-                notifier->deleteLater();
-            }
-        }
+        read.setEnabled(false);
+        write.setEnabled(false);
     }
 };
 
@@ -69,52 +68,54 @@ void CurlMulti::remove(CURL *easy)
         curl_multi_remove_handle(m_multi, easy);
 }
 
-int CurlMulti::socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *watch)
+int CurlMulti::socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *)
 {
-    static_cast<CurlMulti *>(self)->watchSocket(socket, what, static_cast<Watch *>(watch));
+    static_cast<CurlMulti *>(self)->watchSocket(socket, what);
     return 0;
 }
 
 int CurlMulti::timerCallback(CURLM *, long timeoutMs, void *self)
 {
-    auto *multi = static_cast<CurlMulti *>(self);
-    if (timeoutMs < 0) {
-        multi->m_timer.stop();
-    } else if (timeoutMs == 0 && multi->m_acting) {
-        // Work that can go on now (transfers just added as others ended):
-        // act() goes on with it before the loop waits again.
-        multi->m_timer.stop();
-        multi->m_kickNow = true;
-    } else {
-        multi->m_timer.start(int(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
-    }
+    static_cast<CurlMulti *>(self)->setTimer(timeoutMs);
     return 0;
 }
 
-void CurlMulti::watchSocket(curl_socket_t socket, int what, Watch *watch)
+void CurlMulti::setTimer(long timeoutMs)
 {
+    if (timeoutMs < 0) {
+        m_timer.stop();
+    } else if (timeoutMs == 0 && m_acting) {
+        // Work that can go on now (transfers just added as others ended):
+        // act() goes on with it before the loop waits again.
+        m_timer.stop();
+        m_kickNow = true;
+    } else {
+        m_timer.start(int(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+    }
+}
+
+void CurlMulti::watchSocket(curl_socket_t socket, int what)
+{
+    if (socket < 0)
+        return;
+    const std::size_t slot = std::size_t(socket);
     if (what == CURL_POLL_REMOVE) {
-        m_watches.erase(socket);
+        if (slot < m_watches.size() && m_watches[slot]) {
+            m_watches[slot]->read.setEnabled(false);
+            m_watches[slot]->write.setEnabled(false);
+        }
         return;
     }
-    // The socket itself is the key: a number libcurl closed and the system
-    // gave out again is a new socket to watch.
-    const auto known = m_watches.find(socket);
-    watch = known == m_watches.end() ? nullptr : known->second.get();
+    if (slot >= m_watches.size())
+        m_watches.resize(slot + 1);
+    std::unique_ptr<Watch> &watch = m_watches[slot];
     if (!watch) {
-        auto made = std::make_unique<Watch>();
-        watch = made.get();
-        made->read = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
-        made->write = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
-        connect(made->read.get(), &QSocketNotifier::activated, this,
-                [this, socket] { act(socket, CURL_CSELECT_IN); });
-        connect(made->write.get(), &QSocketNotifier::activated, this,
-                [this, socket] { act(socket, CURL_CSELECT_OUT); });
-        m_watches[socket] = std::move(made);
-        curl_multi_assign(m_multi, socket, watch);
+        watch = std::make_unique<Watch>(socket);
+        connect(&watch->read, &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_IN); });
+        connect(&watch->write, &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_OUT); });
     }
-    watch->read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
-    watch->write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    watch->read.setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+    watch->write.setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
 }
 
 void CurlMulti::act(curl_socket_t socket, int events)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -42,14 +43,15 @@ private:
 
     static int socketCallback(CURL *easy, curl_socket_t socket, int what, void *self, void *watch);
     static int timerCallback(CURLM *multi, long timeoutMs, void *self);
-    void watchSocket(curl_socket_t socket, int what, Watch *watch);
+    void setTimer(long timeoutMs);
+    void watchSocket(curl_socket_t socket, int what);
     void act(curl_socket_t socket, int events);
     void collectDone();
 
     CURLM *m_multi = nullptr;
     QTimer m_timer;
     std::unordered_map<CURL *, Done> m_transfers;
-    std::unordered_map<curl_socket_t, std::unique_ptr<Watch>> m_watches;
+    std::vector<std::unique_ptr<Watch>> m_watches; // by socket number
     bool m_collecting = false;
     bool m_acting = false;  // inside act()
     bool m_kickNow = false; // libcurl asked to be called again at once

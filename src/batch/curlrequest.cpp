@@ -58,7 +58,7 @@ void CurlRequest::releaseHandle()
     // The next request resets it and sets every option anew; until then it
     // keeps no pointer into this request that libcurl could write through.
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, nullptr);
-    m_transport.giveBack(m_easy);
+    m_transport.giveBack({m_easy, m_profile});
     m_easy = nullptr;
 }
 
@@ -68,8 +68,11 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
         m_transport.multi().remove(m_easy);
         m_running = false;
     }
-    if (!m_easy)
-        m_easy = m_transport.takeHandle();
+    if (!m_easy) {
+        const Transport::Handle handle = m_transport.takeHandle();
+        m_easy = handle.easy;
+        m_profile = handle.profile;
+    }
     m_request = request;
     m_done = std::move(done);
     m_header.clear();
@@ -83,9 +86,18 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
     m_errorText[0] = 0;
 
     CURL *easy = m_easy;
-    curl_easy_reset(easy);
     const bool tls = request.url.scheme() == u"https";
-    m_transport.applyTo(easy, request.toOrigin, tls);
+    // A handle whose options the run's settings set for the same kind of
+    // request needs only the request's own: nearly every request of a run
+    // is of one kind. A login (set here or in the URL) goes with its own
+    // request only: the handle is reset before and after.
+    const int profile
+        = request.login || !request.url.userInfo().isEmpty() ? 0 : Transport::profileOf(request.toOrigin, tls);
+    if (profile == 0 || profile != m_profile) {
+        curl_easy_reset(easy);
+        m_transport.applyTo(easy, request.toOrigin, tls);
+    }
+    m_profile = profile;
     const QByteArray url = request.url.toEncoded(QUrl::RemoveFragment);
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     if (request.method == "HEAD")

@@ -72,6 +72,7 @@ private:
 
     Transport &m_transport;
     CURL *m_easy = nullptr; // from the transport while a request is under way
+    int m_profile = 0;      // what its options were set for (Transport::takeHandle())
     bool m_running = false;
     Request m_request;
     std::function<void()> m_done;

@@ -40,7 +40,7 @@ QUrl baseOf(const QUrl &page, const std::string &base)
 // last URL parsed with the same origin: a crawl keeps one for each of its
 // millions of URLs, nearly all on one site. The URL is taken from its
 // origin's only where that gives exactly the URL the text parses to.
-QUrl sharingOrigin(const QString &text, bool plainPath = false)
+QUrl sharingOrigin(const QString &text)
 {
     static thread_local QString lastOrigin;
     static thread_local QUrl lastUrl;
@@ -51,8 +51,7 @@ QUrl sharingOrigin(const QString &text, bool plainPath = false)
         QUrl url = lastUrl;
         url.setPath(text.mid(pathStart, queryStart < 0 ? -1 : queryStart - pathStart), QUrl::StrictMode);
         url.setQuery(queryStart < 0 ? QString() : text.mid(queryStart + 1), QUrl::StrictMode);
-        // A path of letters, digits, "-._~" and "/" alone reads back as it was.
-        if (url.isValid() && ((plainPath && queryStart < 0) || url.toString(QUrl::FullyEncoded) == text))
+        if (url.isValid() && url.toString(QUrl::FullyEncoded) == text)
             return url;
     }
     QUrl url(text, QUrl::StrictMode);
@@ -74,8 +73,11 @@ SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkRes
     , m_anchors(anchors)
     , m_frontier(m_settings.limits)
     , m_robots(m_settings.productToken)
+    , m_readers(QThread::idealThreadCount() - 1, this, [this](PageWork &work) {
+        work.read = readBody(work.page);
+        work.page.body = QByteArray(); // let go of here, where it was read
+    }, [this] { readsDone(); })
 {
-    m_readers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     m_scopeGiven = !m_settings.scopes.isEmpty();
     if (m_scopeGiven) {
         if (const auto scope = CrawlScope::fromPrefixes(m_settings.scopes, nullptr))
@@ -84,6 +86,15 @@ SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkRes
 }
 
 SiteCrawl::~SiteCrawl() = default;
+
+QString SiteCrawl::keyOf(const Found &link, bool fragmentsInKeys)
+{
+    const LinkTarget &target = link.target;
+    if (fragmentsInKeys && !target.fragment.isEmpty()
+        && (target.kind == LinkTarget::Kind::Http || target.kind == LinkTarget::Kind::File))
+        return link.withFragment.isEmpty() ? target.textWithFragment() : link.withFragment;
+    return target.key();
+}
 
 bool SiteCrawl::isHtml(const CheckOutcome &outcome)
 {
@@ -108,9 +119,9 @@ LinkTarget SiteCrawl::normalised(const LinkTarget &target)
     return normal;
 }
 
-QUrl SiteCrawl::parseNormalised(const QString &text, bool plainPath)
+QUrl SiteCrawl::parseNormalised(const QString &text)
 {
-    return sharingOrigin(text, plainPath);
+    return sharingOrigin(text);
 }
 
 void SiteCrawl::start(const QList<LinkTarget> &startPages)
@@ -341,31 +352,35 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
     page.body = outcome.body; // shared: the scheduler lets its copy go
 
     // Reading a page (tokenising it, resolving and normalising its links)
-    // costs more than fetching it: a worker thread does it while this one
-    // goes on with the transfers. When the workers fall behind, this thread
-    // reads too, so that the bodies waiting stay few.
+    // costs more than fetching it: worker threads do it while this one goes
+    // on with the transfers. When they fall behind, this thread reads too,
+    // so that the bodies waiting stay few.
+    if (page.follow && page.page.depth > 0)
+        page.scope = m_scope; // whole once the start pages are read
     const quint64 turn = m_readsTaken++;
-    if (m_readsQueued >= MaxReadsQueued || m_bytesQueued >= MaxBytesQueued) {
+    if (m_readers.pending() >= MaxReadsQueued || m_bytesQueued >= MaxBytesQueued) {
         PageRead read = readBody(page);
+        page.body = QByteArray();
         readDone(turn, std::move(page), std::move(read));
         return;
     }
-    ++m_readsQueued;
-    m_bytesQueued += page.body.size();
+    PageWork work;
+    work.turn = turn;
+    work.bytes = page.body.size();
+    work.page = std::move(page);
+    m_bytesQueued += work.bytes;
     ++m_pagesInFlight; // until it is read: a layer ends with its last page read
-    m_readers.start([this, turn, page = std::move(page)]() mutable {
-        PageRead read = readBody(page);
-        QMetaObject::invokeMethod(
-            this,
-            [this, turn, page = std::move(page), read = std::move(read)]() mutable {
-                --m_readsQueued;
-                m_bytesQueued -= page.body.size();
-                --m_pagesInFlight;
-                readDone(turn, std::move(page), std::move(read));
-                advance();
-            },
-            Qt::QueuedConnection);
-    });
+    m_readers.add(std::move(work));
+}
+
+void SiteCrawl::readsDone()
+{
+    for (PageWork &work : m_readers.takeDone()) {
+        m_bytesQueued -= work.bytes;
+        --m_pagesInFlight;
+        readDone(work.turn, std::move(work.page), std::move(work.read));
+    }
+    advance();
 }
 
 void SiteCrawl::readDone(quint64 turn, PageToRead page, PageRead read)
@@ -384,19 +399,20 @@ void SiteCrawl::readDone(quint64 turn, PageToRead page, PageRead read)
 
 SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page)
 {
-    std::unique_ptr<CrawlLinks> links;
+    std::unique_ptr<Reader> reader;
     {
-        const QMutexLocker lock(&m_crawlLinksLock);
-        if (!m_crawlLinks.empty()) {
-            links = std::move(m_crawlLinks.back());
-            m_crawlLinks.pop_back();
+        const QMutexLocker lock(&m_readerLock);
+        if (!m_idleReaders.empty()) {
+            reader = std::move(m_idleReaders.back());
+            m_idleReaders.pop_back();
         }
     }
-    if (!links)
-        links = std::make_unique<CrawlLinks>(m_resolver);
-    PageRead read = readBody(page, *links, page.follow, m_settings.keepAnchors);
-    const QMutexLocker lock(&m_crawlLinksLock);
-    m_crawlLinks.push_back(std::move(links));
+    if (!reader)
+        reader = std::make_unique<Reader>(m_resolver);
+    PageRead read = readBody(page, reader->links, page.follow, m_settings.keepAnchors);
+    judge(page, read, *reader);
+    const QMutexLocker lock(&m_readerLock);
+    m_idleReaders.push_back(std::move(reader));
     return read;
 }
 
@@ -420,6 +436,59 @@ SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page, CrawlLinks &reso
     return read;
 }
 
+void SiteCrawl::judge(const PageToRead &page, PageRead &read, Reader &reader) const
+{
+    // Addresses remembered in a generation: a site's pages, a few times over.
+    constexpr qsizetype Generation = 65536;
+    // Only what stays so may be judged here: the scope past the start pages
+    // is whole, a page settled stays settled, and a number the caller gave
+    // stands for the whole run. The crawl's thread judges the rest in turn.
+    for (qsizetype i = 0; i < read.found.size(); ++i) {
+        Found &each = read.found[i];
+        const bool web = each.target.kind == LinkTarget::Kind::Http;
+        // What was learnt of the address before, where its key is its text.
+        Judged *memo = nullptr;
+        if (web && (!m_settings.fragmentsInKeys || each.target.fragment.isEmpty())) {
+            const QString &text = each.target.text;
+            auto entry = reader.judged.find(text);
+            if (entry == reader.judged.end()) {
+                if (reader.judged.size() >= Generation) {
+                    reader.judgedBefore = std::move(reader.judged);
+                    reader.judged = {};
+                }
+                entry = reader.judged.insert(text, reader.judgedBefore.value(text));
+            }
+            memo = &*entry; // good until the next insert
+        }
+        bool candidate = false;
+        if (m_settings.recurse && web) {
+            // Past the start pages a link outside the scope will never be
+            // read, and may be checked at once.
+            if (page.scope && !page.scope->containsNormalised(each.target.text)) {
+                each.outsideScope = true;
+            } else if (!memo || !memo->settled) {
+                const bool settled = m_frontier.settled(each.target.text);
+                if (memo)
+                    memo->settled = settled;
+                candidate = !settled;
+            }
+        }
+        if (candidate)
+            read.candidates.push_back(i);
+        if (memo && memo->known >= 0) {
+            each.known = memo->known;
+        } else if (m_settings.knownAs) {
+            each.known = m_settings.knownAs(keyOf(each, m_settings.fragmentsInKeys));
+            if (memo)
+                memo->known = each.known;
+        }
+        // Let go of here, where it was made: the crawl's thread needs only
+        // the number of a known link it has no more to do with.
+        if (each.known >= 0 && !each.outsideScope && !candidate)
+            each.target = LinkTarget();
+    }
+}
+
 void SiteCrawl::pageRead(const PageToRead &page, PageRead read)
 {
     const QString &key = page.page.normalised;
@@ -430,23 +499,13 @@ void SiteCrawl::pageRead(const PageToRead &page, PageRead read)
     }
     if (!page.follow)
         return;
-    QList<Found> found = std::move(read.found);
-    for (Found &each : found) {
-        if (m_settings.recurse && each.target.kind == LinkTarget::Kind::Http) {
-            // Past the start pages the scope is whole: a link outside it
-            // will never be read, and may be checked at once.
-            if (page.page.depth > 0 && !m_scope.containsNormalised(each.target.text))
-                each.outsideScope = true;
-            else
-                addCandidate(each.target, page.page.depth + 1);
-        }
-    }
+    // The links judged where the page was read to be no new page need
+    // nothing here; the others may be, now that the pages before this one
+    // have had their turn.
+    for (const qsizetype i : read.candidates)
+        addCandidate(read.found.at(i).target, page.page.depth + 1);
     // Every place on the page names it: one shared copy of its address.
-    emit linksFound(page.finalUrl == key ? key : page.finalUrl, found);
-    // What is left of the links (memory made by the worker, references to
-    // what the run keeps) is let go of there too, off this thread.
-    if (!found.isEmpty())
-        m_readers.start([dropped = std::move(found)]() {});
+    emit linksFound(page.finalUrl == key ? key : page.finalUrl, read.found);
 }
 
 void SiteCrawl::robotsDone(int job, const JobInfo &info)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchworkers.h"
 #include "crawlfrontier.h"
 #include "crawlscope.h"
 #include "linkresolver.h"
@@ -16,11 +17,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CheckScheduler;
@@ -36,13 +38,30 @@ class PageAnchors;
 // is asked for once; a page it keeps out is not requested. Sitemaps (given,
 // or named by a robots.txt) add their URLs as start points. Links that are
 // not read are for the caller to check. A page's body is read (tokenised,
-// its links resolved) on a worker thread; its links are handed on, on the
-// object's own thread, in the order the pages came.
+// its links resolved, and judged as far as can be done there: outside the
+// scope, leading to a page known already, known to the caller) on a worker
+// thread; its links are handed on, on the object's own thread, in the order
+// the pages came.
 class SiteCrawl : public QObject
 {
     Q_OBJECT
 
 public:
+    // A link found on a page read (or a URL a sitemap lists), resolved.
+    struct Found
+    {
+        LinkTarget target; // empty where known says what it is and the crawl needs nothing of it
+        int line = 0;
+        int column = 0;
+        bool outsideScope = false; // a web link the crawl will not read
+        // With keepAnchors, a web target's text and "#fragment" when it has
+        // one (made where the page is read); empty otherwise.
+        QString withFragment = {};
+        // What Settings::knownAs gave for it where the page was read: the
+        // run's number for a link it knew by then, -1 for one it did not.
+        int known = -1;
+    };
+
     struct Settings
     {
         bool recurse = false;       // false: only sitemaps are read
@@ -54,18 +73,13 @@ public:
         QStringList sitemaps;       // --sitemap URLs
         bool keepAnchors = false;   // the fragment names of every page read go to the anchors
         qsizetype pageLimit = 32 * 1024 * 1024;
-    };
-
-    // A link found on a page read (or a URL a sitemap lists), resolved.
-    struct Found
-    {
-        LinkTarget target;
-        int line = 0;
-        int column = 0;
-        bool outsideScope = false; // a web link the crawl will not read
-        // With keepAnchors, a web target's text and "#fragment" when it has
-        // one (made where the page is read); empty otherwise.
-        QString withFragment = {};
+        // Whether the caller tells links with fragments apart (keyOf()).
+        bool fragmentsInKeys = false;
+        // The caller's number for a link it knows already, by its key
+        // (keyOf()), -1 for one it does not: asked where pages are read, on
+        // worker threads, so that the caller's own thread need not look every
+        // link up. Thread-safe; a number once given stands for good.
+        std::function<int(const QString &key)> knownAs;
     };
 
     SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkResolver &resolver, PageAnchors &anchors,
@@ -76,9 +90,12 @@ public:
     // other targets, and those that carry a login, as they are.
     static LinkTarget normalised(const LinkTarget &target);
     // A URL normalised already (normaliseUrl's text), parsed; its scheme and
-    // host share memory with the last one parsed on this thread. plainPath:
-    // its path is only letters, digits, "-._~" and "/", and it has no query.
-    static QUrl parseNormalised(const QString &text, bool plainPath = false);
+    // host share memory with the last one parsed on this thread.
+    static QUrl parseNormalised(const QString &text);
+
+    // A link's key: LinkTarget::key(), and where fragments are told apart,
+    // a URL's "#fragment" with it.
+    static QString keyOf(const Found &link, bool fragmentsInKeys);
 
     // Whether an answer is an HTML page: its Content-Type says so, or it
     // says nothing and the body starts like one.
@@ -134,7 +151,8 @@ private:
     // What is made of a page's body, off the event loop's thread where it can.
     struct PageRead
     {
-        QList<Found> found;               // resolved and normalised; outsideScope not yet judged
+        QList<Found> found;                // resolved and normalised, outsideScope judged
+        std::vector<qsizetype> candidates; // those of found that may be pages not known yet
         std::vector<quint64> anchorHashes; // with keepAnchors
     };
     // A page read for its links (follow) or only for its fragment names.
@@ -143,13 +161,51 @@ private:
         CrawlFrontier::Page page;
         QString finalUrl; // normalised
         QUrl self;        // its address after redirects
-        QByteArray body;
+        QByteArray body;  // let go of once read
         bool follow = false;
+        // Past the start pages, where its links are followed: the scope,
+        // whole by then, that its links are judged by.
+        std::optional<CrawlScope> scope;
+    };
+    // A page on its way through a worker thread.
+    struct PageWork
+    {
+        quint64 turn = 0;
+        qsizetype bytes = 0; // its body's size
+        PageToRead page;
+        PageRead read;
+    };
+    // What is known of an address a reading thread met lately: only what
+    // stays so once it is so.
+    struct Judged
+    {
+        int known = -1;
+        bool settled = false;
+    };
+    // What each thread reading pages keeps from page to page.
+    struct Reader
+    {
+        explicit Reader(const LinkResolver &resolver)
+            : links(resolver)
+        {
+        }
+        CrawlLinks links;
+        // By the address's text (its key): those met lately, and before
+        // them the older ones, dropped a generation at a time.
+        QHash<QString, Judged> judged;
+        QHash<QString, Judged> judgedBefore;
     };
     static PageRead readBody(const PageToRead &page, CrawlLinks &resolver, bool links, bool anchors);
+    // Reads the page on any thread, and judges its links as far as that can
+    // be done there (see judge()).
     PageRead readBody(const PageToRead &page);
+    // Which links lie outside the scope, which may lead to pages not known
+    // yet, and what the caller knows them as; a link the crawl's thread then
+    // needs nothing of gives up its target.
+    void judge(const PageToRead &page, PageRead &read, Reader &reader) const;
 
     void pageDone(int job, const JobInfo &info);
+    void readsDone();
     void readDone(quint64 turn, PageToRead page, PageRead read);
     void pageRead(const PageToRead &page, PageRead read);
     void robotsDone(int job, const JobInfo &info);
@@ -182,13 +238,12 @@ private:
     bool m_streaming = false; // pages found are read at once, not layer by layer
     bool m_layerOpen = false; // a layer's pages are queued or under way
     bool m_finished = false;
-    int m_readsQueued = 0; // pages handed to m_readers and not back yet
-    qsizetype m_bytesQueued = 0; // their bodies' sizes
+    qsizetype m_bytesQueued = 0; // the bodies' sizes of the pages with m_readers
     quint64 m_readsTaken = 0;    // pages handed on for reading, each with its turn
     quint64 m_readsGiven = 0;    // the turn whose links come next
     std::map<quint64, std::pair<PageToRead, PageRead>> m_readsWaiting; // read before their turn
-    QMutex m_crawlLinksLock;
-    std::vector<std::unique_ptr<CrawlLinks>> m_crawlLinks; // one for each thread reading a page now
-    // Last: it waits for its readers before the rest goes.
-    QThreadPool m_readers;
+    QMutex m_readerLock;
+    std::vector<std::unique_ptr<Reader>> m_idleReaders; // one for each thread that has read a page
+    // Last: it waits for its workers before the rest goes.
+    BatchWorkers<PageWork> m_readers;
 };

@@ -70,8 +70,8 @@ Transport::Transport(const TransportSettings &settings)
 
 Transport::~Transport()
 {
-    for (CURL *easy : m_idleHandles)
-        curl_easy_cleanup(easy);
+    for (const Handle &handle : m_idleHandles)
+        curl_easy_cleanup(handle.easy);
     curl_easy_cleanup(m_cookieHandle);
     curl_slist_free_all(m_headers);
     curl_slist_free_all(m_headersElsewhere);
@@ -170,17 +170,17 @@ void Transport::addCookieLine(const QByteArray &line)
     curl_easy_setopt(m_cookieHandle, CURLOPT_COOKIELIST, line.constData());
 }
 
-CURL *Transport::takeHandle()
+Transport::Handle Transport::takeHandle()
 {
     if (m_idleHandles.empty())
-        return curl_easy_init();
-    CURL *easy = m_idleHandles.back();
+        return {curl_easy_init(), 0};
+    const Handle handle = m_idleHandles.back();
     m_idleHandles.pop_back();
-    return easy;
+    return handle;
 }
 
-void Transport::giveBack(CURL *easy)
+void Transport::giveBack(const Handle &handle)
 {
     // As many as were ever in flight at once stay.
-    m_idleHandles.push_back(easy);
+    m_idleHandles.push_back(handle);
 }

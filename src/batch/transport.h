@@ -39,9 +39,17 @@ public:
 
     // An easy handle for one request after another, and back when done:
     // handles are kept for the next check, so that a long run does not
-    // allocate and free libcurl's buffers for every URL.
-    CURL *takeHandle();
-    void giveBack(CURL *easy);
+    // allocate and free libcurl's buffers for every URL. Each comes with the
+    // profile its options were last set for by applyTo() (profileOf()), 0
+    // for none known: a request of the same profile sets only its own.
+    struct Handle
+    {
+        CURL *easy = nullptr;
+        int profile = 0;
+    };
+    Handle takeHandle();
+    void giveBack(const Handle &handle);
+    static int profileOf(bool toOrigin, bool tls) { return 1 | (toOrigin ? 2 : 0) | (tls ? 4 : 0); }
 
     // Cookies in Netscape's cookie file format, one per line, as curl keeps
     // them; and cookies given in that format (or as Set-Cookie lines).
@@ -61,5 +69,5 @@ private:
     // --ca-file's authorities (beside the system's file when there is no folder).
     std::unique_ptr<QTemporaryFile> m_authorities;
     QByteArray m_authoritiesPath;
-    std::vector<CURL *> m_idleHandles;
+    std::vector<Handle> m_idleHandles;
 };

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 // "url@depth" offers in order; what each gave and what was queued.
@@ -40,31 +42,33 @@ void TstCrawlFrontier::offers_data()
     QTest::addColumn<QStringList>("queued"); // shallowest first
     QTest::addColumn<int>("beyondDepth");
     QTest::addColumn<int>("beyondPages");
+    QTest::addColumn<QStringList>("settled"); // those of the offered that settled() names
 
     QTest::newRow("each page once") << -1 << 100
                                     << QList<Step>{{"/a", 1, Offer::Queued}, {"/b", 1, Offer::Queued},
                                                    {"/a", 2, Offer::Known}, {"/b", 0, Offer::Known}}
-                                    << QStringList{"/a", "/b"} << 0 << 0;
+                                    << QStringList{"/a", "/b"} << 0 << 0 << QStringList{"/a", "/b"};
     QTest::newRow("deeper than the limit") << 1 << 100
                                            << QList<Step>{{"/a", 1, Offer::Queued}, {"/deep", 2, Offer::BeyondDepth},
                                                           {"/deep", 3, Offer::Known}, {"/other", 2, Offer::BeyondDepth}}
-                                           << QStringList{"/a"} << 2 << 0;
+                                           << QStringList{"/a"} << 2 << 0 << QStringList{"/a"};
     QTest::newRow("too deep, then found nearer the start")
         << 1 << 100
         << QList<Step>{{"/deep", 2, Offer::BeyondDepth}, {"/deep", 1, Offer::Queued}, {"/deep", 0, Offer::Known}}
-        << QStringList{"/deep"} << 0 << 0;
+        << QStringList{"/deep"} << 0 << 0 << QStringList{"/deep"};
     QTest::newRow("the page limit") << -1 << 2
                                     << QList<Step>{{"/a", 0, Offer::Queued}, {"/b", 1, Offer::Queued},
                                                    {"/c", 1, Offer::BeyondPages}, {"/c", 1, Offer::Known},
                                                    {"/d", 2, Offer::BeyondPages}}
-                                    << QStringList{"/a", "/b"} << 0 << 2;
+                                    << QStringList{"/a", "/b"} << 0 << 2 << QStringList{"/a", "/b", "/c", "/d"};
     QTest::newRow("too deep, found again when the limit is reached")
         << 1 << 1 << QList<Step>{{"/deep", 2, Offer::BeyondDepth}, {"/a", 1, Offer::Queued}, {"/deep", 1, Offer::BeyondPages}}
-        << QStringList{"/a"} << 0 << 1;
+        << QStringList{"/a"} << 0 << 1 << QStringList{"/deep", "/a"};
     QTest::newRow("queued shallowest first") << -1 << 100
                                              << QList<Step>{{"/two", 2, Offer::Queued}, {"/zero", 0, Offer::Queued},
                                                             {"/one", 1, Offer::Queued}}
-                                             << QStringList{"/zero", "/one", "/two"} << 0 << 0;
+                                             << QStringList{"/zero", "/one", "/two"} << 0 << 0
+                                             << QStringList{"/two", "/zero", "/one"};
 }
 
 void TstCrawlFrontier::offers()
@@ -75,12 +79,26 @@ void TstCrawlFrontier::offers()
     QFETCH(QStringList, queued);
     QFETCH(int, beyondDepth);
     QFETCH(int, beyondPages);
+    QFETCH(QStringList, settled);
 
     CrawlFrontier frontier({maxDepth, maxPages});
+    QStringList offered;
     for (const Step &step : steps) {
         const QString url = QStringLiteral("http://h") + step.url;
         QCOMPARE(frontier.offer(QUrl(url), url, step.depth), step.expected);
+        if (!offered.contains(step.url))
+            offered.append(step.url);
     }
+    // Asked from another thread, as the threads that read pages ask.
+    QStringList settledNow;
+    std::thread asking([&] {
+        for (const QString &url : std::as_const(offered)) {
+            if (frontier.settled(QStringLiteral("http://h") + url))
+                settledNow.append(url);
+        }
+    });
+    asking.join();
+    QCOMPARE(settledNow, settled);
     QStringList taken;
     for (const CrawlFrontier::Page &page : frontier.takeQueued())
         taken.append(page.normalised.mid(8));

@@ -2,7 +2,8 @@
 // exactly what LinkResolver::resolve() and SiteCrawl::normalised() give for
 // each on its own: each link is resolved twice on one page, and again from
 // a page in the same folder and from one elsewhere, all checked against
-// the full way; with and without fragment links, with a <base>.
+// the full way (a web target's text standing for its URL where it comes
+// unparsed); with and without fragment links, with a <base>.
 #include "linkresolver.h"
 #include "crawllinks.h"
 #include "sitecrawl.h"
@@ -71,8 +72,12 @@ void TstCrawlLinks::sameAsResolving()
                 QCOMPARE(got.text, expected.text);
                 QCOMPARE(got.fragment, expected.fragment);
                 QCOMPARE(got.detail, expected.detail);
-                QCOMPARE(got.url, expected.url);
-                QCOMPARE(got.url.toString(QUrl::FullyEncoded), expected.url.toString(QUrl::FullyEncoded));
+                // A web target may come unparsed: its text is its URL.
+                const QUrl gotUrl = got.kind == LinkTarget::Kind::Http && got.url.isEmpty()
+                                        ? QUrl(got.text, QUrl::StrictMode)
+                                        : got.url;
+                QCOMPARE(gotUrl, expected.url);
+                QCOMPARE(gotUrl.toString(QUrl::FullyEncoded), expected.url.toString(QUrl::FullyEncoded));
             }
         }
     }

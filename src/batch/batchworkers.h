@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QObject>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Work on a stream of items off the owner's thread, handed over in batches
+// both ways. A worker takes the items waiting one after another until none
+// is left; one more is started only when an item waits and fewer are at work
+// than may be. The items done wait for the owner's thread, which is told once
+// (ready() is queued to it) and then takes all that are done by the time it
+// looks; while more items wait, it is told only every few. So a busy owner
+// takes many at a time, and a stream of small items costs a wake-up for each
+// batch, not two for each item.
+template<class Item>
+class BatchWorkers
+{
+public:
+    // work runs on a worker thread; ready on the owner's thread, when
+    // takeDone() has something to give.
+    BatchWorkers(int threads, QObject *owner, std::function<void(Item &)> work, std::function<void()> ready)
+        : m_threads(std::max(1, threads))
+        , m_owner(owner)
+        , m_work(std::move(work))
+        , m_ready(std::move(ready))
+    {
+        m_pool.setMaxThreadCount(m_threads);
+    }
+
+    // Waits for the workers; items not done are dropped.
+    ~BatchWorkers()
+    {
+        {
+            const QMutexLocker lock(&m_lock);
+            m_waiting.clear();
+        }
+        m_pool.waitForDone();
+    }
+
+    BatchWorkers(const BatchWorkers &) = delete;
+    BatchWorkers &operator=(const BatchWorkers &) = delete;
+
+    void add(Item item)
+    {
+        const QMutexLocker lock(&m_lock);
+        m_waiting.push_back(std::move(item));
+        ++m_given;
+        if (m_working < m_threads) {
+            ++m_working;
+            m_pool.start([this] { drain(); });
+        }
+    }
+
+    // The items done since the last call, in the order they were done.
+    std::vector<Item> takeDone()
+    {
+        const QMutexLocker lock(&m_lock);
+        std::vector<Item> done = std::move(m_done);
+        m_done = {};
+        m_readyQueued = false;
+        m_given -= qsizetype(done.size());
+        return done;
+    }
+
+    // Items given and not taken back yet.
+    qsizetype pending() const
+    {
+        const QMutexLocker lock(&m_lock);
+        return m_given;
+    }
+
+private:
+    static constexpr qsizetype BatchSize = 16;
+
+    void drain()
+    {
+        QMutexLocker lock(&m_lock);
+        while (!m_waiting.empty()) {
+            Item item = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            m_work(item);
+            lock.relock();
+            m_done.push_back(std::move(item));
+            // While more wait, the owner hears of a few done at a time.
+            if (!m_readyQueued && (m_waiting.empty() || qsizetype(m_done.size()) >= BatchSize)) {
+                m_readyQueued = true;
+                // Dropped with the owner: this object is the owner's.
+                QMetaObject::invokeMethod(m_owner, [this] { m_ready(); }, Qt::QueuedConnection);
+            }
+        }
+        --m_working;
+    }
+
+    const int m_threads;
+    QObject *const m_owner;
+    const std::function<void(Item &)> m_work;
+    const std::function<void()> m_ready;
+    mutable QMutex m_lock;
+    std::deque<Item> m_waiting;
+    std::vector<Item> m_done;
+    qsizetype m_given = 0; // added and not taken back
+    int m_working = 0;     // workers started and not finished
+    bool m_readyQueued = false;
+    // Last: its threads end before the rest goes.
+    QThreadPool m_pool;
+};
