@@ -240,6 +240,8 @@ void TstTransport::headersAndLogins()
     transport.userAgent = "tester/1";
     CheckScheduler scheduler(limits(1, 1), settings(), transport);
     scheduler.add(urlOf(server.url("/in")));
+    // One request at a time, so /in's handle is reused for the next.
+    scheduler.add(urlOf(other.url("/unmatched")));
     scheduler.add(urlOf(server.url("/away")));
     scheduler.add(QUrl(QStringLiteral("http://bob:pa55@127.0.0.3:%1/userinfo").arg(other.serverPort())));
     QVERIFY(runUntilDone(scheduler, 15000));
@@ -251,16 +253,22 @@ void TstTransport::headersAndLogins()
         QCOMPARE(fieldOf(request.bytes, "Authorization"), "Basic " + QByteArray("alice:s3cr3t:pw").toBase64());
         QCOMPARE(fieldOf(request.bytes, "User-Agent"), QByteArray("tester/1"));
     }
-    QCOMPARE(other.requests().size(), 2);
-    const QByteArray landed = other.requests().at(0).bytes;
-    QCOMPARE(other.requests().at(0).path, QByteArray("/landed"));
+    QCOMPARE(other.requests().size(), 3);
+    // A host the login's pattern does not match gets no login, though the
+    // handle it went out on carried one the request before.
+    const QByteArray unmatched = other.requests().at(0).bytes;
+    QCOMPARE(other.requests().at(0).path, QByteArray("/unmatched"));
+    QVERIFY2(fieldOf(unmatched, "Authorization").isNull(), unmatched.constData());
+    QCOMPARE(fieldOf(unmatched, "X-Team"), QByteArray("links"));
+    const QByteArray landed = other.requests().at(1).bytes;
+    QCOMPARE(other.requests().at(1).path, QByteArray("/landed"));
     QCOMPARE(fieldOf(landed, "X-Team"), QByteArray("links"));
     QVERIFY2(fieldOf(landed, "Authorization").isNull(), landed.constData());
     QVERIFY2(fieldOf(landed, "Cookie").isNull(), landed.constData());
     // A login in the URL is sent to its host, and shown nowhere.
-    QCOMPARE(fieldOf(other.requests().at(1).bytes, "Authorization"), "Basic " + QByteArray("bob:pa55").toBase64());
-    QCOMPARE(scheduler.result(1).outcome.status, 200);
+    QCOMPARE(fieldOf(other.requests().at(2).bytes, "Authorization"), "Basic " + QByteArray("bob:pa55").toBase64());
     QCOMPARE(scheduler.result(2).outcome.status, 200);
+    QCOMPARE(scheduler.result(3).outcome.status, 200);
 }
 
 void TstTransport::cookiesGoBackToTheirHost()
