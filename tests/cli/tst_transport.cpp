@@ -344,8 +344,12 @@ void TstTransport::rateLimit_data()
     QTest::addColumn<int>("perHost");
     QTest::addColumn<int>("leastGapMs");    // between any two requests to the host
 
-    QTest::newRow("5 a second") << 5.0 << false << 8 << 190;
-    QTest::newRow("a fraction: 2.5 a second") << 2.5 << false << 8 << 390;
+    // The gaps are measured where the requests arrive, so each may be short
+    // of the interval by the difference in their way there: the first one
+    // also opens the connection, which on a loaded machine, or under a
+    // sanitizer, took 15 ms more than the next.
+    QTest::newRow("5 a second") << 5.0 << false << 8 << 170;
+    QTest::newRow("a fraction: 2.5 a second") << 2.5 << false << 8 << 360;
     // One at a time, so that the later ones start after the 429.
     QTest::newRow("429 slows its host for the rest of the run") << 0.0 << true << 1 << 950;
 }
