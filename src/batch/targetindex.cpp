@@ -98,16 +98,7 @@ TargetIndex::Found TargetIndex::findOrAdd(QStringView key)
 void TargetIndex::findOrAdd(std::span<const QStringView> keys, std::span<Found> found)
 {
     Q_ASSERT(found.size() >= keys.size());
-    constexpr std::size_t Group = 16;
-    std::array<std::uint64_t, Group> hashes;
-    for (std::size_t first = 0; first < keys.size(); first += Group) {
-        const std::size_t count = std::min(Group, keys.size() - first);
-        for (std::size_t i = 0; i < count; ++i)
-            hashes[i] = hashOf(keys[first + i]);
-        prefetch(hashes.data(), count);
-        for (std::size_t i = 0; i < count; ++i)
-            found[first + i] = findOrAdd(hashes[i], keys[first + i]);
-    }
+    inGroups(keys, [&](std::size_t i, std::uint64_t hash) { found[i] = findOrAdd(hash, keys[i]); });
 }
 
 TargetIndex::Found TargetIndex::findOrAdd(std::uint64_t hash, QStringView key)
@@ -129,6 +120,12 @@ int TargetIndex::value(const QString &key) const
 void TargetIndex::values(std::span<const QString> keys, std::span<int> indexes) const
 {
     Q_ASSERT(indexes.size() >= keys.size());
+    inGroups(keys, [&](std::size_t i, std::uint64_t hash) { indexes[i] = valueOf(hash, keys[i]); });
+}
+
+template<class Key, class Visit>
+void TargetIndex::inGroups(std::span<const Key> keys, Visit visit) const
+{
     constexpr std::size_t Group = 16;
     std::array<std::uint64_t, Group> hashes;
     for (std::size_t first = 0; first < keys.size(); first += Group) {
@@ -137,7 +134,7 @@ void TargetIndex::values(std::span<const QString> keys, std::span<int> indexes) 
             hashes[i] = hashOf(keys[first + i]);
         prefetch(hashes.data(), count);
         for (std::size_t i = 0; i < count; ++i)
-            indexes[first + i] = valueOf(hashes[i], keys[first + i]);
+            visit(first + i, hashes[i]);
     }
 }
 

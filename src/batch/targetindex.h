@@ -111,6 +111,10 @@ private:
     // Asks memory for the home slots of keys with these hashes, then for the
     // characters of the keys they hold: see values().
     void prefetch(const std::uint64_t *hashes, std::size_t count) const;
+    // Calls visit(i, hash of keys[i]) for every key, a group at a time, each
+    // group's memory asked for (prefetch()) before any of it is visited.
+    template<class Key, class Visit>
+    void inGroups(std::span<const Key> keys, Visit visit) const;
     struct AddressShard
     {
         KeyShard keys; // its index: in addresses
