@@ -1,23 +1,31 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <curl/curl.h>
 
+#include <condition_variable>
 #include <functional>
-#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-class QSocketNotifier;
-
-// libcurl's multi interface driven by Qt's event loop: libcurl says which
-// sockets it waits on and for how long, a QSocketNotifier pair per socket and
-// one single-shot QTimer tell it when to go on, and every transfer that ends
-// is handed back to whoever added it. libcurl owns the connections: it keeps
-// them open for reuse, multiplexes HTTP/2 streams over one, and races IPv6
-// against IPv4.
+// libcurl's multi interface on a thread of its own. The owner's thread adds
+// prepared easy handles; the transport thread waits in one poll() on the
+// sockets libcurl names through its socket callback, for as long as its
+// next timer allows, tells libcurl of each socket that is ready (which moves
+// the bytes and calls the handles' header and body callbacks there), and
+// hands the transfers that ended back to the owner's thread in batches,
+// where each one's done is called. So the owner's thread spends nothing on
+// sockets, timers or protocol work, and a batch of answers costs it one
+// wake-up. libcurl owns the connections: it keeps them open for reuse,
+// multiplexes HTTP/2 streams over one, and races IPv6 against IPv4.
+//
+// While a transfer runs, its easy handle and whatever its callbacks write to
+// belong to the transport thread; they are the owner's again when done is
+// called or remove() returns.
 class CurlMulti : public QObject
 {
     Q_OBJECT
@@ -30,29 +38,62 @@ public:
     CurlMulti(const CurlMulti &) = delete;
     CurlMulti &operator=(const CurlMulti &) = delete;
 
-    // Starts a transfer on a prepared easy handle; done is called once, from
-    // the event loop, when it has ended. The handle stays the caller's.
+    // Starts a transfer on a prepared easy handle; done is called once, on
+    // the owner's thread from its event loop, when it has ended. The handle
+    // stays the caller's.
     void add(CURL *easy, Done done);
-    // Stops a transfer that has not ended; done is not called.
+    // Stops a transfer that has not ended, and returns once the transport
+    // thread has let go of it; done is not called.
     void remove(CURL *easy);
 
     int running() const { return int(m_transfers.size()); }
 
 private:
-    struct Watch;
+    struct Ended
+    {
+        CURL *easy;
+        CURLcode result;
+    };
 
     static int socketCallback(CURL *easy, curl_socket_t socket, int what, void *self, void *watch);
-    static int timerCallback(CURLM *multi, long timeoutMs, void *self);
-    void setTimer(long timeoutMs);
-    void watchSocket(curl_socket_t socket, int what);
+
+    // On the transport thread.
+    void run();
+    // The handles the owner added or removed; false once it is to stop.
+    bool takeRequests();
+    // How long poll() may wait: until libcurl's next timer runs out.
+    int waitMs() const;
     void act(curl_socket_t socket, int events);
-    void collectDone();
+    void collectEnded();
+
+    // On the owner's thread.
+    void wake();
+    // Calls done for each transfer that ended.
+    void deliverEnded();
 
     CURLM *m_multi = nullptr;
-    QTimer m_timer;
+    int m_wakeFd = -1; // an eventfd: the owner has asked for something
+
+    // The transport thread's: the sockets libcurl waits on, with what it
+    // waits for (CURL_POLL_IN, _OUT, _INOUT).
+    std::unordered_map<curl_socket_t, int> m_sockets;
+
+    // The owner's.
     std::unordered_map<CURL *, Done> m_transfers;
-    std::vector<std::unique_ptr<Watch>> m_watches; // by socket number
-    bool m_collecting = false;
-    bool m_acting = false;  // inside act()
-    bool m_kickNow = false; // libcurl asked to be called again at once
+    std::vector<Ended> m_delivering; // the batch whose dones are being called
+    bool m_deliverAgain = false;     // a nested loop asked for a delivery meanwhile
+
+    // Between the two threads, under m_lock.
+    std::mutex m_lock;
+    std::condition_variable m_removed;
+    std::vector<CURL *> m_toAdd;
+    std::vector<CURL *> m_toRemove;
+    std::vector<Ended> m_ended;
+    quint64 m_removalsAsked = 0;
+    quint64 m_removalsDone = 0;
+    bool m_woken = false;          // the transport thread will look at the requests
+    bool m_deliveryQueued = false; // the owner's thread will look at m_ended
+    bool m_stop = false;
+
+    std::thread m_thread; // last: it starts once the rest is ready
 };

@@ -19,7 +19,9 @@ class Transport;
 // costs no more memory than the limit. Without a body wanted the first bytes
 // of one are read and dropped (a short one keeps the connection usable) and
 // the transfer then stops. Easy handles are the transport's: one is taken
-// for each request and given back when it ends.
+// for each request and given back when it ends. While the request runs, its
+// header and body are written on the transport's thread (see CurlMulti),
+// and read here only once it has ended.
 class CurlRequest
 {
 public:

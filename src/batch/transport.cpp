@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <mutex>
+
 namespace {
 
 // Headers a redirect to another host does not carry, as curl does not.
@@ -51,6 +53,20 @@ QByteArray lookupFolder()
     return any ? path : QByteArray();
 }
 
+// The share's data is used from the transport thread, by every transfer,
+// and from the owner's, by the cookie handle: each kind under its own lock.
+std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+
+void lockShare(CURL *, curl_lock_data data, curl_lock_access, void *)
+{
+    shareLocks[data].lock();
+}
+
+void unlockShare(CURL *, curl_lock_data data, void *)
+{
+    shareLocks[data].unlock();
+}
+
 } // namespace
 
 Transport::Transport(const TransportSettings &settings)
@@ -58,6 +74,8 @@ Transport::Transport(const TransportSettings &settings)
 {
     // CurlMulti has initialised libcurl.
     m_share = curl_share_init();
+    curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &lockShare);
+    curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &unlockShare);
     curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     m_cookieHandle = curl_easy_init();
