@@ -37,18 +37,26 @@ CurlMulti::CurlMulti(QObject *parent)
 
 CurlMulti::~CurlMulti()
 {
+    stop();
+    curl_multi_cleanup(m_multi);
+    close(m_wakeFd);
+}
+
+void CurlMulti::stop()
+{
+    if (!m_thread.joinable())
+        return;
     {
         const std::lock_guard lock(m_lock);
         m_stop = true;
     }
     wake();
     m_thread.join();
-    // What still runs is removed here, on the only thread left.
+    // What still runs is removed here, on the only thread left; it never
+    // reports.
     for (const auto &[easy, done] : m_transfers)
         curl_multi_remove_handle(m_multi, easy);
     m_transfers.clear();
-    curl_multi_cleanup(m_multi);
-    close(m_wakeFd);
 }
 
 void CurlMulti::wake()
@@ -60,6 +68,7 @@ void CurlMulti::wake()
 
 void CurlMulti::add(CURL *easy, Done done)
 {
+    Q_ASSERT(m_thread.joinable()); // not after stop()
     m_transfers[easy] = std::move(done);
     bool wakeUp = false;
     {

@@ -48,6 +48,12 @@ public:
 
     int running() const { return int(m_transfers.size()); }
 
+    // Ends the transport thread, and with it every transfer under way (none
+    // reports); nothing may be added after. The destructor does it too, but
+    // whoever shares data with the transfers (a share handle) lets go of it
+    // only after this.
+    void stop();
+
 private:
     struct Ended
     {

@@ -88,6 +88,9 @@ Transport::Transport(const TransportSettings &settings)
 
 Transport::~Transport()
 {
+    // No transfer may touch the share, nor a connection of one close, while
+    // it goes.
+    m_multi.stop();
     for (const Handle &handle : m_idleHandles)
         curl_easy_cleanup(handle.easy);
     curl_easy_cleanup(m_cookieHandle);
