@@ -196,18 +196,53 @@ QByteArray csvRecord(const CheckResult &result)
     return record;
 }
 
-QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summary)
+namespace {
+
+// An indented document's lines, each but the first (or all) indented by
+// one more level per depth, without its final line break: as it is written
+// nested that deep in another.
+QByteArray nested(const QJsonObject &object, int depth, bool firstLineToo)
 {
-    QJsonArray list;
-    for (const CheckResult &result : results)
-        list.append(jsonResult(result));
+    QByteArray document = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    document.chop(1);
+    const QByteArray indent(4 * depth, ' ');
+    QByteArray out;
+    out.reserve(document.size() + document.count('\n') * indent.size() + indent.size());
+    if (firstLineToo)
+        out += indent;
+    for (qsizetype from = 0;;) {
+        const qsizetype end = document.indexOf('\n', from);
+        out += QByteArrayView(document).sliced(from, (end < 0 ? document.size() : end) - from);
+        if (end < 0)
+            break;
+        out += '\n';
+        out += indent;
+        from = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray jsonReportStart()
+{
+    return "{\n    \"results\": [\n";
+}
+
+QByteArray jsonReportEntry(const CheckResult &result, bool first)
+{
+    return (first ? QByteArray() : QByteArrayLiteral(",\n")) + nested(jsonResult(result), 2, true);
+}
+
+QByteArray jsonReportEnd(const RunSummary &summary, bool anyEntry)
+{
     const QJsonObject counts{
         {QStringLiteral("total"), summary.total},     {QStringLiteral("ok"), summary.ok},
         {QStringLiteral("broken"), summary.broken},   {QStringLiteral("skipped"), summary.skipped},
         {QStringLiteral("seconds"), summary.seconds},
     };
-    return QJsonDocument(QJsonObject{{QStringLiteral("summary"), counts}, {QStringLiteral("results"), list}})
-        .toJson(QJsonDocument::Indented);
+    return (anyEntry ? QByteArrayLiteral("\n") : QByteArray()) + "    ],\n    \"summary\": " + nested(counts, 1, false)
+           + "\n}\n";
 }
 
 QJsonObject jsonResult(const CheckResult &result)

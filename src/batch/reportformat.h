@@ -24,10 +24,15 @@ QByteArray csvRecord(const CheckResult &result);
 // The same record, appended to out.
 void appendCsvRecord(QByteArray &out, const CheckResult &result);
 
-// json: {"summary": {...}, "results": [...]}, indented; each result adds
+// json: {"results": [...], "summary": {...}}, indented; each result adds
 // "sources", every place it was found as {"source", "line", "column"} (line
-// and column only where there are such).
-QByteArray jsonReport(const QList<CheckResult> &results, const RunSummary &summary);
+// and column only where there are such). Written as the results come: the
+// start, each result (the first one without the comma the others begin
+// with), and the end with the summary; the bytes are those of the one
+// document QJsonDocument would give indented, which sorts its keys.
+QByteArray jsonReportStart();
+QByteArray jsonReportEntry(const CheckResult &result, bool first);
+QByteArray jsonReportEnd(const RunSummary &summary, bool anyEntry);
 
 // One result as the json report lists it.
 QJsonObject jsonResult(const CheckResult &result);

@@ -43,6 +43,13 @@ void ReportWriter::add(const CheckResult &result)
         write(jsonlLine(result));
         break;
     case CheckOptions::Format::Json:
+        if (!m_headerWritten) {
+            m_headerWritten = true;
+            write(jsonReportStart());
+        }
+        write(jsonReportEntry(result, !m_anyWritten));
+        m_anyWritten = true;
+        break;
     case CheckOptions::Format::Junit:
     case CheckOptions::Format::Markdown:
     case CheckOptions::Format::Html:
@@ -67,7 +74,9 @@ void ReportWriter::finish(double seconds)
     case CheckOptions::Format::Jsonl:
         break; // every line is a result; the exit status tells the rest
     case CheckOptions::Format::Json:
-        write(jsonReport(m_kept, m_summary));
+        if (!m_headerWritten)
+            write(jsonReportStart());
+        write(jsonReportEnd(m_summary, m_anyWritten));
         break;
     case CheckOptions::Format::Junit:
         write(junitReport(m_kept, m_summary));

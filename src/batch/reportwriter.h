@@ -9,10 +9,11 @@
 
 class QIODevice;
 
-// Writes the report to a device in the chosen format. Text, CSV and JSON
-// Lines go out as each result comes (in the order CheckRun gives them); the
-// other formats are whole documents, written at the end. The summary counts every result, also
-// those --broken-only leaves out of the list.
+// Writes the report to a device in the chosen format. Text, CSV, JSON and
+// JSON Lines go out as each result comes (in the order CheckRun gives
+// them), so that a large run holds none of them; JSON's summary and the
+// other formats, whole documents, are written at the end. The summary counts
+// every result, also those --broken-only leaves out of the list.
 class ReportWriter
 {
 public:
@@ -34,5 +35,6 @@ private:
     RunSummary m_summary;
     QList<CheckResult> m_kept;
     bool m_headerWritten = false;
+    bool m_anyWritten = false; // a JSON result, after which the next takes a comma
     QByteArray m_row; // the line being written, its capacity kept from row to row
 };

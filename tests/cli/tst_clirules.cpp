@@ -10,7 +10,9 @@
 #include "reportformat.h"
 #include "resultlocation.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using Kind = LinkTarget::Kind;
@@ -29,6 +31,8 @@ private slots:
     void commandLineErrors();
     void shardWithoutCrawl();
     void jsonLine();
+    void jsonReportInPieces_data();
+    void jsonReportInPieces();
     void argumentTargets_data();
     void argumentTargets();
     void linkTargets_data();
@@ -501,6 +505,43 @@ void TstCliRules::jsonLine()
     QJsonObject expected = jsonResult(result);
     expected.insert(QStringLiteral("index"), 41);
     QCOMPARE(QJsonDocument::fromJson(line).object(), expected);
+}
+
+void TstCliRules::jsonReportInPieces_data()
+{
+    QTest::addColumn<int>("results");
+    QTest::newRow("no result") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("three, with places and text to escape") << 3;
+}
+
+void TstCliRules::jsonReportInPieces()
+{
+    // Written as the results come, the report is the one document that
+    // Qt's JSON writer makes of them all at once.
+    QFETCH(int, results);
+    RunSummary summary;
+    summary.total = results;
+    summary.ok = results;
+    summary.seconds = 1.25;
+    QByteArray pieces = jsonReportStart();
+    QJsonArray whole;
+    for (int i = 0; i < results; ++i) {
+        CheckResult result;
+        result.url = QStringLiteral("http://a/%1\"\u00e9\n").arg(i);
+        result.verdict = CheckResult::Verdict::Ok;
+        result.status = 200;
+        for (int place = 0; place < i; ++place)
+            result.sources.append({QStringLiteral("p%1.html").arg(place), place + 1, place ? 2 : 0});
+        pieces += jsonReportEntry(result, i == 0);
+        whole.append(jsonResult(result));
+    }
+    pieces += jsonReportEnd(summary, results > 0);
+    const QJsonObject counts{{QStringLiteral("total"), results}, {QStringLiteral("ok"), results},
+                             {QStringLiteral("broken"), 0},      {QStringLiteral("skipped"), 0},
+                             {QStringLiteral("seconds"), 1.25}};
+    const QJsonObject document{{QStringLiteral("summary"), counts}, {QStringLiteral("results"), whole}};
+    QCOMPARE(pieces, QJsonDocument(document).toJson(QJsonDocument::Indented));
 }
 
 void TstCliRules::basicAuthRules_data()
