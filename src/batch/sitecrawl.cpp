@@ -10,6 +10,9 @@
 
 #include <QThread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -62,6 +65,17 @@ QUrl sharingOrigin(const QString &text)
     return url;
 }
 
+// Reading pages is work that may wait; the event loop's thread and the
+// transfers' must not: when they wake up for answers and find a core taken
+// by a reading thread, requests stop going out and the server idles (on two
+// cores a crawl took a fifth longer so). So the reading threads run a little
+// below them (nice 5), once each.
+void yieldToTransfers()
+{
+    static thread_local const bool lowered = setpriority(PRIO_PROCESS, id_t(gettid()), 5) == 0;
+    (void)lowered;
+}
+
 } // namespace
 
 SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkResolver &resolver,
@@ -74,6 +88,7 @@ SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkRes
     , m_frontier(m_settings.limits)
     , m_robots(m_settings.productToken)
     , m_readers(QThread::idealThreadCount() - 1, this, [this](PageWork &work) {
+        yieldToTransfers();
         work.read = readBody(work.page);
         work.page.body = QByteArray(); // let go of here, where it was read
     }, [this] { readsDone(); })
