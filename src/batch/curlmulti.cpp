@@ -235,8 +235,7 @@ void CurlMulti::collectEnded()
         m_deliveryQueued = true;
     }
     if (queue)
-        QMetaObject::invokeMethod(
-            this, [this] { deliverEnded(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { deliverEnded(); }, Qt::QueuedConnection);
 }
 
 void CurlMulti::deliverEnded()
@@ -265,7 +264,6 @@ void CurlMulti::deliverEnded()
     m_delivering.clear();
     if (m_deliverAgain) {
         m_deliverAgain = false;
-        QMetaObject::invokeMethod(
-            this, [this] { deliverEnded(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { deliverEnded(); }, Qt::QueuedConnection);
     }
 }

@@ -42,14 +42,15 @@ void ReportWriter::add(const CheckResult &result)
     case CheckOptions::Format::Jsonl:
         write(jsonlLine(result));
         break;
-    case CheckOptions::Format::Json:
-        if (!m_headerWritten) {
+    case CheckOptions::Format::Json: {
+        const bool first = !m_headerWritten;
+        if (first) {
             m_headerWritten = true;
             write(jsonReportStart());
         }
-        write(jsonReportEntry(result, !m_anyWritten));
-        m_anyWritten = true;
+        write(jsonReportEntry(result, first));
         break;
+    }
     case CheckOptions::Format::Junit:
     case CheckOptions::Format::Markdown:
     case CheckOptions::Format::Html:
@@ -74,9 +75,10 @@ void ReportWriter::finish(double seconds)
     case CheckOptions::Format::Jsonl:
         break; // every line is a result; the exit status tells the rest
     case CheckOptions::Format::Json:
+        // The start goes out with the first result.
         if (!m_headerWritten)
             write(jsonReportStart());
-        write(jsonReportEnd(m_summary, m_anyWritten));
+        write(jsonReportEnd(m_summary, m_headerWritten));
         break;
     case CheckOptions::Format::Junit:
         write(junitReport(m_kept, m_summary));

@@ -35,6 +35,5 @@ private:
     RunSummary m_summary;
     QList<CheckResult> m_kept;
     bool m_headerWritten = false;
-    bool m_anyWritten = false; // a JSON result, after which the next takes a comma
     QByteArray m_row; // the line being written, its capacity kept from row to row
 };

@@ -68,8 +68,8 @@ QUrl sharingOrigin(const QString &text)
 // Reading pages is work that may wait; the event loop's thread and the
 // transfers' must not: when they wake up for answers and find a core taken
 // by a reading thread, requests stop going out and the server idles (on two
-// cores a crawl took a fifth longer so). So the reading threads run a little
-// below them (nice 5), once each.
+// cores a crawl took about 7 % longer so). So the reading threads run a
+// little below them (nice 5), set once for each thread.
 void yieldToTransfers()
 {
     static thread_local const bool lowered = setpriority(PRIO_PROCESS, id_t(gettid()), 5) == 0;
