@@ -13,7 +13,8 @@
 # threads, maxrequestspersecond far above what it reaches, which it allows
 # only from a server that sends a "LinkChecker" header, so nginx sends one).
 # A checker still running after $KORVEL_BENCH_CRAWL_LIMIT seconds (600) is
-# stopped and shown as such.
+# stopped and shown as such. KORVEL_BENCH_CPUS (a taskset list, "0,1") keeps
+# nginx and every checker on those processors, as on a smaller machine.
 #
 # For each: seconds on the clock, seconds from its first to its last request
 # at nginx (from nginx's access log, $msec: start-up and shutdown differ
@@ -33,6 +34,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 check="$KORVEL_BENCH_BUILD/src/cli/korvel-check"
 pages=${KORVEL_BENCH_CRAWL_PAGES:-20000}
 limit=${KORVEL_BENCH_CRAWL_LIMIT:-600}
+# What runs a command on the processors of KORVEL_BENCH_CPUS; nothing when unset.
+pin=()
+[ -z "${KORVEL_BENCH_CPUS:-}" ] || pin=(taskset -c "$KORVEL_BENCH_CPUS")
 # LinkChecker drops root to "nobody", and nginx's workers run as nobody: what
 # they read or write must be reachable by anyone.
 out="$KORVEL_BENCH_OUT/crawl"
@@ -127,7 +131,7 @@ CONF
   [ -n "$docs" ] && echo "  server { listen 127.0.0.1:$port_docs; root $docs; }"
   echo "}"
 } >"$run/nginx/nginx.conf"
-if ! nginx -c "$run/nginx/nginx.conf" 2>"$run/nginx/start.err"; then
+if ! "${pin[@]}" nginx -c "$run/nginx/nginx.conf" 2>"$run/nginx/start.err"; then
   echo "  unavailable: nginx did not start: $(head -1 "$run/nginx/start.err")"
   exit 0
 fi
@@ -143,7 +147,7 @@ timed() {
   stopped=0
   from=$(stat -c %s "$log")
   # Stopped as by Ctrl-C, so that it can still write what it found.
-  (cd "$run" && /usr/bin/time -f "%e %U %S %M" -o "$run/$name.time" timeout -s INT -k 30 "$limit" "$@" >"$run/$name.out" 2>"$run/$name.err") || true
+  (cd "$run" && /usr/bin/time -f "%e %U %S %M" -o "$run/$name.time" timeout -s INT -k 30 "$limit" "${pin[@]}" "$@" >"$run/$name.out" 2>"$run/$name.err") || true
   if grep -Eq "exited with non-zero status (124|137)" "$run/$name.time"; then stopped=1; fi
   read -r secs user sys kb < <(tail -1 "$run/$name.time")
   peak_mb=$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')
@@ -315,4 +319,4 @@ else
 fi
 echo "(b) generated site: $pages pages of 50 links, $(wc -l <"$out/known.txt") known broken targets, served by nginx: http://127.0.0.1:$port_site/"
 site generated "http://127.0.0.1:$port_site/" "$out/known.txt"
-echo "  (machine load when done: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores)"
+echo "  (machine load when done: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores${KORVEL_BENCH_CPUS:+; nginx and the checkers on processors $KORVEL_BENCH_CPUS})"
