@@ -1,8 +1,9 @@
 // The tokenizer against the html5lib tokenizer test vectors: every vector
 // of every tokenizer/*.test file, once per initial state it names, compared
-// token by token (parse errors are not compared). The vectors live next to
-// the project (KORVEL_HTML5LIB_TESTS names the folder); without them the
-// test is skipped and says so.
+// token by token (parse errors are not compared). The vectors are the
+// repository's copy in tests/data/html5lib-tests (KORVEL_HTML5LIB_TESTS may
+// name another folder); a folder without them fails the test, so that no
+// clone passes it without testing anything.
 
 #include "htmltokenizer.h"
 
@@ -30,8 +31,11 @@ QString vectorFolder()
     const QByteArray fromEnvironment = qgetenv("KORVEL_HTML5LIB_TESTS");
     if (!fromEnvironment.isEmpty())
         return QString::fromLocal8Bit(fromEnvironment);
-    return QStringLiteral(KORVEL_SOURCE_DIR "/../shared/html5lib-tests/tokenizer");
+    return QStringLiteral(KORVEL_SOURCE_DIR "/tests/data/html5lib-tests/tokenizer");
 }
+
+// The row that stands for a folder without vectors.
+constexpr int MissingVectors = -1;
 
 // Vectors that are not about HTML tokenization as this tokenizer does it.
 // XML coercion of a DOM is another algorithm altogether.
@@ -172,9 +176,12 @@ void TestHtmlTokenizerConformance::vectors_data()
 
     const QDir folder(vectorFolder());
     const QStringList files = folder.entryList({QStringLiteral("*.test")}, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("html5lib tokenizer vectors not found in %1; set KORVEL_HTML5LIB_TESTS")
-                             .arg(folder.absolutePath())));
+    if (files.isEmpty()) {
+        // One row that fails: a test function without rows would pass.
+        QTest::newRow("vectors") << QStringLiteral("html5lib tokenizer vectors not found in %1").arg(folder.absolutePath())
+                                 << MissingVectors << QString() << QJsonArray();
+        return;
+    }
     for (const QString &file : files) {
         if (OutOfScopeFiles.contains(file))
             continue;
@@ -213,6 +220,8 @@ void TestHtmlTokenizerConformance::vectors()
     QFETCH(int, initial);
     QFETCH(QString, lastStartTag);
     QFETCH(QJsonArray, expected);
+    if (initial == MissingVectors)
+        QFAIL(qPrintable(input));
 
     // Bytes cannot hold half of a UTF-16 surrogate pair; a tokenizer of
     // bytes never meets one.
