@@ -90,8 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(std::set<std::string>(anchors.begin(), anchors.end()).size() == anchors.size());
 
     const std::unordered_set<std::string> anchorSet(anchors.begin(), anchors.end());
+    const auto defines = [&](std::string_view name) { return anchorSet.contains(std::string(name)); };
     for (const std::string &anchor : anchors) {
-        FUZZ_CHECK(fragmentMatches(anchor, anchorSet));
+        // A name holding ":~:" is reached only percent-encoded: as written,
+        // a browser takes the rest for a fragment directive.
+        if (anchor.find(":~:") == std::string::npos)
+            FUZZ_CHECK(fragmentMatches(anchor, defines));
         std::string encoded;
         for (const char c : anchor) {
             static const char hex[] = "0123456789ABCDEF";
@@ -99,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             encoded += hex[static_cast<unsigned char>(c) >> 4];
             encoded += hex[static_cast<unsigned char>(c) & 15];
         }
-        FUZZ_CHECK(fragmentMatches(encoded, anchorSet));
+        FUZZ_CHECK(fragmentMatches(encoded, defines));
     }
     for (const FoundLink &link : reading.document.links) {
         const std::size_t hash = link.url.find('#');
@@ -108,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::string_view fragment = std::string_view(link.url).substr(hash + 1);
         if (const auto decoded = decodeFragment(fragment))
             FUZZ_CHECK(decoded->size() <= fragment.size());
-        fragmentMatches(fragment, anchorSet);
+        fragmentMatches(fragment, defines);
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "checkresult.h"
 
+#include "fragmentmatch.h"
 #include "resultlocation.h"
+
+#include <QUrl>
 
 QString LinkSource::text() const
 {
@@ -11,6 +14,14 @@ QString LinkSource::text() const
     shown += name;
     appendPlace(shown, line, column);
     return shown;
+}
+
+QString fragmentNotFound(const QString &fragment)
+{
+    const QByteArray written = fragment.toUtf8();
+    const std::string_view name = fragmentName(std::string_view(written.constData(), std::size_t(written.size())));
+    return QStringLiteral("fragment #%1 not found")
+        .arg(QUrl::fromPercentEncoding(QByteArray(name.data(), qsizetype(name.size()))));
 }
 
 QString verdictName(CheckResult::Verdict verdict)

@@ -35,6 +35,11 @@ struct CheckResult
                           // order, from 0, counted before --shard leaves any out
 };
 
+// The detail of a link whose #fragment names no place in its target
+// (fragment as written, percent-encoded): "fragment #NAME not found", the
+// name decoded and without a fragment directive.
+QString fragmentNotFound(const QString &fragment);
+
 // "ok", "broken" or "skipped".
 QString verdictName(CheckResult::Verdict verdict);
 

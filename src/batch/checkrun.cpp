@@ -717,9 +717,9 @@ CheckResult CheckRun::resultOfFile(const LinkTarget &target, const FileAnswer &a
     if (answer.file.isEmpty()) {
         result.category = notFound;
         result.detail = QStringLiteral("no such file");
-    } else if (hasOwnFragment(target) && answer.names && !LocalFiles::fragmentMatches(*answer.names, target.fragment)) {
+    } else if (hasOwnFragment(target) && answer.names && !LocalFiles::hasName(*answer.names, target.fragment)) {
         result.category = notFound;
-        result.detail = QStringLiteral("fragment #%1 not found").arg(QUrl::fromPercentEncoding(target.fragment.toUtf8()));
+        result.detail = fragmentNotFound(target.fragment);
     } else {
         result.verdict = CheckResult::Verdict::Ok;
         result.category = found;

@@ -207,7 +207,7 @@ void CheckRun::checkFragment(const LinkTarget &target, CheckResult &result) cons
     if (m_pageAnchors.find(target.key(), target.fragment) != PageAnchors::Match::Missing)
         return;
     result.verdict = CheckResult::Verdict::Broken;
-    result.detail = QStringLiteral("fragment #%1 not found").arg(QUrl::fromPercentEncoding(target.fragment.toUtf8()));
+    result.detail = fragmentNotFound(target.fragment);
 }
 
 int CheckRun::pagesRead() const

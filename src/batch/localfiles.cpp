@@ -1,6 +1,7 @@
 #include "localfiles.h"
 
 #include "documentreader.h"
+#include "fragmentmatch.h"
 #include "parallelfor.h"
 
 #include <QFileInfo>
@@ -84,12 +85,6 @@ void LocalFiles::readAnchors(const QStringList &paths)
         m_anchors.insert(wanted.at(qsizetype(i)), std::move(read[i]));
 }
 
-bool LocalFiles::hasFragment(const QString &path, const QString &fragment) const
-{
-    const std::vector<std::string> *names = anchorNames(path);
-    return !names || fragmentMatches(*names, fragment);
-}
-
 const std::vector<std::string> *LocalFiles::anchorNames(const QString &path) const
 {
     const auto anchors = m_anchors.constFind(path);
@@ -98,15 +93,11 @@ const std::vector<std::string> *LocalFiles::anchorNames(const QString &path) con
     return &anchors->names;
 }
 
-bool LocalFiles::fragmentMatches(const std::vector<std::string> &sortedAnchors, const QString &fragment)
+bool LocalFiles::hasName(const std::vector<std::string> &sortedNames, const QString &fragment)
 {
-    if (fragment.isEmpty() || fragment.compare(u"top", Qt::CaseInsensitive) == 0)
-        return true;
-    const auto has = [&](const QByteArray &name) {
-        return std::binary_search(sortedAnchors.begin(), sortedAnchors.end(),
-                                  std::string_view(name.constData(), std::size_t(name.size())),
-                                  [](std::string_view a, std::string_view b) { return a < b; });
-    };
     const QByteArray written = fragment.toUtf8();
-    return has(written) || (written.contains('%') && has(QByteArray::fromPercentEncoding(written)));
+    return fragmentMatches(std::string_view(written.constData(), std::size_t(written.size())), [&](std::string_view name) {
+        return std::binary_search(sortedNames.begin(), sortedNames.end(), name,
+                                  [](std::string_view a, std::string_view b) { return a < b; });
+    });
 }

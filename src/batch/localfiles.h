@@ -28,19 +28,15 @@ public:
     // Reads those of `paths` not yet known for their fragment names.
     void readAnchors(const QStringList &paths);
 
-    // Whether the document at `path` (as find() gave it) defines `fragment`
-    // (percent-encoded, without '#'). Only HTML and Markdown files are
-    // asked: in any other file every fragment matches.
-    bool hasFragment(const QString &path, const QString &fragment) const;
-
     // The sorted fragment names of the document at `path` (as find() gave
-    // it), for asking fragmentMatches() many times; null where every
-    // fragment matches. Valid until the next addAnchors() or readAnchors().
+    // it), for asking hasName() many times; null where every fragment
+    // matches (a file neither HTML nor Markdown, or one not read). Valid
+    // until the next addAnchors() or readAnchors().
     const std::vector<std::string> *anchorNames(const QString &path) const;
 
-    // The rule on its own: "" and "top" always match; else a name equal to
-    // the fragment as written or percent-decoded. `sortedAnchors` is sorted.
-    static bool fragmentMatches(const std::vector<std::string> &sortedAnchors, const QString &fragment);
+    // Whether a link's `fragment` (percent-encoded, without '#') names a
+    // place among a document's sorted names (by fragmentMatches()).
+    static bool hasName(const std::vector<std::string> &sortedNames, const QString &fragment);
 
 private:
     static QString lookUp(const QString &path);

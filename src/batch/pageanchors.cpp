@@ -37,14 +37,8 @@ PageAnchors::Match PageAnchors::find(const QString &key, const QString &fragment
     if (page == m_pages.cend())
         return Match::Unknown;
     const std::string written = fragment.toStdString();
-    if (written.empty() || (written.size() == 3 && (written[0] | 0x20) == 't' && (written[1] | 0x20) == 'o'
-                            && (written[2] | 0x20) == 'p'))
-        return Match::Found;
     const auto defines = [&](std::string_view name) {
         return std::binary_search(page->begin(), page->end(), hashOf(name));
     };
-    if (defines(written))
-        return Match::Found;
-    const std::optional<std::string> decoded = decodeFragment(written);
-    return decoded && defines(*decoded) ? Match::Found : Match::Missing;
+    return fragmentMatches(written, defines) ? Match::Found : Match::Missing;
 }

@@ -14,7 +14,7 @@ class PageAnchors
 {
 public:
     enum class Match {
-        Found,   // the page defines the name, or it is "" or "top"
+        Found,   // the page has the place (fragmentMatches())
         Missing, // an HTML page that does not define it
         Unknown, // the page was not read as HTML: nothing to judge by
     };
@@ -27,7 +27,7 @@ public:
     bool hasPage(const QString &key) const { return m_pages.contains(key); }
 
     // Whether `fragment` (as written in a link, percent-encoded) names a
-    // place in that page, the way a browser finds it.
+    // place in that page, by fragmentMatches().
     Match find(const QString &key, const QString &fragment) const;
 
 private:

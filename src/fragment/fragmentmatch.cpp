@@ -49,16 +49,6 @@ bool isUtf8(std::string_view text)
     return true;
 }
 
-bool isTop(std::string_view fragment)
-{
-    if (fragment.size() != 3)
-        return false;
-    for (std::size_t k = 0; k < 3; ++k)
-        if ((fragment[k] | 0x20) != "top"[k])
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::optional<std::string> decodeFragment(std::string_view fragment)
@@ -79,12 +69,17 @@ std::optional<std::string> decodeFragment(std::string_view fragment)
     return decoded;
 }
 
-bool fragmentMatches(std::string_view fragment, const std::unordered_set<std::string> &anchors)
+std::string_view fragmentName(std::string_view fragment)
 {
-    if (fragment.empty() || anchors.contains(std::string(fragment)))
-        return true;
-    const std::optional<std::string> decoded = decodeFragment(fragment);
-    if (!decoded)
+    return fragment.substr(0, fragment.find(":~:"));
+}
+
+bool isDocumentTop(std::string_view decodedName)
+{
+    if (decodedName.size() != 3)
         return false;
-    return anchors.contains(*decoded) || isTop(*decoded);
+    for (std::size_t k = 0; k < 3; ++k)
+        if ((decodedName[k] | 0x20) != "top"[k])
+            return false;
+    return true;
 }

@@ -76,7 +76,8 @@ Reply sitePage(const Request &request, const QByteArray &origin, const QByteArra
                      "<img src=\"img.png\">")};
     if (path == "/docs/a.html")
         return {html("<h1 id=\"first\">A</h1> <a href=\"index.html\">back</a> <a href=\"./sub/../a.html\">self</a>\n"
-                     "<a href=\"deep/1.html\">down</a> <a href=\"/docsx/page.html\">beside, again</a>")};
+                     "<a href=\"deep/1.html\">down</a> <a href=\"/docsx/page.html\">beside, again</a>\n"
+                     "<a href=\"sub/b.html#sec:~:text=B\">b's heading, its text</a>")};
     if (path == "/docs/deep/1.html")
         return {html("<a href=\"2.html\">further</a>")};
     if (path == "/docs/sub/b.html")
@@ -249,14 +250,17 @@ void TstCrawl::crawl_data()
     QTest::newRow("fragments of pages the crawl read: none fetched again")
         << QStringList{recurse, "--check-fragments", start} << QByteArray() << DefaultRequests
         << QStringList{"{server}/docs/sub/b.html#sec ok", "{server}/docs/a.html#nope broken (fragment #nope not found)",
-                       "{server}/docs/a.html ok"}
+                       "{server}/docs/a.html ok", "{server}/docs/sub/b.html#sec:~:text=B ok"}
         << QStringList();
     QTest::newRow("fragments of a web page, without --recurse: one GET")
         << QStringList{"--check-fragments", "{server}/docs/sub/b.html#sec", "{server}/docs/sub/b.html#nope",
-                       "{server}/docs/sub/b.html#top", "{server}/docs/sub/b.html", "{server}/docs/img.png#x"}
+                       "{server}/docs/sub/b.html#top", "{server}/docs/sub/b.html", "{server}/docs/img.png#x",
+                       "{server}/docs/sub/b.html#:~:text=B", "{server}/docs/sub/b.html#nope:~:text=B"}
         << QByteArray() << QStringList{"GET /docs/sub/b.html", "GET /docs/img.png"}
         << QStringList{"{server}/docs/sub/b.html#sec ok", "{server}/docs/sub/b.html#nope broken (fragment #nope not found)",
-                       "{server}/docs/sub/b.html#top ok", "{server}/docs/sub/b.html ok", "{server}/docs/img.png#x ok"}
+                       "{server}/docs/sub/b.html#top ok", "{server}/docs/sub/b.html ok", "{server}/docs/img.png#x ok",
+                       "{server}/docs/sub/b.html#:~:text=B ok",
+                       "{server}/docs/sub/b.html#nope:~:text=B broken (fragment #nope not found)"}
         << QStringList();
     QTest::newRow("results that wait behind a slow answer keep their verdicts")
         << QStringList{"--check-fragments", "{server}/slow", "{server}/docs/sub/b.html#nope", "{server}/docs/sub/b.html#sec",
@@ -323,10 +327,10 @@ void TstCrawl::textReportAndSummary()
                                 .arg(start, QString::fromLatin1(m_server->url("/docs/missing.html")),
                                      QString::fromLatin1(m_server->url("/docs/a.html#nope")));
     QVERIFY2(out.contains(grouped), qPrintable(out));
-    QVERIFY(out.contains(QStringLiteral("12 URLs: 10 ok, 2 broken, 0 skipped in ")));
+    QVERIFY(out.contains(QStringLiteral("13 URLs: 11 ok, 2 broken, 0 skipped in ")));
     // The crawl's summary, on standard error, for scripts to read.
     static const QRegularExpression summary(QStringLiteral(
-        "^Pages read: 7, links checked: 12, broken: 2, skipped: 0, in [0-9]+\\.[0-9]{2} s \\([0-9]+\\.[0-9] requests/s\\)\n$"));
+        "^Pages read: 7, links checked: 13, broken: 2, skipped: 0, in [0-9]+\\.[0-9]{2} s \\([0-9]+\\.[0-9] requests/s\\)\n$"));
     QVERIFY2(summary.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
 }
 

@@ -333,6 +333,7 @@ void TstDocumentInputs::fragments_data()
     QTest::newRow("TOP, always") << "TOP" << true;
     QTest::newRow("percent-encoded") << "caf%C3%A9" << true;
     QTest::newRow("written as defined, with a percent") << "100%25" << true;
+    QTest::newRow("an id before a text fragment") << "intro:~:text=x" << true;
 }
 
 void TstDocumentInputs::fragments()
@@ -341,7 +342,7 @@ void TstDocumentInputs::fragments()
     QFETCH(bool, matches);
     std::vector<std::string> anchors{"100%25", "café", "intro", "x"};
     std::sort(anchors.begin(), anchors.end());
-    QCOMPARE(LocalFiles::fragmentMatches(anchors, fragment), matches);
+    QCOMPARE(LocalFiles::hasName(anchors, fragment), matches);
 }
 
 void TstDocumentInputs::arguments()

@@ -618,6 +618,7 @@ bool writeSite(const QString &root)
                      "<a href=\"docs/guide.md#no-such-heading\">bad heading</a> <img src=missing.png>\n"
                      "<a href=#intro>i</a> <a href=#old>o</a> <a href=#top>t</a> <a href=#gone>g</a>\n"
                      "<a href=/docs/index.html#part>root</a> <a href=https://site.test/docs/>own address</a>\n"
+                     "<a href=docs/index.html#:~:text=Part>its text</a> <a href=docs/index.html#part:~:text=P>its id, then text</a>\n"
                      "<!-- <a href=commented.html> --><script>var a = '<a href=\"script.html\">';</script>\n"
                      "</body></html>\n")
         && writeTestFile(root + "/site/style.css", "body { background: url(bg.png) }")
@@ -760,6 +761,8 @@ void TstKorvelCheck::localSite_data()
         "ROOT/site/index.html#old: ok",
         "ROOT/site/index.html#top: ok",
         "ROOT/site/index.html#gone: broken (fragment #gone not found)",
+        "ROOT/site/docs/index.html#:~:text=Part: ok",
+        "ROOT/site/docs/index.html#part:~:text=P: ok",
     };
     QTest::newRow("fragments, root-relative skipped without --root-dir, web skipped offline")
         << QStringList{"--check-fragments", "--offline"}

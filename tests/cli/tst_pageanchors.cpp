@@ -30,6 +30,9 @@ void TstPageAnchors::find_data()
     QTest::newRow("percent-decoded") << "caf%C3%A9" << int(Match::Found);
     QTest::newRow("written with a percent sign") << "100%25" << int(Match::Found);
     QTest::newRow("missing") << "nowhere" << int(Match::Missing);
+    QTest::newRow("a text fragment alone") << ":~:text=hello" << int(Match::Found);
+    QTest::newRow("an id before a text fragment") << "intro:~:text=x" << int(Match::Found);
+    QTest::newRow("a missing id before a text fragment") << "nowhere:~:text=intro" << int(Match::Missing);
 }
 
 void TstPageAnchors::find()

@@ -2,8 +2,11 @@
 
 #include <QTest>
 
+#include <unordered_set>
+
 // Whether a #fragment finds its place in a document, the way a browser
-// scrolls to it: the document's top, an anchor as written, or decoded.
+// scrolls to it: the document's top, an anchor as written, or decoded; a
+// fragment directive (a text fragment) is left out first.
 class TestFragmentMatch : public QObject
 {
     Q_OBJECT
@@ -20,7 +23,7 @@ void TestFragmentMatch::matchesFragment_data()
     QTest::addColumn<QByteArray>("fragment");
     QTest::addColumn<bool>("matches");
 
-    // The document defines: install, getting-started, café, a b, 100%, Mixed, -, x%zz.
+    // The document defines: install, getting-started, café, a b, 100%, Mixed, -, x%zz, 50%25.
     QTest::newRow("empty is the top") << QByteArray("") << true;
     QTest::newRow("top") << QByteArray("top") << true;
     QTest::newRow("top in any case") << QByteArray("ToP") << true;
@@ -43,6 +46,15 @@ void TestFragmentMatch::matchesFragment_data()
     QTest::newRow("malformed escape as written") << QByteArray("x%zz") << true;
     QTest::newRow("decoding to no UTF-8") << QByteArray("caf%E9") << false;
     QTest::newRow("truncated escape") << QByteArray("caf%C") << false;
+    QTest::newRow("written with a percent, as defined") << QByteArray("50%25") << true;
+    QTest::newRow("text fragment alone: the page") << QByteArray(":~:text=hello") << true;
+    QTest::newRow("text fragment, several directives") << QByteArray(":~:text=a&text=b") << true;
+    QTest::newRow("name before a text fragment") << QByteArray("install:~:text=x") << true;
+    QTest::newRow("missing name before a text fragment") << QByteArray("nope:~:text=install") << false;
+    QTest::newRow("encoded name before a text fragment") << QByteArray("caf%C3%A9:~:text=x") << true;
+    QTest::newRow("top before a text fragment") << QByteArray("TOP:~:text=x") << true;
+    QTest::newRow("encoded delimiter is no directive") << QByteArray("install%3A~%3Atext") << false;
+    QTest::newRow("half a delimiter") << QByteArray("install:~text=x") << false;
 }
 
 void TestFragmentMatch::matchesFragment()
@@ -50,8 +62,9 @@ void TestFragmentMatch::matchesFragment()
     QFETCH(QByteArray, fragment);
     QFETCH(bool, matches);
     const std::unordered_set<std::string> anchors{
-        "install", "getting-started", "café", "a b", "100%", "Mixed", "-", "x%zz"};
-    QCOMPARE(fragmentMatches(fragment.toStdString(), anchors), matches);
+        "install", "getting-started", "café", "a b", "100%", "Mixed", "-", "x%zz", "50%25"};
+    const auto defines = [&](std::string_view name) { return anchors.contains(std::string(name)); };
+    QCOMPARE(fragmentMatches(fragment.toStdString(), defines), matches);
 }
 
 void TestFragmentMatch::decodesFragment_data()
