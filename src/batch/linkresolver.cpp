@@ -55,11 +55,7 @@ void writeRelativePath(QString &out, const QString &folder, std::string_view pat
 
 LinkTarget skipped(const QString &text, const QString &detail)
 {
-    LinkTarget target;
-    target.kind = LinkTarget::Kind::Skipped;
-    target.text = text;
-    target.detail = detail;
-    return target;
+    return uncheckedTarget(LinkTarget::Kind::Skipped, text, detail);
 }
 
 } // namespace
@@ -93,12 +89,8 @@ LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, co
     }
 
     const QUrl relative(text, QUrl::TolerantMode);
-    if (!relative.isValid()) {
-        LinkTarget invalid;
-        invalid.text = text;
-        invalid.detail = QStringLiteral("invalid URL");
-        return invalid;
-    }
+    if (!relative.isValid())
+        return uncheckedTarget(LinkTarget::Kind::Invalid, text, QStringLiteral("invalid URL"));
     QUrl resolved;
     const bool local = base.isLocalFile();
     if (local && text.startsWith(QStringLiteral("//"))) {

@@ -9,15 +9,6 @@ bool isWebScheme(const QString &scheme)
     return scheme == u"http" || scheme == u"https";
 }
 
-// Text as given, with what looks like the password of a URL's user part
-// ("scheme://user:password@") left out: a report never shows one.
-QString withoutPassword(const QString &given)
-{
-    static const QRegularExpression password(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*):[^/?#@]*@"));
-    QString text = given;
-    return text.replace(password, QStringLiteral("\\1@"));
-}
-
 // A URL that can be asked: an absolute http(s) URL with a host; the fragment
 // is kept apart, an empty path becomes "/", so that "http://a" and "http://a/#top"
 // are one URL. A user name and password stay in the URL, as the login sent to
@@ -29,12 +20,8 @@ LinkTarget webTarget(QUrl url, const QString &given)
     url = url.adjusted(QUrl::RemoveFragment);
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
-    if (!url.isValid() || url.host().isEmpty()) {
-        target.kind = LinkTarget::Kind::Invalid;
-        target.text = withoutPassword(given);
-        target.detail = QStringLiteral("invalid URL");
-        return target;
-    }
+    if (!url.isValid() || url.host().isEmpty())
+        return uncheckedTarget(LinkTarget::Kind::Invalid, given, QStringLiteral("invalid URL"));
     target.kind = LinkTarget::Kind::Http;
     target.url = url;
     target.text = QString::fromLatin1(url.toEncoded(QUrl::RemoveUserInfo));
@@ -54,11 +41,7 @@ LinkTarget fileTarget(QUrl url)
 
 LinkTarget skipped(const QString &text, const QString &detail)
 {
-    LinkTarget target;
-    target.kind = LinkTarget::Kind::Skipped;
-    target.text = withoutPassword(text);
-    target.detail = detail;
-    return target;
+    return uncheckedTarget(LinkTarget::Kind::Skipped, text, detail);
 }
 
 LinkTarget otherScheme(const QString &text, const QString &scheme)
@@ -67,6 +50,38 @@ LinkTarget otherScheme(const QString &text, const QString &scheme)
 }
 
 } // namespace
+
+LinkTarget uncheckedTarget(LinkTarget::Kind kind, const QString &written, const QString &detail)
+{
+    Q_ASSERT(kind == LinkTarget::Kind::Skipped || kind == LinkTarget::Kind::Invalid);
+    LinkTarget target;
+    target.kind = kind;
+    target.text = withoutPassword(written);
+    target.detail = detail;
+    return target;
+}
+
+QString withoutPassword(const QString &written)
+{
+    // The authority starts after "//", at the start or after a scheme.
+    static const QRegularExpression start(QStringLiteral("^(?:[A-Za-z][A-Za-z0-9+.-]*:)?//"));
+    const QRegularExpressionMatch match = start.match(written);
+    if (!match.hasMatch())
+        return written;
+    const qsizetype from = match.capturedEnd();
+    qsizetype end = from;
+    while (end < written.size() && written[end] != u'/' && written[end] != u'?' && written[end] != u'#'
+           && written[end] != u'\\')
+        ++end;
+    const qsizetype at = QStringView(written).sliced(from, end - from).lastIndexOf(u'@');
+    if (at < 0)
+        return written;
+    const qsizetype colon = QStringView(written).sliced(from, at).indexOf(u':');
+    if (colon < 0)
+        return written;
+    QString text = written;
+    return text.remove(from + colon, at - colon);
+}
 
 QString LinkTarget::key() const
 {

@@ -31,6 +31,19 @@ struct LinkTarget
 // memory, not by moving each.
 Q_DECLARE_TYPEINFO(LinkTarget, Q_RELOCATABLE_TYPE);
 
+// A link that is not checked: Skipped (detail says why) or Invalid (no
+// usable URL, reported broken with detail). Every input kind makes these
+// through here, so that the text shown is always the link as written with
+// the password of any login it holds left out (withoutPassword()).
+LinkTarget uncheckedTarget(LinkTarget::Kind kind, const QString &written, const QString &detail);
+
+// Text as written with the password of a URL's login left out
+// ("scheme://user:password@host" and "//user:password@host" keep
+// "user@"): the login's end is the last "@" before the authority ends, as
+// URL parsers take it, so a password holding "@" goes whole. A report, an
+// error or a log never shows a password, even of text that is no URL.
+QString withoutPassword(const QString &written);
+
 // A URL as given on the command line or in a URL file: blanks around it are
 // dropped, and text with no scheme is taken as http:// ("example.com/x",
 // "localhost:8080/" and "127.0.0.1/" included).

@@ -35,6 +35,8 @@ private slots:
     void jsonReportInPieces();
     void argumentTargets_data();
     void argumentTargets();
+    void passwordLeftOut_data();
+    void passwordLeftOut();
     void linkTargets_data();
     void linkTargets();
     void headerFields_data();
@@ -307,6 +309,33 @@ void TstCliRules::argumentTargets()
     const LinkTarget target = targetFromArgument(given);
     QCOMPARE(target.kind, kind);
     QCOMPARE(target.text, text);
+}
+
+void TstCliRules::passwordLeftOut_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a login") << "http://u:secret@a.test/x" << "http://u@a.test/x";
+    QTest::newRow("no URL after it") << "http://u:secret@[::1/x" << "http://u@[::1/x";
+    QTest::newRow("an @ in the password") << "https://u:se@cret@a.test/" << "https://u@a.test/";
+    QTest::newRow("another scheme") << "ftp://u:secret@a.test/f" << "ftp://u@a.test/f";
+    QTest::newRow("scheme-relative") << "//u:secret@a.test/x" << "//u@a.test/x";
+    QTest::newRow("nothing after the login") << "http://u:secret@" << "http://u@";
+    QTest::newRow("an empty password") << "http://u:@a.test/" << "http://u@a.test/";
+    QTest::newRow("a user alone") << "http://u@a.test/" << "http://u@a.test/";
+    QTest::newRow("a port, no login") << "http://a.test:8080/p@q" << "http://a.test:8080/p@q";
+    QTest::newRow("an @ in the query") << "http://a.test/?to=u:p@b" << "http://a.test/?to=u:p@b";
+    QTest::newRow("backslash ends the authority") << "http://a.test\\u:p@b" << "http://a.test\\u:p@b";
+    QTest::newRow("no authority") << "mailto:u:p@a.test" << "mailto:u:p@a.test";
+    QTest::newRow("a path") << "docs/u:p@x.html" << "docs/u:p@x.html";
+}
+
+void TstCliRules::passwordLeftOut()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, shown);
+    QCOMPARE(withoutPassword(written), shown);
+    QCOMPARE(uncheckedTarget(LinkTarget::Kind::Invalid, written, QStringLiteral("invalid URL")).text, shown);
 }
 
 void TstCliRules::linkTargets_data()

@@ -163,6 +163,8 @@ private slots:
     void helpDocumentsFields();
     void passwordsNeverShown_data();
     void passwordsNeverShown();
+    void passwordsOfEveryInput_data();
+    void passwordsOfEveryInput();
     void cookieJarReadAndWritten();
     void netrcLogins();
     void inputKinds_data();
@@ -552,6 +554,72 @@ void TstKorvelCheck::passwordsNeverShown()
     }
     QVERIFY2(logins.contains("alice:optionPw1"), logins.join(' ').constData());
     QVERIFY2(logins.contains("bob:urlPw1"), logins.join(' ').constData());
+}
+
+void TstKorvelCheck::passwordsOfEveryInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("options");
+    const QStringList inputs{"url file", "stdin", "html", "markdown", "text file", "web page", "crawl"};
+    const QStringList formats{"text", "json", "jsonl", "csv", "junit", "markdown", "html", "sarif"};
+    for (const QString &input : inputs) {
+        for (const QString &format : formats)
+            QTest::addRow("%s, %s", qPrintable(input), qPrintable(format)) << input << QStringList{"--format", format};
+        QTest::addRow("%s, --dump", qPrintable(input)) << input << QStringList{"--dump"};
+    }
+}
+
+void TstKorvelCheck::passwordsOfEveryInput()
+{
+    // Every kind of input holds links with logins: valid (asked of the
+    // server, with the login), invalid (no URL at all), of another scheme,
+    // scheme-relative, and a password with an "@" in it. No password shows
+    // in any format or on standard error.
+    QFETCH(QString, input);
+    QFETCH(QStringList, options);
+    const QByteArray server = m_server->url("");
+    const QByteArray valid = "http://v:validPw1@" + server.mid(7) + "/ok";
+    const QByteArrayList links{valid, "http://i:invalidPw1@[::1/x", "ftp://f:ftpPw1@-nohost.invalid/file",
+                               "http://a:at@sign1@[::1/y"};
+    const QByteArrayList documentOnly{"//s:schemePw1@[::1/z"};
+    const QByteArrayList secrets{"validPw1", "invalidPw1", "ftpPw1", "sign1", "schemePw1"};
+    QByteArray lines, html, markdown, text;
+    for (const QByteArray &link : links) {
+        lines += link + '\n';
+        text += "see " + link + " there\n";
+        markdown += "[a link](<" + link + ">)\n";
+    }
+    for (const QByteArray &link : links + documentOnly)
+        html += "<a href=\"" + link + "\">x</a>\n";
+    m_server->setHandler([html](const Request &request) {
+        if (request.path == "/page.html")
+            return Reply{LoopbackServer::answer(200, "Content-Type: text/html\r\n", html)};
+        return Reply{LoopbackServer::answer(200)};
+    });
+
+    QTemporaryDir dir;
+    QVERIFY(writeTestFile(dir.filePath("urls.txt"), lines) && writeTestFile(dir.filePath("page.html"), html)
+            && writeTestFile(dir.filePath("page.md"), markdown) && writeTestFile(dir.filePath("notes.txt"), text));
+    const QString page = QString::fromLatin1(server + "/page.html");
+    const QMap<QString, QStringList> arguments{
+        {"url file", {"-f", "urls.txt"}}, {"stdin", {"-"}},          {"html", {"page.html"}},
+        {"markdown", {"page.md"}},        {"text file", {"notes.txt"}}, {"web page", {"--page", page}},
+        {"crawl", {"--recurse", page}},
+    };
+    const Run run = runProgram(options + arguments.value(input), input == u"stdin" ? lines : QByteArray(), dir.path());
+    QVERIFY2(run.exitCode == 0 || run.exitCode == 1, run.err.constData());
+    QVERIFY2(!run.out.isEmpty(), run.err.constData());
+    for (const QByteArray &secret : secrets) {
+        QVERIFY2(!run.out.contains(secret), run.out.constData());
+        QVERIFY2(!run.err.contains(secret), run.err.constData());
+    }
+    // The logins themselves are kept: the valid one reached the server.
+    if (options != QStringList{"--dump"}) {
+        bool loggedIn = false;
+        for (const Request &request : m_server->requests())
+            loggedIn = loggedIn || request.bytes.contains("Authorization: Basic " + QByteArray("v:validPw1").toBase64());
+        QVERIFY(loggedIn);
+    }
 }
 
 void TstKorvelCheck::cookieJarReadAndWritten()
