@@ -41,16 +41,6 @@ struct ReadDocument
     std::vector<Added> added; // URLs new to the run
 };
 
-// The address links of a document resolve against: its own, or the base it
-// names.
-QUrl baseOf(const QUrl &document, const std::string &base)
-{
-    if (base.empty())
-        return document;
-    const QUrl named(QString::fromUtf8(base.data(), qsizetype(base.size())).trimmed(), QUrl::TolerantMode);
-    return named.isValid() ? document.resolved(named) : document;
-}
-
 // A document's plain links (LinkResolver::plainLink()), resolved and waiting
 // to be looked up together: their texts and fragments lie end to end in one
 // string that keeps its memory from document to document.
@@ -470,7 +460,7 @@ bool CheckRun::readDocuments(QString *error)
                 return found.index;
             };
             const QUrl self = QUrl::fromLocalFile(path);
-            const QUrl base = baseOf(self, document.links.base);
+            const QUrl base = m_resolver->baseOf(self, document.links.base);
             const bool cached = document.links.base.empty();
             LinkMemo &memo = memoByWorker[worker];
             const QStringView folder = QStringView(path).left(path.lastIndexOf(u'/') + 1);
@@ -690,7 +680,7 @@ void CheckRun::expandPage(Segment &segment)
     ++m_webPagesRead;
     if (m_options.checkFragments)
         m_pageAnchors.addPage(m_targets.at(segment.items.first().target).key(), links.anchors);
-    const QUrl base = baseOf(self, links.base);
+    const QUrl base = m_resolver->baseOf(self, links.base);
     for (const FoundLink &link : links.links)
         segment.items.append({addTarget(m_resolver->resolve(link.url, self, base)), link.line, link.column});
 }

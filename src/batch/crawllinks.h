@@ -28,8 +28,10 @@ class CrawlLinks
 public:
     explicit CrawlLinks(const LinkResolver &resolver);
 
-    // The page whose links come next: its address and its base.
+    // The page whose links come next: its address and its base
+    // (LinkResolver::baseOf()).
     void startPage(const QUrl &document, const QUrl &base);
+    const LinkResolver &resolver() const { return m_resolver; }
     LinkTarget resolve(std::string_view link);
 
 private:

@@ -71,6 +71,28 @@ LinkResolver::LinkResolver(Settings settings)
     }
 }
 
+QUrl LinkResolver::baseOf(const QUrl &document, std::string_view named) const
+{
+    if (named.empty())
+        return document;
+    const QString text = QString::fromUtf8(named.data(), qsizetype(named.size())).trimmed();
+    const QUrl base(text, QUrl::TolerantMode);
+    if (!base.isValid())
+        return document;
+    if (document.isLocalFile() && text.startsWith(u'/') && !text.startsWith(QStringLiteral("//")))
+        return m_root.isEmpty() ? QUrl() : underRoot(text);
+    return document.resolved(base);
+}
+
+QUrl LinkResolver::underRoot(const QString &link) const
+{
+    // Resolved against "/" first, its dot segments go as a server's do.
+    const QUrl fromRoot = QUrl(QStringLiteral("file:///")).resolved(QUrl(link, QUrl::TolerantMode));
+    QUrl resolved = fromRoot;
+    resolved.setPath(m_root.path(QUrl::FullyEncoded) + fromRoot.path(QUrl::FullyEncoded).mid(1), QUrl::TolerantMode);
+    return resolved;
+}
+
 LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, const QUrl &base) const
 {
     QString text = QString::fromUtf8(link.data(), qsizetype(link.size()));
@@ -92,15 +114,20 @@ LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, co
     if (!relative.isValid())
         return uncheckedTarget(LinkTarget::Kind::Invalid, text, QStringLiteral("invalid URL"));
     QUrl resolved;
-    const bool local = base.isLocalFile();
+    // A local document's root-relative base, with no root folder known.
+    const bool baseUnknown = base.isEmpty() && document.isLocalFile();
+    const bool local = base.isLocalFile() || baseUnknown;
     if (local && text.startsWith(QStringLiteral("//"))) {
         resolved = QUrl(QStringLiteral("http:") + text, QUrl::TolerantMode); // no scheme to inherit
     } else if (local && text.startsWith(u'/') && relative.scheme().isEmpty()) {
         if (m_root.isEmpty())
             return skipped(text, QStringLiteral("root-relative link; --root-dir says where the site's root is"));
-        resolved = m_root.resolved(QUrl(text.mid(1), QUrl::TolerantMode));
+        resolved = underRoot(text);
+    } else if (baseUnknown && relative.scheme().isEmpty()) {
+        return skipped(text, QStringLiteral("relative to a root-relative <base href>; --root-dir says where the "
+                                            "site's root is"));
     } else {
-        resolved = base.resolved(relative);
+        resolved = (baseUnknown ? document : base).resolved(relative);
     }
     if (!local && resolved.isLocalFile())
         return skipped(text, QStringLiteral("local file link on a web page"));

@@ -24,10 +24,20 @@ public:
 
     explicit LinkResolver(Settings settings);
 
+    // The base a document's links resolve against: the document itself,
+    // else the <base href> it names (`named`, UTF-8), resolved as a link of
+    // it is: a root-relative one of a local document lies under the root
+    // folder. Empty when a local document names a root-relative base and no
+    // root folder is known: resolve() then skips its relative links as it
+    // skips root-relative ones.
+    QUrl baseOf(const QUrl &document, std::string_view named) const;
+
     // A link (UTF-8) found in the document at `document` (a file: or web
-    // address) whose base is `base` (the document itself unless it names
-    // another). Line breaks and tabs inside it and blanks around it are
-    // dropped, as browsers do. A web page's links to local files are skipped.
+    // address) whose base is `base` (baseOf()). Line breaks and tabs inside
+    // it and blanks around it are dropped, as browsers do. A web page's
+    // links to local files are skipped. A local document's root-relative
+    // link resolves under the root folder as a web server resolves a path:
+    // ".." never climbs above the root.
     LinkTarget resolve(std::string_view link, const QUrl &document, const QUrl &base) const;
 
     // Whether --remap rules rewrite what is resolved.
@@ -55,6 +65,9 @@ public:
     bool plainLink(std::string_view link, const LocalBase &document, QString *text, QString *fragment) const;
 
 private:
+    // A root-relative path (with its query and fragment) under the root.
+    QUrl underRoot(const QString &link) const;
+
     Settings m_settings;
     QUrl m_root; // rootDir as a folder's file: URL, with its final '/'
 };

@@ -31,14 +31,6 @@ bool answeredFine(const CheckOutcome &outcome)
     return outcome.answered && outcome.error.isEmpty() && outcome.status >= 200 && outcome.status <= 299;
 }
 
-QUrl baseOf(const QUrl &page, const std::string &base)
-{
-    if (base.empty())
-        return page;
-    const QUrl named(QString::fromUtf8(base.data(), qsizetype(base.size())).trimmed(), QUrl::TolerantMode);
-    return named.isValid() ? page.resolved(named) : page;
-}
-
 // A normalised URL parsed, its scheme and host sharing the memory of the
 // last URL parsed with the same origin: a crawl keeps one for each of its
 // millions of URLs, nearly all on one site. The URL is taken from its
@@ -440,7 +432,7 @@ SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page, CrawlLinks &reso
         read.anchorHashes = PageAnchors::hashesOf(document.anchors);
     if (!links)
         return read;
-    resolver.startPage(page.self, baseOf(page.self, document.base));
+    resolver.startPage(page.self, resolver.resolver().baseOf(page.self, document.base));
     read.found.reserve(qsizetype(document.links.size()));
     for (const FoundLink &link : document.links) {
         Found each{resolver.resolve(link.url), link.line, link.column};

@@ -179,7 +179,7 @@ void TstDocumentInputs::resolving_data()
     QTest::addColumn<QString>("rootDir");
     QTest::addColumn<QStringList>("rules");
     QTest::addColumn<QString>("document");
-    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("base"); // its <base href>, as written; empty: none
     QTest::addColumn<QByteArray>("link");
     QTest::addColumn<LinkTarget::Kind>("kind");
     QTest::addColumn<QString>("text");     // with its fragment
@@ -188,31 +188,31 @@ void TstDocumentInputs::resolving_data()
     const QString page = QStringLiteral("file:///site/docs/page.html");
     using K = LinkTarget::Kind;
     QTest::newRow("relative, against the file's folder")
-        << QString() << QStringList() << page << page << QByteArray("../a.html#s") << K::File
+        << QString() << QStringList() << page << QString() << QByteArray("../a.html#s") << K::File
         << "file:///site/a.html#s" << QString();
-    QTest::newRow("folder link") << QString() << QStringList() << page << page << QByteArray("sub/") << K::File
+    QTest::newRow("folder link") << QString() << QStringList() << page << QString() << QByteArray("sub/") << K::File
                                  << "file:///site/docs/sub/" << QString();
     QTest::newRow("root-relative without --root-dir")
-        << QString() << QStringList() << page << page << QByteArray("/css/x.css") << K::Skipped << "/css/x.css"
+        << QString() << QStringList() << page << QString() << QByteArray("/css/x.css") << K::Skipped << "/css/x.css"
         << "root-relative link; --root-dir says where the site's root is";
     QTest::newRow("root-relative against --root-dir")
-        << "/srv/www" << QStringList() << page << page << QByteArray("/css/x.css?v=2#top") << K::File
+        << "/srv/www" << QStringList() << page << QString() << QByteArray("/css/x.css?v=2#top") << K::File
         << "file:///srv/www/css/x.css#top" << QString();
-    QTest::newRow("the root itself") << "/srv/www/" << QStringList() << page << page << QByteArray("/") << K::File
+    QTest::newRow("the root itself") << "/srv/www/" << QStringList() << page << QString() << QByteArray("/") << K::File
                                      << "file:///srv/www/" << QString();
     QTest::newRow("scheme-relative: the web")
-        << QString() << QStringList() << page << page << QByteArray("//cdn.test/lib.js") << K::Http
+        << QString() << QStringList() << page << QString() << QByteArray("//cdn.test/lib.js") << K::Http
         << "http://cdn.test/lib.js" << QString();
     QTest::newRow("base named by the page")
         << QString() << QStringList() << page << "https://docs.test/v2/" << QByteArray("intro.html") << K::Http
         << "https://docs.test/v2/intro.html" << QString();
     QTest::newRow("line breaks and blanks dropped")
-        << QString() << QStringList() << page << page << QByteArray("  a\n.html\t ") << K::File
+        << QString() << QStringList() << page << QString() << QByteArray("  a\n.html\t ") << K::File
         << "file:///site/docs/a.html" << QString();
     QTest::newRow("fragment alone: the document itself")
-        << QString() << QStringList() << page << page << QByteArray("#part") << K::File
+        << QString() << QStringList() << page << QString() << QByteArray("#part") << K::File
         << "file:///site/docs/page.html#part" << QString();
-    QTest::newRow("'#' alone") << QString() << QStringList() << page << page << QByteArray("#") << K::Skipped << "#"
+    QTest::newRow("'#' alone") << QString() << QStringList() << page << QString() << QByteArray("#") << K::Skipped << "#"
                                << "fragment only";
     QTest::newRow("remapped to local files")
         << QString() << QStringList{"^https://site\\.test/ file:///site/"} << page << page
@@ -221,12 +221,36 @@ void TstDocumentInputs::resolving_data()
         << QString() << QStringList{"^file:///site/docs/ http://127.0.0.2/"} << page << page
         << QByteArray("c.html") << K::Http << "http://127.0.0.2/c.html" << QString();
     QTest::newRow("web page's link to a file")
-        << QString() << QStringList() << "http://w.test/p" << "http://w.test/p" << QByteArray("file:///etc/passwd")
+        << QString() << QStringList() << "http://w.test/p" << QString() << QByteArray("file:///etc/passwd")
         << K::Skipped << "file:///etc/passwd" << "local file link on a web page";
     QTest::newRow("web page's root-relative link")
-        << "/srv/www" << QStringList() << "http://w.test/a/p" << "http://w.test/a/p" << QByteArray("/x") << K::Http
+        << "/srv/www" << QStringList() << "http://w.test/a/p" << QString() << QByteArray("/x") << K::Http
         << "http://w.test/x" << QString();
-    QTest::newRow("mail") << QString() << QStringList() << page << page << QByteArray("mailto:a@b.test") << K::Skipped
+    const QString reason = QStringLiteral("root-relative link; --root-dir says where the site's root is");
+    QTest::newRow("root-relative, climbing: stays under the root")
+        << "/srv/www" << QStringList() << page << QString() << QByteArray("/../secret.html") << K::File
+        << "file:///srv/www/secret.html" << QString();
+    QTest::newRow("root-relative, climbing by encoded dots: stays under the root")
+        << "/srv/www" << QStringList() << page << QString() << QByteArray("/%2e%2e/%2E%2E/x.html") << K::File
+        << "file:///srv/www/x.html" << QString();
+    QTest::newRow("a root-relative base, against --root-dir")
+        << "/srv/www" << QStringList() << page << "/based/" << QByteArray("page.html") << K::File
+        << "file:///srv/www/based/page.html" << QString();
+    QTest::newRow("a root-relative base, climbing: stays under the root")
+        << "/srv/www" << QStringList() << page << "/../../b/" << QByteArray("p.html#s") << K::File
+        << "file:///srv/www/b/p.html#s" << QString();
+    QTest::newRow("a root-relative base without --root-dir: its relative links skipped")
+        << QString() << QStringList() << page << "/based/" << QByteArray("page.html") << K::Skipped << "page.html"
+        << "relative to a root-relative <base href>; --root-dir says where the site's root is";
+    QTest::newRow("a root-relative base without --root-dir: a root-relative link")
+        << QString() << QStringList() << page << "/based/" << QByteArray("/x.html") << K::Skipped << "/x.html" << reason;
+    QTest::newRow("a root-relative base without --root-dir: a web link")
+        << QString() << QStringList() << page << "/based/" << QByteArray("https://a.test/x") << K::Http
+        << "https://a.test/x" << QString();
+    QTest::newRow("a relative base of a local file")
+        << QString() << QStringList() << page << "../other/" << QByteArray("p.html") << K::File
+        << "file:///site/other/p.html" << QString();
+    QTest::newRow("mail") << QString() << QStringList() << page << QString() << QByteArray("mailto:a@b.test") << K::Skipped
                           << "mailto:a@b.test" << "not a web link: mailto:";
 }
 
@@ -249,8 +273,10 @@ void TstDocumentInputs::resolving()
         QVERIFY(settings.remaps.add(rule, &error));
     }
     const LinkResolver resolver(settings);
-    const LinkTarget target = resolver.resolve(std::string_view(link.constData(), std::size_t(link.size())),
-                                               QUrl(document), QUrl(base));
+    const QByteArray named = base.toUtf8();
+    const QUrl documentUrl(document);
+    const LinkTarget target = resolver.resolve(std::string_view(link.constData(), std::size_t(link.size())), documentUrl,
+                                               resolver.baseOf(documentUrl, std::string_view(named.constData(), std::size_t(named.size()))));
     QCOMPARE(target.kind, kind);
     QCOMPARE(target.textWithFragment(), text);
     QCOMPARE(target.detail, detail);
