@@ -1,9 +1,9 @@
 #include "inputcollector.h"
 
 #include "folderwalk.h"
+#include "linktarget.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -25,12 +25,6 @@ void addPath(const QString &path, CollectedInputs &collected, bool fromGlob)
 }
 
 } // namespace
-
-bool hasUrlScheme(const QString &argument)
-{
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
-    return scheme.match(argument).hasMatch();
-}
 
 CollectedInputs collectInputs(const QList<CheckOptions::Input> &inputs)
 {
@@ -57,7 +51,7 @@ CollectedInputs collectInputs(const QList<CheckOptions::Input> &inputs)
         const QFileInfo info(text);
         if (text == u"-") {
             collected.inputs.append({Kind::UrlLines, text});
-        } else if (hasUrlScheme(text) && !info.exists()) {
+        } else if (!urlSchemeOf(text).isEmpty() && !info.exists()) {
             collected.inputs.append({Kind::Url, text});
         } else if (info.exists()) {
             addPath(text, collected, false);

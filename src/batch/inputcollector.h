@@ -34,7 +34,3 @@ struct CollectedInputs
 // no scheme is never guessed to be a host.
 CollectedInputs collectInputs(const QList<CheckOptions::Input> &inputs);
 
-// Whether an argument starts with a URL scheme ("https:", "mailto:"): a
-// letter, then letters, digits, '+', '-' or '.', then ':' and no digit
-// ("localhost:8080" has none).
-bool hasUrlScheme(const QString &argument);

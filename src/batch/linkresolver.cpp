@@ -133,9 +133,12 @@ LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, co
         return skipped(text, QStringLiteral("local file link on a web page"));
     if (!m_settings.remaps.isEmpty()) {
         const QString written = resolved.toString(QUrl::FullyEncoded);
-        const QString rewritten = m_settings.remaps.apply(written);
-        if (rewritten != written)
-            resolved = QUrl(rewritten, QUrl::TolerantMode);
+        const UrlRemaps::Rewrite rewrite = m_settings.remaps.apply(written);
+        if (rewrite.url != written) {
+            if (urlSchemeOf(rewrite.url).isEmpty())
+                return withoutScheme(text, rewrite);
+            resolved = QUrl(rewrite.url, QUrl::TolerantMode);
+        }
     }
     return targetFromUrl(resolved, text);
 }
@@ -146,8 +149,19 @@ LinkTarget LinkResolver::remapped(const LinkTarget &target) const
         || (target.kind != LinkTarget::Kind::Http && target.kind != LinkTarget::Kind::File))
         return target;
     const QString written = target.textWithFragment();
-    const QString rewritten = m_settings.remaps.apply(written);
-    return rewritten == written ? target : targetFromArgument(rewritten);
+    const UrlRemaps::Rewrite rewrite = m_settings.remaps.apply(written);
+    if (rewrite.url == written)
+        return target;
+    if (urlSchemeOf(rewrite.url).isEmpty())
+        return withoutScheme(written, rewrite);
+    return targetFromArgument(rewrite.url);
+}
+
+LinkTarget LinkResolver::withoutScheme(const QString &written, const UrlRemaps::Rewrite &rewrite) const
+{
+    return uncheckedTarget(LinkTarget::Kind::Invalid, written,
+                           QStringLiteral("--remap '%1' made it %2, which has no scheme")
+                               .arg(m_settings.remaps.patternOf(rewrite.rule), withoutPassword(rewrite.url)));
 }
 
 LinkResolver::LocalBase LinkResolver::localBase(const QUrl &document)

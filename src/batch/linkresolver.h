@@ -67,6 +67,9 @@ public:
 private:
     // A root-relative path (with its query and fragment) under the root.
     QUrl underRoot(const QString &link) const;
+    // A link that a --remap rule made into text without a scheme: invalid,
+    // never taken for a host name.
+    LinkTarget withoutScheme(const QString &written, const UrlRemaps::Rewrite &rewrite) const;
 
     Settings m_settings;
     QUrl m_root; // rootDir as a folder's file: URL, with its final '/'

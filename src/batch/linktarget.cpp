@@ -115,18 +115,21 @@ LinkTarget targetFromUrl(const QUrl &url, const QString &given)
     return otherScheme(given, scheme);
 }
 
+QString urlSchemeOf(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?![0-9])"));
+    const QRegularExpressionMatch match = scheme.match(text);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
 LinkTarget targetFromArgument(const QString &given)
 {
     const QString text = given.trimmed();
     if (text.isEmpty())
         return skipped(text, QStringLiteral("empty"));
-    // A scheme is letters (then letters, digits, + - .) before a ':' that is
-    // not followed by a digit: "localhost:8080" names a port, not a scheme.
-    static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?![0-9])"));
-    const QRegularExpressionMatch match = schemePrefix.match(text);
-    if (!match.hasMatch())
+    const QString scheme = urlSchemeOf(text);
+    if (scheme.isEmpty())
         return webTarget(QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode), text);
-    const QString scheme = match.captured(1).toLower();
     const QUrl url(text, QUrl::TolerantMode);
     if (isWebScheme(scheme))
         return webTarget(url, text);

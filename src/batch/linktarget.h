@@ -44,6 +44,12 @@ LinkTarget uncheckedTarget(LinkTarget::Kind kind, const QString &written, const 
 // error or a log never shows a password, even of text that is no URL.
 QString withoutPassword(const QString &written);
 
+// The scheme `text` starts with, in lower case: letters (then letters,
+// digits, "+-.") before a ':' not followed by a digit ("localhost:8080" names
+// a port); empty when it has none. The one rule of what counts as a URL
+// with its scheme, for arguments, URL lines and --remap rules alike.
+QString urlSchemeOf(const QString &text);
+
 // A URL as given on the command line or in a URL file: blanks around it are
 // dropped, and text with no scheme is taken as http:// ("example.com/x",
 // "localhost:8080/" and "127.0.0.1/" included).

@@ -1,5 +1,7 @@
 #include "urlremaps.h"
 
+#include "linktarget.h"
+
 namespace {
 
 // "$1", "${12}" and "$$" as QString::replace reads them ("\1", "\12", "$");
@@ -50,17 +52,25 @@ bool UrlRemaps::add(const QString &rule, QString *error)
         *error = QStringLiteral("the regex is invalid: %1").arg(parsed.pattern.errorString());
         return false;
     }
+    const QString replacement = text.mid(blank + 1).trimmed();
+    static const QRegularExpression group(QStringLiteral("^\\$(?:[0-9]|\\{[0-9]+\\})"));
+    if (urlSchemeOf(replacement).isEmpty() && !group.match(replacement).hasMatch()) {
+        *error = QStringLiteral("the replacement starts with neither a scheme (https:, file:) nor a group ($1): "
+                                "without a scheme a URL's start would be taken for a host name");
+        return false;
+    }
     parsed.pattern.optimize();
-    parsed.replacement = replacementOf(text.mid(blank + 1).trimmed());
+    parsed.replacement = replacementOf(replacement);
     m_rules.append(parsed);
     return true;
 }
 
-QString UrlRemaps::apply(const QString &url) const
+UrlRemaps::Rewrite UrlRemaps::apply(const QString &url) const
 {
-    for (const Rule &rule : m_rules) {
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        const Rule &rule = m_rules.at(i);
         if (rule.pattern.match(url).hasMatch())
-            return QString(url).replace(rule.pattern, rule.replacement);
+            return {QString(url).replace(rule.pattern, rule.replacement), int(i)};
     }
-    return url;
+    return {url, -1};
 }

@@ -11,14 +11,23 @@
 class UrlRemaps
 {
 public:
-    // Adds one rule; false, with the reason, when it is not "REGEX REPLACEMENT"
-    // or the regex is invalid.
+    // Adds one rule; false, with the reason, when it is not "REGEX
+    // REPLACEMENT", the regex is invalid, or the replacement starts with
+    // neither a scheme nor a group ("$1"): text without a scheme would be
+    // taken for a host name.
     bool add(const QString &rule, QString *error);
 
     bool isEmpty() const { return m_rules.isEmpty(); }
 
+    struct Rewrite
+    {
+        QString url;   // as rewritten; the URL itself when no rule matched
+        int rule = -1; // the rule that matched, in the order added; -1 for none
+    };
     // The URL rewritten by the first rule that matches, or as it is.
-    QString apply(const QString &url) const;
+    Rewrite apply(const QString &url) const;
+    // A rule's regex, to name the rule in messages.
+    QString patternOf(int rule) const { return m_rules.at(rule).pattern.pattern(); }
 
 private:
     struct Rule

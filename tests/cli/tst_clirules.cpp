@@ -104,8 +104,8 @@ void TstCliRules::commandLine_data()
                                      << "checkFragments=1";
     QTest::newRow("offline") << QStringList{"--offline", "a.test"} << QList<Input>{url} << "offline=1";
     QTest::newRow("root dir") << QStringList{"--root-dir=public", "a.test"} << QList<Input>{url} << "rootDir=public";
-    QTest::newRow("remaps, in order") << QStringList{"--remap", "^http: https:", "--remap=a b", "a.test"}
-                                      << QList<Input>{url} << "remaps=^http: https:|a b";
+    QTest::newRow("remaps, in order") << QStringList{"--remap", "^http: https:", "--remap=a b:", "a.test"}
+                                      << QList<Input>{url} << "remaps=^http: https:|a b:";
     QTest::newRow("jsonl") << QStringList{"--format=jsonl", "a.test"} << QList<Input>{url} << "format=jsonl";
     QTest::newRow("accept") << QStringList{"--accept", "200..299,403", "a.test"} << QList<Input>{url}
                             << "accept=403";
@@ -241,6 +241,11 @@ void TstCliRules::commandLineErrors_data()
     QTest::newRow("remap without a replacement") << QStringList{"--remap", "^http:", "a"}
                                                  << QStringLiteral("invalid value '^http:' for --remap: a regex and "
                                                                    "its replacement, separated by a blank");
+    QTest::newRow("remap into a name, not a URL")
+        << QStringList{"--remap", "https://example.com invalid", "a"}
+        << QStringLiteral("invalid value 'https://example.com invalid' for --remap: the replacement starts with "
+                          "neither a scheme (https:, file:) nor a group ($1): without a scheme a URL's start would "
+                          "be taken for a host name");
     QTest::newRow("empty root dir") << QStringList{"--root-dir=", "a"}
                                     << QStringLiteral("invalid value '' for --root-dir: a folder");
     QTest::newRow("unknown format") << QStringList{"--format", "ndjson", "a"}

@@ -140,6 +140,8 @@ void TstDocumentInputs::remaps_data()
                                  << "http://ab0.test/$";
     QTest::newRow("blanks around the rule") << QStringList{"  ^ftp:   http:  "} << "ftp://f.test/"
                                             << "http://f.test/";
+    QTest::newRow("a group first") << QStringList{"^(https?://)www\\. ${1}"} << "https://www.a.test/"
+                                   << "https://a.test/";
 }
 
 void TstDocumentInputs::remaps()
@@ -152,7 +154,7 @@ void TstDocumentInputs::remaps()
         QString error;
         QVERIFY2(remaps.add(rule, &error), qPrintable(error));
     }
-    QCOMPARE(remaps.apply(url), expected);
+    QCOMPARE(remaps.apply(url).url, expected);
 }
 
 void TstDocumentInputs::remapErrors_data()
@@ -161,6 +163,12 @@ void TstDocumentInputs::remapErrors_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("no replacement") << "^http://a" << "a regex and its replacement, separated by a blank";
     QTest::newRow("bad regex") << "(http x" << "the regex is invalid: missing closing parenthesis";
+    const QString noScheme = QStringLiteral("the replacement starts with neither a scheme (https:, file:) nor a group "
+                                            "($1): without a scheme a URL's start would be taken for a host name");
+    QTest::newRow("a name for a replacement") << "https://example.com invalid" << noScheme;
+    QTest::newRow("a host and port for a replacement") << "^http://a localhost:8080" << noScheme;
+    QTest::newRow("a path for a replacement") << "^https://a.test/ /srv/site/" << noScheme;
+    QTest::newRow("an escaped dollar is no group") << "^x $$1" << noScheme;
 }
 
 void TstDocumentInputs::remapErrors()
@@ -220,6 +228,10 @@ void TstDocumentInputs::resolving_data()
     QTest::newRow("remapped after resolving")
         << QString() << QStringList{"^file:///site/docs/ http://127.0.0.2/"} << page << page
         << QByteArray("c.html") << K::Http << "http://127.0.0.2/c.html" << QString();
+    QTest::newRow("remapped into no URL: invalid, never a host")
+        << QString() << QStringList{"^https://(.*)\\.example\\.test/ $1"} << page << QString()
+        << QByteArray("https://docs.example.test/a.html") << K::Invalid << "https://docs.example.test/a.html"
+        << "--remap '^https://(.*)\\.example\\.test/' made it docsa.html, which has no scheme";
     QTest::newRow("web page's link to a file")
         << QString() << QStringList() << "http://w.test/p" << QString() << QByteArray("file:///etc/passwd")
         << K::Skipped << "file:///etc/passwd" << "local file link on a web page";
@@ -340,7 +352,7 @@ void TstDocumentInputs::plainLinks()
     // Never with --remap rules, nor a fragment alone when fragments do not count.
     LinkResolver::Settings remapping;
     QString error;
-    QVERIFY(remapping.remaps.add(QStringLiteral("^x y"), &error));
+    QVERIFY(remapping.remaps.add(QStringLiteral("^x y:"), &error));
     QVERIFY(!LinkResolver(remapping).plainLink(written, LinkResolver::localBase(self), &text, &fragment));
     if (link.startsWith('#'))
         QVERIFY(!LinkResolver(LinkResolver::Settings()).plainLink(written, LinkResolver::localBase(self), &text,

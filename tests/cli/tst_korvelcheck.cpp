@@ -239,6 +239,13 @@ void TstKorvelCheck::exitCodes_data()
     QTest::newRow("cache age without a cache")
         << QStringList{QStringLiteral("--max-cache-age"), QStringLiteral("2h"), ok} << 2
         << QStringLiteral("korvel-check: --max-cache-age given without --cache: it says how old a cached verdict may be");
+    QTest::newRow("a remap into a name is refused")
+        << QStringList{QStringLiteral("--remap"), QStringLiteral("https?://127\\.0\\.0\\.2 invalid"), ok} << 2
+        << QStringLiteral("korvel-check: invalid value 'https?://127\\.0\\.0\\.2 invalid' for --remap: the "
+                          "replacement starts with neither a scheme (https:, file:) nor a group ($1): without a scheme "
+                          "a URL's start would be taken for a host name");
+    QTest::newRow("a URL remapped into no URL is broken, never asked of a host")
+        << QStringList{QStringLiteral("--remap"), QStringLiteral("^http://(.*) $1"), ok} << 1 << QString();
     QTest::newRow("dump listing in a missing folder")
         << QStringList{QStringLiteral("--dump"), QStringLiteral("--output"), QStringLiteral("/nonexistent/r.txt"), ok} << 2
         << QStringLiteral("korvel-check: cannot write /nonexistent/r.txt: No such file or directory");
