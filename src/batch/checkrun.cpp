@@ -123,6 +123,11 @@ CheckResult resultOfCheck(const DoneCheck &check, const AcceptCodes &accept)
     result.timeMs = check.timeMs;
     result.detail = check.error;
     result.category = categoryText(check.category);
+    if (check.refused) {
+        result.verdict = CheckResult::Verdict::Skipped;
+        result.status = check.status;
+        return result;
+    }
     if (!check.answered)
         return result;
     result.status = check.status;
@@ -353,7 +358,18 @@ bool CheckRun::prepare(QString *error)
             m_warnings.append(warning);
     }
 
+    if (!m_options.includes.isEmpty() || !m_options.excludes.isEmpty()) {
+        auto filter = UrlFilter::fromPatterns(m_options.includes, m_options.excludes, error);
+        if (!filter)
+            return false;
+        m_filter = std::move(*filter);
+    }
+
     UrlCheck::Settings settings;
+    if (m_filter) {
+        // A redirect hop is a URL found too: it is asked only where --exclude lets it be.
+        settings.refusal = [this](const QUrl &url) { return m_filter->skipReason(normaliseUrl(url)); };
+    }
     settings.methods = methodsOf(m_options.methods);
     settings.timeoutMs = m_options.timeoutMs;
     settings.maxRedirects = m_options.maxRedirects;
@@ -627,6 +643,8 @@ void CheckRun::recordInCache(int job)
     if (!m_cache || !m_cacheKeyOfJob.contains(job))
         return; // not a check of its own: a robots.txt, or a page the crawl read
     const CheckScheduler::Result &done = m_scheduler->result(job);
+    if (done.outcome.refused)
+        return; // not checked: a redirect led where --exclude keeps the run away
     m_cache->record(m_cacheKeyOfJob.take(job), resultOfJob(done, m_accept).verdict == CheckResult::Verdict::Ok,
                     done.outcome.answered ? done.outcome.status : 0, QDateTime::currentDateTimeUtc());
 }
@@ -692,8 +710,10 @@ CheckRun::FileAnswer &CheckRun::fileAnswerOf(int target)
         m_fileAnswers.resize(std::size_t(m_index.addressCount()));
     FileAnswer &answer = m_fileAnswers[std::size_t(address)];
     if (!answer.looked) {
-        answer.file = m_localFiles.find(m_targets.at(target).url.toLocalFile());
         answer.looked = true;
+        answer.skipped = skipReasonOf(m_targets.at(target));
+        if (answer.skipped.isEmpty())
+            answer.file = m_localFiles.find(m_targets.at(target).url.toLocalFile());
     }
     return answer;
 }
@@ -704,7 +724,11 @@ CheckResult CheckRun::resultOfFile(const LinkTarget &target, const FileAnswer &a
     const QString notFound = categoryText(ResponseCategory::NotFound);
     CheckResult result;
     result.finalUrl = target.text;
-    if (answer.file.isEmpty()) {
+    if (!answer.skipped.isEmpty()) {
+        result.verdict = CheckResult::Verdict::Skipped;
+        result.category.clear();
+        result.detail = answer.skipped;
+    } else if (answer.file.isEmpty()) {
         result.category = notFound;
         result.detail = QStringLiteral("no such file");
     } else if (hasOwnFragment(target) && answer.names && !LocalFiles::hasName(*answer.names, target.fragment)) {
@@ -778,6 +802,9 @@ void CheckRun::buildEntries()
                                        : nullptr;
         if (answer && !answer->looked) {
             answer->looked = true;
+            answer->skipped = skipReasonOf(target);
+            if (!answer->skipped.isEmpty())
+                continue;
             paths.append(target.url.toLocalFile());
             addresses.push_back(m_addressOf[std::size_t(entry.target)]);
         }

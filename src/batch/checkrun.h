@@ -154,6 +154,7 @@ private:
     struct FileAnswer
     {
         bool looked = false;
+        QString skipped;          // why it is not looked at (--exclude); empty when it is
         QString file;             // LocalFiles::find(); empty: none
         bool listed = false;      // among the files read for their fragment names
         const std::vector<std::string> *names = nullptr; // LocalFiles::anchorNames()
@@ -192,8 +193,8 @@ private:
     // The key a link the crawl found has among the run's (see entryKey()).
     QString crawlKey(const SiteCrawl::Found &link) const;
     void crawlFinished();
-    // Why a web URL is skipped without a request (robots.txt, --exclude);
-    // empty when it is checked.
+    // Why a web URL or a local file is skipped without a look (robots.txt,
+    // --exclude); empty when it is checked. URL arguments are never skipped.
     QString skipReasonOf(const LinkTarget &target);
     // Whether a web URL is fetched with GET for its fragment names.
     bool needsAnchors(const LinkTarget &target) const;

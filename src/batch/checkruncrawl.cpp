@@ -9,12 +9,6 @@
 
 bool CheckRun::prepareCrawl(QString *error)
 {
-    if (!m_options.includes.isEmpty() || !m_options.excludes.isEmpty()) {
-        auto filter = UrlFilter::fromPatterns(m_options.includes, m_options.excludes, error);
-        if (!filter)
-            return false;
-        m_filter = std::move(*filter);
-    }
     if (!m_options.scopes.isEmpty() && !CrawlScope::fromPrefixes(m_options.scopes, error))
         return false;
     QList<LinkTarget> sitemaps;
@@ -30,7 +24,11 @@ bool CheckRun::prepareCrawl(QString *error)
     // URL arguments are the start points: never excluded, and with
     // --recurse the pages the crawl starts from.
     for (Segment &segment : m_segments) {
-        if (segment.webPage || segment.sourceName != u"argument")
+        if (segment.webPage) {
+            m_startKeys.insert(m_targets.at(segment.items.first().target).key()); // --page: asked for its links
+            continue;
+        }
+        if (segment.sourceName != u"argument")
             continue;
         for (Item &item : segment.items) {
             LinkTarget target = m_targets.at(item.target);
@@ -148,8 +146,8 @@ QString CheckRun::skipReasonOf(const LinkTarget &target)
     QString reason;
     if (m_crawl)
         reason = m_crawl->skipReason(key);
-    if (reason.isEmpty() && m_filter && !m_startKeys.contains(key) && m_filter->skips(normaliseUrl(urlOf(target))))
-        reason = QStringLiteral("excluded by --exclude");
+    if (reason.isEmpty() && m_filter && !m_startKeys.contains(key))
+        reason = m_filter->skipReason(normaliseUrl(urlOf(target)));
     if (!reason.isEmpty())
         m_skipReasons.insert(key, reason);
     return reason;

@@ -16,6 +16,7 @@ DoneCheck DoneCheck::of(const CheckScheduler::Result &result)
     check.timeMs = result.timeMs;
     check.finalUrl = QString::fromLatin1(outcome.finalUrl.toEncoded(QUrl::RemoveUserInfo));
     check.error = outcome.error;
+    check.refused = outcome.refused;
     return check;
 }
 
@@ -38,6 +39,7 @@ void DoneChecks::keep(int job, const CheckScheduler::Result &result)
     record.retries = quint16(std::clamp(result.retries, 0, int(std::numeric_limits<quint16>::max())));
     record.category = quint8(outcome.answered ? responseCategory(outcome.code) : ResponseCategory::Other);
     record.answered = outcome.answered;
+    record.refused = outcome.refused;
     record.kept = true;
     if (!outcome.error.isEmpty())
         m_errors.insert(job, outcome.error);
@@ -60,6 +62,7 @@ DoneCheck DoneChecks::at(int job, const QString &address) const
     else
         check.finalUrl = QString::fromLatin1(finalUrl);
     check.error = m_errors.value(job);
+    check.refused = record.refused;
     return check;
 }
 

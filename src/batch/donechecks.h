@@ -19,6 +19,7 @@ struct DoneCheck
     qint64 timeMs = 0;
     QString finalUrl;      // after redirects, without a user part
     QString error;         // why it has no answer, or a redirect failed
+    bool refused = false;  // a redirect led to a URL not to be asked (CheckOutcome::refused)
 
     static DoneCheck of(const CheckScheduler::Result &result);
 };
@@ -48,6 +49,7 @@ private:
         quint16 retries = 0;
         quint8 category = 0;
         bool answered : 1 = false;
+        bool refused : 1 = false;
         bool kept : 1 = false;
     };
 

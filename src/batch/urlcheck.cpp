@@ -119,6 +119,13 @@ void UrlCheck::requestFinished()
                 m_outcome.error = QStringLiteral("redirect to %1 cannot be followed").arg(next.text);
                 return finish();
             }
+            if (m_settings.refusal) {
+                if (const QString why = m_settings.refusal(next.url); !why.isEmpty()) {
+                    m_outcome.refused = true;
+                    m_outcome.error = QStringLiteral("redirects to %1, %2").arg(next.text, why);
+                    return finish();
+                }
+            }
             // The addresses seen are kept from the first redirect on: most
             // checks have none.
             if (m_visited.isEmpty())

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class HostPacer;
@@ -22,6 +23,7 @@ struct CheckOutcome
     QUrl finalUrl;         // the address of the last request made
     int redirects = 0;
     QString error;         // no answer, or a redirect that could not be followed
+    bool refused = false;  // a redirect led where no request may go: error says why, and it was not made
     std::optional<qint64> retryAfterMs; // the answer's Retry-After, when readable
     QByteArray body;       // the page, when it was asked for
     QByteArray contentType; // the last answer's Content-Type, as sent; empty without one
@@ -33,7 +35,8 @@ struct CheckOutcome
 // answered 405 or 501 and head,get is allowed. Every request has its own time
 // limit, from its start to the end of the header (or of the body, when kept).
 // A login or secret header goes only to the host the URL names, never to one
-// a redirect leads to.
+// a redirect leads to. A redirect to a URL the run leaves alone (--exclude)
+// is not followed.
 class UrlCheck : public QObject
 {
     Q_OBJECT
@@ -48,6 +51,9 @@ public:
         int maxRedirects = 20;
         qsizetype bodyLimit = 0; // > 0: GET, and keep the body up to this size
         bool htmlOnly = false;   // keep the body only when it is HTML
+        // Why no request may go to a URL a redirect leads to (--exclude);
+        // empty when one may. None: every redirect may be followed.
+        std::function<QString(const QUrl &)> refusal;
     };
 
     // pacer may be nullptr: requests go as soon as they can.

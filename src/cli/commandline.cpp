@@ -595,9 +595,11 @@ Crawling whole sites:
       --max-pages N      read at most N pages (default 100000); the crawl
                          says so on standard error when it stops there
       --exclude REGEX    skip the URLs REGEX is found in (Perl-compatible,
-                         unanchored, against the normalised URL): reported
-                         skipped, never requested; not URL arguments
-                         (repeatable)
+                         unanchored, against the normalised URL), found in
+                         documents (local files' file: links too), pages
+                         and sitemaps: reported skipped, never requested;
+                         a redirect to one is not followed, and the link is
+                         reported skipped; not URL arguments (repeatable)
       --include REGEX    never skip a URL REGEX is found in, whatever
                          --exclude says (repeatable)
       --ignore-robots    read pages robots.txt keeps out. By default the

@@ -45,3 +45,8 @@ bool UrlFilter::skips(const QString &normalisedUrl) const
 {
     return anyMatches(m_excludes, normalisedUrl) && !anyMatches(m_includes, normalisedUrl);
 }
+
+QString UrlFilter::skipReason(const QString &normalisedUrl) const
+{
+    return skips(normalisedUrl) ? QStringLiteral("excluded by --exclude") : QString();
+}

@@ -20,6 +20,9 @@ public:
 
     // Whether the crawl skips `normalisedUrl`.
     bool skips(const QString &normalisedUrl) const;
+    // Why a URL is skipped ("excluded by --exclude"), as reports say it;
+    // empty when it is not.
+    QString skipReason(const QString &normalisedUrl) const;
 
 private:
     static bool anyMatches(const QList<QRegularExpression> &patterns, const QString &url);

@@ -187,6 +187,16 @@ void TstCrawl::crawl_data()
         << QStringList{recurse, "{server}/docs/hub.html"} << QByteArray()
         << QStringList{"GET /robots.txt", "GET /docs/hub.html", "GET /docs/away", "GET /outside.html"}
         << QStringList{"{server}/docs/away ok", "{server}/robots.txt broken"} << QStringList();
+    QTest::newRow("a redirect to an excluded URL is skipped, and the URL never asked for")
+        << QStringList{recurse, "--exclude", "outside", "{server}/docs/hub.html"} << QByteArray()
+        << QStringList{"GET /robots.txt", "GET /docs/hub.html", "GET /docs/away"}
+        << QStringList{"{server}/docs/away skipped (redirects to {server}/outside.html, excluded by --exclude)"}
+        << QStringList();
+    QTest::newRow("a checked URL's redirect to an excluded URL is skipped too")
+        << QStringList{"--exclude", "outside", "{server}/docs/away"} << QByteArray()
+        << QStringList{"HEAD /docs/away"}
+        << QStringList{"{server}/docs/away skipped (redirects to {server}/outside.html, excluded by --exclude)"}
+        << QStringList();
     QTest::newRow("--max-depth 1 checks the deeper pages without reading them")
         << QStringList{recurse, "--max-depth", "1", start} << QByteArray()
         << QStringList{"GET /robots.txt", "GET /docs/index.html", "GET /docs/a.html", "GET /docs/sub/b.html",

@@ -847,6 +847,25 @@ void TstKorvelCheck::localSite_data()
                "ROOT/site/gone.html: broken (no such file)",
                "ROOT/site/docs/guide.md#nowhere: broken (fragment #nowhere not found)",
            };
+    QTest::newRow("--exclude leaves local files alone, --include takes some back")
+        << QStringList{"--check-fragments", "--offline", "--exclude", "gone|missing|guide", "--include", "guide\\.md$"}
+        << QStringList{
+               "ROOT/site/style.css: ok",
+               "ROOT/site/docs/: ok",
+               "ROOT/site/docs/guide.md#getting-started: ok",
+               "ROOT/site/docs/guide.md#no-such-heading: broken (fragment #no-such-heading not found)",
+               "ROOT/site/missing.png: skipped (excluded by --exclude)",
+               "ROOT/site/index.html#intro: ok",
+               "ROOT/site/index.html#old: ok",
+               "ROOT/site/index.html#top: ok",
+               "ROOT/site/index.html#gone: broken (fragment #gone not found)",
+               "ROOT/site/docs/index.html#:~:text=Part: ok",
+               "ROOT/site/docs/index.html#part:~:text=P: ok",
+               "/docs/index.html#part: skipped (root-relative link; --root-dir says where the site's root is)",
+               "https://site.test/docs/: skipped (offline: not a local file)",
+               "ROOT/site/gone.html: skipped (excluded by --exclude)",
+               "ROOT/site/docs/guide.md#nowhere: broken (fragment #nowhere not found)",
+           };
     QTest::newRow("--root-dir and --remap: all local")
         << QStringList{"--check-fragments", "--offline", "--root-dir", "site", "--remap",
                        "^https://site\\.test/ {rootUrl}/site/"}
