@@ -724,6 +724,12 @@ name: per-host = 4, format = "csv", broken-only = true, and an array for one
 that may be given more than once: page = ["a.html", "b.html"]. An option on
 the command line replaces its key's value. An unknown key or a value of the
 wrong type is an error (exit status 2).
+The korvel-check.toml found in the current folder, not named with --config,
+may be anyone's (a pull request's checkout in CI): it may not set proxy,
+no-proxy, ca-file, netrc, basic-auth, remap, scope, sitemap or a Host header,
+nor give page or file a URL, and the files and folders it names (page, file,
+output, cache, cookie-jar, root-dir) must stay inside that folder, symbolic
+links followed. --config korvel-check.toml reads it as it is.
 
 Every format lists the URLs in input order (first appearance; jsonl in the
 order their results come), with fields:
