@@ -1,9 +1,12 @@
 // korvel-check's configuration reader on any bytes. Properties: the file is
 // either refused with a message that names it and a line, or read into
 // settings of known keys only, each on a line of the text, in the order of
-// their lines, with values only where the key's type allows them.
+// their lines, with values only where the key's type allows them, each value
+// on a line from its key's on. Judged as a file found in the current folder,
+// it is accepted or refused with a message that names it and a line.
 #include "commandline.h"
 #include "configfile.h"
+#include "foundconfig.h"
 #include "fuzzcheck.h"
 
 #include <QString>
@@ -45,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(setting.values.size() <= 1);
         else if (!key->repeatable)
             FUZZ_CHECK(setting.values.size() == 1);
+        FUZZ_CHECK(setting.valueLines.size() == setting.values.size());
+        for (const int line : setting.valueLines)
+            FUZZ_CHECK(line >= setting.line && line <= lines);
         if (key->type == ConfigKey::Type::Count) {
             for (const QString &value : setting.values) {
                 bool ok = false;
@@ -52,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 FUZZ_CHECK(ok);
             }
         }
+    }
+    const QString refusal = foundConfigRefusal(reading.settings, keys(), QStringLiteral("f.toml"));
+    if (!refusal.isEmpty()) {
+        FUZZ_CHECK(refusal.startsWith(QStringLiteral("f.toml:")));
+        const int line = refusal.section(u':', 1, 1).toInt();
+        FUZZ_CHECK(line >= 1 && line <= lines);
+        FUZZ_CHECK(refusal.endsWith(QStringLiteral(". To use it, name the file: --config f.toml")));
     }
     return 0;
 }

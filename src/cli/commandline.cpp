@@ -32,17 +32,20 @@ enum class Use {
     CommandLineOnly // about the run itself, not a setting
 };
 
+using Found = ConfigKey::Found;
+
 struct OptionSpec
 {
     const char *longName;
     char shortName; // 0 for none
     Value value;
     Use use = Use::Once;
+    Found found = Found::Free; // what a configuration file found in the current folder may set
 };
 
 constexpr OptionSpec Specs[] = {
-    {"file", 'f', Value::Text, Use::Repeatable},
-    {"page", 'p', Value::Text, Use::Repeatable},
+    {"file", 'f', Value::Text, Use::Repeatable, Found::Inputs},
+    {"page", 'p', Value::Text, Use::Repeatable, Found::Inputs},
     {"jobs", 'j', Value::Count},
     {"per-host", 0, Value::Count},
     {"method", 'm', Value::Text},
@@ -52,34 +55,34 @@ constexpr OptionSpec Specs[] = {
     {"max-redirects", 0, Value::Count},
     {"rate-limit", 0, Value::Number},
     {"user-agent", 0, Value::Text},
-    {"header", 'H', Value::Text, Use::Repeatable},
-    {"basic-auth", 0, Value::Text, Use::Repeatable},
-    {"netrc", 0, Value::None},
-    {"proxy", 0, Value::Text},
-    {"no-proxy", 0, Value::Text},
-    {"cookie-jar", 0, Value::Text},
-    {"ca-file", 0, Value::Text, Use::Repeatable},
+    {"header", 'H', Value::Text, Use::Repeatable, Found::Headers},
+    {"basic-auth", 0, Value::Text, Use::Repeatable, Found::Logins},
+    {"netrc", 0, Value::None, Use::Once, Found::Logins},
+    {"proxy", 0, Value::Text, Use::Once, Found::Destination},
+    {"no-proxy", 0, Value::Text, Use::Once, Found::Destination},
+    {"cookie-jar", 0, Value::Text, Use::Once, Found::Path},
+    {"ca-file", 0, Value::Text, Use::Repeatable, Found::Trust},
     {"no-keep-alive", 0, Value::None},
     {"accept", 0, Value::Text},
     {"format", 'o', Value::Text},
-    {"output", 0, Value::Text},
+    {"output", 0, Value::Text, Use::Once, Found::Path},
     {"broken-only", 0, Value::None},
     {"no-progress", 0, Value::None},
     {"dump", 0, Value::None},
     {"check-fragments", 0, Value::None},
     {"offline", 0, Value::None},
-    {"root-dir", 0, Value::Text},
-    {"remap", 0, Value::Text, Use::Repeatable},
+    {"root-dir", 0, Value::Text, Use::Once, Found::Path},
+    {"remap", 0, Value::Text, Use::Repeatable, Found::Destination},
     // Crawling whole sites.
     {"recurse", 0, Value::None},
-    {"scope", 0, Value::Text, Use::Repeatable},
+    {"scope", 0, Value::Text, Use::Repeatable, Found::Destination},
     {"max-depth", 0, Value::Count},
     {"max-pages", 0, Value::Count},
     {"include", 0, Value::Text, Use::Repeatable},
     {"exclude", 0, Value::Text, Use::Repeatable},
     {"ignore-robots", 0, Value::None},
-    {"sitemap", 0, Value::Text, Use::Repeatable},
-    {"cache", 0, Value::Text},
+    {"sitemap", 0, Value::Text, Use::Repeatable, Found::Destination},
+    {"cache", 0, Value::Text, Use::Once, Found::Path},
     {"max-cache-age", 0, Value::Text},
     {"shard", 0, Value::Text},
     {"config", 0, Value::Text, Use::CommandLineOnly},
@@ -427,7 +430,7 @@ QList<ConfigKey> configKeys()
     QList<ConfigKey> keys;
     for (const OptionSpec &spec : Specs) {
         if (spec.use != Use::CommandLineOnly)
-            keys.append({QLatin1StringView(spec.longName), keyType(spec.value), spec.use == Use::Repeatable});
+            keys.append({QLatin1StringView(spec.longName), keyType(spec.value), spec.use == Use::Repeatable, spec.found});
     }
     return keys;
 }
@@ -723,6 +726,12 @@ name: per-host = 4, format = "csv", broken-only = true, and an array for one
 that may be given more than once: page = ["a.html", "b.html"]. An option on
 the command line replaces its key's value. An unknown key or a value of the
 wrong type is an error (exit status 2).
+The korvel-check.toml found in the current folder, not named with --config,
+may be anyone's (a pull request's checkout in CI): it may not set proxy,
+no-proxy, ca-file, netrc, basic-auth, remap, scope, sitemap or a Host header,
+nor give page or file a URL, and the files and folders it names (page, file,
+output, cache, cookie-jar, root-dir) must stay inside that folder, symbolic
+links followed. --config korvel-check.toml reads it as it is.
 
 Every format lists the URLs in input order (first appearance; jsonl in the
 order their results come), with fields:

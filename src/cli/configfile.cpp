@@ -136,13 +136,15 @@ ConfigReading readConfigText(const QByteArray &text, const QString &fileName, co
         if (key == keys.end())
             return fail(line, QStringLiteral("unknown key '%1'").arg(name));
 
-        ConfigSetting setting{name, {}, line};
+        ConfigSetting setting{name, {}, line, {}};
         if (key->type == ConfigKey::Type::Flag) {
             const auto *flag = node->as_boolean();
             if (!flag)
                 return fail(lineOf(*node), QStringLiteral("key '%1' must be true or false, not %2").arg(name, kindOf(*node)));
-            if (flag->get())
+            if (flag->get()) {
                 setting.values.append(QString());
+                setting.valueLines.append(line);
+            }
         } else if (key->repeatable) {
             const auto *array = node->as_array();
             if (!array)
@@ -157,6 +159,7 @@ ConfigReading readConfigText(const QByteArray &text, const QString &fileName, co
                                                   .arg(i + 1)
                                                   .arg(expectedKind(key->type), kindOf(item)));
                 setting.values.append(*value);
+                setting.valueLines.append(lineOf(item));
             }
         } else {
             const auto value = optionText(*node, key->type);
@@ -164,6 +167,7 @@ ConfigReading readConfigText(const QByteArray &text, const QString &fileName, co
                 return fail(lineOf(*node), QStringLiteral("key '%1' must be %2, not %3")
                                                .arg(name, expectedKind(key->type), kindOf(*node)));
             setting.values.append(*value);
+            setting.valueLines.append(line);
         }
         reading.settings.append(setting);
     }

@@ -15,9 +15,22 @@ struct ConfigKey
         Number,  // a whole number or one with a fraction
         Text,    // a string
     };
+    // What a file found in the current folder may set with the key. Nobody
+    // named the file: it may be the checkout of a pull request nobody has
+    // read. A file named with --config may set anything.
+    enum class Found {
+        Free,        // anything: how the run checks and reports, not what goes where
+        Destination, // nothing: the key decides where requests go
+        Trust,       // nothing: the key decides which servers are trusted
+        Logins,      // nothing: the key decides which logins are sent
+        Inputs,      // files inside its folder, no URL (a web page would get the command line's headers)
+        Path,        // files or folders inside its folder
+        Headers,     // no Host header: libcurl sends a request the cookies of the site it names
+    };
     QString name;
     Type type = Type::Text;
     bool repeatable = false; // an array of the type above
+    Found found = Found::Free;
 };
 
 // One key of a file, as the values the command line would give its option
@@ -28,6 +41,7 @@ struct ConfigSetting
     QString key;
     QStringList values;
     int line = 0;
+    QList<int> valueLines; // the line of each value: an array's items may have lines of their own
 };
 
 // The settings of a configuration file, or why it cannot be used: error is

@@ -4,6 +4,7 @@
 #include "crawlsummary.h"
 #include "korvelversion.h"
 #include "dumplisting.h"
+#include "foundconfig.h"
 #include "progressbar.h"
 #include "reportwriter.h"
 
@@ -74,6 +75,8 @@ int main(int argc, char *argv[])
     ConfigReading settings;
     if (config.named || (!config.path.isEmpty() && QFileInfo::exists(config.path))) {
         settings = readConfigFile(config.path, configKeys());
+        if (settings.error.isEmpty() && !config.named)
+            settings.error = foundConfigRefusal(settings.settings, configKeys(), config.path);
         if (!settings.error.isEmpty())
             return failUsage(settings.error, false);
     }

@@ -1,18 +1,23 @@
 // Reading korvel-check's configuration file: what each kind of key accepts,
-// and that every mistake is refused with the file, the line and the key.
+// and that every mistake is refused with the file, the line and the key; and
+// what a file found in the current folder, which nobody asked for, may set.
+#include "commandline.h"
 #include "configfile.h"
+#include "foundconfig.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 const QList<ConfigKey> Keys = {
-    {QStringLiteral("per-host"), ConfigKey::Type::Count, false},
-    {QStringLiteral("timeout"), ConfigKey::Type::Number, false},
-    {QStringLiteral("user-agent"), ConfigKey::Type::Text, false},
-    {QStringLiteral("page"), ConfigKey::Type::Text, true},
-    {QStringLiteral("broken-only"), ConfigKey::Type::Flag, false},
+    {QStringLiteral("per-host"), ConfigKey::Type::Count, false, ConfigKey::Found::Free},
+    {QStringLiteral("timeout"), ConfigKey::Type::Number, false, ConfigKey::Found::Free},
+    {QStringLiteral("user-agent"), ConfigKey::Type::Text, false, ConfigKey::Found::Free},
+    {QStringLiteral("page"), ConfigKey::Type::Text, true, ConfigKey::Found::Free},
+    {QStringLiteral("broken-only"), ConfigKey::Type::Flag, false, ConfigKey::Found::Free},
 };
 
 // "key@line=value|value;key@line;..." of the settings, in their order; a key
@@ -41,6 +46,8 @@ private slots:
     void errors_data();
     void errors();
     void fileOnDisk();
+    void foundFile_data();
+    void foundFile();
 };
 
 void TstConfigFile::settings_data()
@@ -151,6 +158,132 @@ void TstConfigFile::fileOnDisk()
     write(QByteArray(MaxConfigBytes + 1, '#'));
     QCOMPARE(readConfigFile(path, Keys).error,
              QStringLiteral("%1: larger than %2 bytes, not a configuration file").arg(path).arg(MaxConfigBytes));
+}
+
+// A found file's keys against the real table of options, in a folder "site"
+// beside a folder "outside", with links in site:
+//   out -> ../outside    inner -> sub    back -> SITE/sub (absolute)
+//   gone.json -> ../outside/new.json (not there yet)    loop -> loop
+// FILE in an error stands for the file's path, as the error names it.
+void TstConfigFile::foundFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("error"); // empty: every setting may stay
+
+    const QString refusedKey = QStringLiteral(
+        "FILE:%1: key '%2' %3; a file found in the current folder may not set it. To use it, name the file: --config FILE");
+    const QString outside = QStringLiteral(
+        "FILE:%1: key '%2': %3; a file found in the current folder may name only files inside it. To use it, name the "
+        "file: --config FILE");
+    const QString where = QStringLiteral("decides where requests go");
+    const QString logins = QStringLiteral("decides which logins are sent");
+
+    QTest::newRow("proxy") << QByteArray("per-host = 2\nproxy = \"http://127.0.0.1:3128\"\n")
+                           << refusedKey.arg(2).arg("proxy", where);
+    QTest::newRow("no-proxy") << QByteArray("no-proxy = \"*\"") << refusedKey.arg(1).arg("no-proxy", where);
+    QTest::newRow("ca-file") << QByteArray("ca-file = [\"ca.pem\"]")
+                             << refusedKey.arg(1).arg("ca-file", "decides which servers are trusted");
+    QTest::newRow("netrc") << QByteArray("netrc = true") << refusedKey.arg(1).arg("netrc", logins);
+    QTest::newRow("netrc, even set to false") << QByteArray("netrc = false") << refusedKey.arg(1).arg("netrc", logins);
+    QTest::newRow("basic-auth, its password never repeated")
+        << QByteArray("basic-auth = [\"alice:s3cret\"]") << refusedKey.arg(1).arg("basic-auth", logins);
+    QTest::newRow("remap") << QByteArray("remap = [\"^https://a\\\\.example/ https://b.example/\"]")
+                           << refusedKey.arg(1).arg("remap", where);
+    QTest::newRow("scope") << QByteArray("scope = [\"https://example.org/\"]") << refusedKey.arg(1).arg("scope", where);
+    QTest::newRow("sitemap") << QByteArray("sitemap = [\"https://example.org/sitemap.xml\"]")
+                             << refusedKey.arg(1).arg("sitemap", where);
+    QTest::newRow("sitemap without a scheme, which is taken as http://")
+        << QByteArray("sitemap = [\"example.org/sitemap.xml\"]") << refusedKey.arg(1).arg("sitemap", where);
+    QTest::newRow("refused even in an empty array") << QByteArray("remap = []") << refusedKey.arg(1).arg("remap", where);
+
+    const QString url = QStringLiteral("item %1 is a URL");
+    QTest::newRow("page: a web page, the item on its own line")
+        << QByteArray("page = [\n  \"index.html\",\n  \"https://example.org/\",\n]\n")
+        << outside.arg(3).arg("page", url.arg(2));
+    QTest::newRow("page: a web page with a login, never repeated")
+        << QByteArray("page = [\"HTTP://alice:s3cret@example.org/\"]") << outside.arg(1).arg("page", url.arg(1));
+    QTest::newRow("page: a file: URL") << QByteArray("page = [\"file:///etc/passwd\"]")
+                                       << outside.arg(1).arg("page", url.arg(1));
+    QTest::newRow("file: a URL") << QByteArray("file = [\"https://example.org/urls.txt\"]")
+                                 << outside.arg(1).arg("file", url.arg(1));
+    QTest::newRow("page: an absolute path")
+        << QByteArray("page = [\"/etc/passwd\"]") << outside.arg(1).arg("page", "'/etc/passwd' is an absolute path");
+    QTest::newRow("file: up and out")
+        << QByteArray("file = [\"../secret.txt\"]") << outside.arg(1).arg("file", "'../secret.txt' leads out of the current folder");
+    QTest::newRow("page: down, then up and out")
+        << QByteArray("page = [\"sub/../../x.html\"]")
+        << outside.arg(1).arg("page", "'sub/../../x.html' leads out of the current folder");
+    QTest::newRow("file: through a linked folder")
+        << QByteArray("file = [\"out/urls.txt\"]")
+        << outside.arg(1).arg("file", "'out/urls.txt' leads out of the current folder through a symbolic link");
+
+    const QString link = QStringLiteral("'%1' leads out of the current folder through a symbolic link");
+    QTest::newRow("output: absolute")
+        << QByteArray("output = \"/tmp/report.json\"") << outside.arg(1).arg("output", "'/tmp/report.json' is an absolute path");
+    QTest::newRow("output: up and out")
+        << QByteArray("output = \"../../.bashrc\"") << outside.arg(1).arg("output", "'../../.bashrc' leads out of the current folder");
+    QTest::newRow("output: into a linked folder")
+        << QByteArray("output = \"out/report.json\"") << outside.arg(1).arg("output", link.arg("out/report.json"));
+    QTest::newRow("output: a link to a file not there yet")
+        << QByteArray("output = \"gone.json\"") << outside.arg(1).arg("output", link.arg("gone.json"));
+    QTest::newRow("cache: '..' climbs from where a link points, not from the link")
+        << QByteArray("cache = \"out/../links.cache\"") << outside.arg(1).arg("cache", link.arg("out/../links.cache"));
+    QTest::newRow("cookie-jar: links in a circle")
+        << QByteArray("cookie-jar = \"loop/jar.txt\"") << outside.arg(1).arg("cookie-jar", link.arg("loop/jar.txt"));
+    QTest::newRow("root-dir: absolute")
+        << QByteArray("root-dir = \"/\"") << outside.arg(1).arg("root-dir", "'/' is an absolute path");
+
+    const QString host = QStringLiteral(
+        "FILE:%1: key 'header': item %2 is a Host header, which decides whose cookies a request carries; a file found "
+        "in the current folder may not set it. To use it, name the file: --config FILE");
+    QTest::newRow("header: Host") << QByteArray("header = [\"Accept-Language: en\", \"host: intranet.example\"]")
+                                  << host.arg(1).arg(2);
+
+    QTest::newRow("README's example") << QByteArray("per-host = 2\ntimeout = 7.5\nformat = \"junit\"\n"
+                                                    "page = [\"public/index.html\", \"public/docs/index.html\"]\n")
+                                      << QString();
+    QTest::newRow("settings of how the run checks and reports")
+        << QByteArray("jobs = 8\nmethod = \"get\"\nuser-agent = \"site-ci\"\naccept = \"200..299,403\"\n"
+                      "check-fragments = true\noffline = true\nrecurse = true\nexclude = [\"/archive/\"]\n"
+                      "broken-only = true\nmax-cache-age = \"2h\"\n")
+        << QString();
+    QTest::newRow("headers other than Host")
+        << QByteArray("header = [\"Accept-Language: en\", \"X-Host: a\", \"Hostname: b\"]") << QString();
+    QTest::newRow("local inputs, standard input too")
+        << QByteArray("file = [\"urls.txt\", \"-\", \"./sub/urls.txt\"]\npage = [\"sub/../index.html\"]\n") << QString();
+    QTest::newRow("files written inside")
+        << QByteArray("output = \"report.json\"\ncache = \"sub/../links.cache\"\ncookie-jar = \"inner/jar.txt\"\n"
+                      "root-dir = \"public\"\n")
+        << QString();
+    QTest::newRow("out through a link and back in")
+        << QByteArray("cache = \"out/../site/links.cache\"") << QString();
+    QTest::newRow("a link with an absolute target inside") << QByteArray("output = \"back/report.json\"") << QString();
+    QTest::newRow("a file not there yet, in a folder not there yet")
+        << QByteArray("output = \"reports/new/report.json\"") << QString();
+}
+
+void TstConfigFile::foundFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir base(dir.path());
+    QVERIFY(base.mkpath(QStringLiteral("site/sub")) && base.mkpath(QStringLiteral("outside")));
+    const QString site = base.filePath(QStringLiteral("site"));
+    QVERIFY(QFile::link(QStringLiteral("../outside"), site + QStringLiteral("/out")));
+    QVERIFY(QFile::link(QStringLiteral("sub"), site + QStringLiteral("/inner")));
+    QVERIFY(QFile::link(site + QStringLiteral("/sub"), site + QStringLiteral("/back")));
+    QVERIFY(QFile::link(QStringLiteral("../outside/new.json"), site + QStringLiteral("/gone.json")));
+    QVERIFY(QFile::link(QStringLiteral("loop"), site + QStringLiteral("/loop")));
+
+    const QString path = site + QStringLiteral("/korvel-check.toml");
+    const ConfigReading reading = readConfigText(text, path, configKeys());
+    QCOMPARE(reading.error, QString());
+    const QString refusal = foundConfigRefusal(reading.settings, configKeys(), path);
+    QCOMPARE(refusal, QString(error).replace(QStringLiteral("FILE"), path));
+    QVERIFY(!refusal.contains(QStringLiteral("s3cret")));
 }
 
 QTEST_APPLESS_MAIN(TstConfigFile)

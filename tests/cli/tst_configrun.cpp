@@ -1,34 +1,25 @@
 // The real korvel-check run as a process in a folder with a configuration
-// file: which file it reads, how the command line wins over a key, and that a
-// bad file stops it with exit status 2 and a message naming file, line and key.
-// The links checked are local files, so no server is needed.
+// file: which file it reads, how the command line wins over a key, that a
+// bad file stops it with exit status 2 and a message naming file, line and
+// key, and what a file found in the folder, not named with --config, may not
+// set. Most links checked are local files; the requests a refused file would
+// have made go to a loopback server of ours, which counts them.
+#include "closedport.h"
+#include "loopbackserver.h"
+#include "programrun.h"
 #include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 Run runIn(const QString &folder, const QStringList &arguments)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(KORVEL_CHECK_PROGRAM), arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return runProgram(arguments, {}, folder);
 }
 
 } // namespace
@@ -38,25 +29,41 @@ class TstConfigRun : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void fileChoice_data();
     void fileChoice();
     void badFiles_data();
     void badFiles();
+    void foundFile_data();
+    void foundFile();
+    void refusedFileSendsNothing_data();
+    void refusedFileSendsNothing();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_base;
+    QDir m_site; // the folder the program runs in: BASE/site
+    LoopbackServer m_server; // on 127.0.0.2, the host a refused file would have chosen
 };
 
-// A site of one page with a working and a broken link.
+void TstConfigRun::initTestCase()
+{
+    QVERIFY(m_server.start(QHostAddress(QStringLiteral("127.0.0.2"))));
+}
+
+// A site of one page with a working and a broken link, in a folder "site"
+// beside one "outside", with a link site/out -> ../outside.
 void TstConfigRun::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("index.html")),
+    m_base = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_base->isValid());
+    QVERIFY(QDir(m_base->path()).mkpath(QStringLiteral("site/other")));
+    QVERIFY(QDir(m_base->path()).mkpath(QStringLiteral("outside")));
+    m_site.setPath(m_base->filePath(QStringLiteral("site")));
+    QVERIFY(QFile::link(QStringLiteral("../outside"), m_site.filePath(QStringLiteral("out"))));
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("index.html")),
               "<!doctype html><a href=\"a.html\">a</a> <a href=\"missing.html\">m</a>\n"));
-    QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("a.html")), "a\n"));
-    QDir(m_dir->path()).mkdir(QStringLiteral("other"));
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("a.html")), "a\n"));
 }
 
 void TstConfigRun::fileChoice_data()
@@ -102,10 +109,10 @@ void TstConfigRun::fileChoice()
     QFETCH(QByteArray, outputStart);
 
     if (!defaultFile.isEmpty())
-        QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("korvel-check.toml")), defaultFile));
+        QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("korvel-check.toml")), defaultFile));
     if (!otherFile.isEmpty())
-        QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("other/settings.toml")), otherFile));
-    const Run run = runIn(m_dir->path(), arguments << QStringLiteral("--no-progress"));
+        QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("other/settings.toml")), otherFile));
+    const Run run = runIn(m_site.path(), arguments << QStringLiteral("--no-progress"));
     QVERIFY2(run.exitCode == exitCode, run.err.constData());
     QVERIFY2(run.out.startsWith(outputStart), run.out.constData());
 }
@@ -131,8 +138,9 @@ void TstConfigRun::badFiles_data()
     QTest::newRow("a broken file is refused even when the command line sets its key")
         << QByteArray("format = 3\n") << QStringList{"--format", "csv", "--page", "index.html"}
         << QByteArray("korvel-check: korvel-check.toml:1: key 'format' must be a string, not a whole number\n");
+    // Only a file named with --config may set logins.
     QTest::newRow("a login's password is never repeated")
-        << QByteArray("basic-auth = [\"alice-s3cret\"]\n") << page
+        << QByteArray("basic-auth = [\"alice-s3cret\"]\n") << QStringList{"--config", "korvel-check.toml"} + page
         << QByteArray("korvel-check: korvel-check.toml:1: key 'basic-auth': invalid value for --basic-auth: ");
     QTest::newRow("nor a header's token")
         << QByteArray("header = [\"Authorization Bearer s3cret\"]\n") << page
@@ -152,12 +160,160 @@ void TstConfigRun::badFiles()
     QFETCH(QByteArray, message);
 
     if (!file.isEmpty())
-        QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("korvel-check.toml")), file));
-    const Run run = runIn(m_dir->path(), arguments);
+        QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("korvel-check.toml")), file));
+    const Run run = runIn(m_site.path(), arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.startsWith(message), run.err.constData());
     QVERIFY(!run.err.contains("s3cret"));
     QCOMPARE(run.out, QByteArray());
+}
+
+// Each key a found file may not set, and each path that leaves its folder,
+// stops the run before anything is read or written; the same file named with
+// --config is read as it is. Paths are relative to BASE, the folder the site
+// is in.
+void TstConfigRun::foundFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("refusal"); // the found file's message; empty when it is accepted
+    QTest::addColumn<int>("exitCode");       // of the run once the file is accepted
+    QTest::addColumn<QString>("written");    // the file that run writes, if any
+
+    const QByteArray page = "page = [\"index.html\"]\n";
+    const QByteArray hint = ". To use it, name the file: --config korvel-check.toml\n";
+    const auto refused = [&](int line, const QByteArray &key, const QByteArray &why) {
+        return "korvel-check: korvel-check.toml:" + QByteArray::number(line) + ": key '" + key + "' " + why
+               + "; a file found in the current folder may not set it" + hint;
+    };
+    const auto outside = [&](int line, const QByteArray &key, const QByteArray &why) {
+        return "korvel-check: korvel-check.toml:" + QByteArray::number(line) + ": key '" + key + "': " + why
+               + "; a file found in the current folder may name only files inside it" + hint;
+    };
+    const QByteArray where = "decides where requests go";
+    const QByteArray logins = "decides which logins are sent";
+    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closedPort());
+
+    QTest::newRow("proxy") << page + "proxy = \"" + nowhere + "\"\n" << refused(2, "proxy", where) << 1 << QString();
+    QTest::newRow("no-proxy") << page + "no-proxy = \"*\"\n" << refused(2, "no-proxy", where) << 1 << QString();
+    QTest::newRow("ca-file") << page + "ca-file = [\"ca.pem\"]\n"
+                             << refused(2, "ca-file", "decides which servers are trusted") << 1 << QString();
+    QTest::newRow("netrc") << page + "netrc = true\n" << refused(2, "netrc", logins) << 1 << QString();
+    QTest::newRow("basic-auth") << page + "basic-auth = [\"alice:s3cret\"]\n" << refused(2, "basic-auth", logins) << 1
+                                << QString();
+    QTest::newRow("remap") << page + "remap = ['^http://a\\.example/ http://b.example/']\n" << refused(2, "remap", where)
+                           << 1 << QString();
+    QTest::newRow("scope") << page + "scope = [\"http://127.0.0.1/\"]\n" << refused(2, "scope", where) << 1 << QString();
+    QTest::newRow("sitemap") << page + "sitemap = [\"" + nowhere + "/sitemap.xml\"]\n" << refused(2, "sitemap", where)
+                             << 1 << QString();
+    QTest::newRow("page: a web page")
+        << "page = [\n  \"index.html\",\n  \"" + nowhere + "/\",\n]\n" << outside(3, "page", "item 2 is a URL") << 1
+        << QString();
+    QTest::newRow("header: Host")
+        << page + "header = [\"Host: 127.0.0.3\"]\n"
+        << "korvel-check: korvel-check.toml:2: key 'header': item 1 is a Host header, which decides whose cookies a "
+           "request carries; a file found in the current folder may not set it" + hint
+        << 1 << QString();
+
+    QTest::newRow("page outside") << QByteArray("page = [\"../elsewhere.html\"]\n")
+                                  << outside(1, "page", "'../elsewhere.html' leads out of the current folder") << 0
+                                  << QString();
+    QTest::newRow("output: absolute")
+        << page + "format = \"csv\"\noutput = \"BASE/outside/report.csv\"\n"
+        << outside(3, "output", "'BASE/outside/report.csv' is an absolute path") << 1 << "outside/report.csv";
+    QTest::newRow("output: up and out")
+        << page + "output = \"../report.txt\"\n" << outside(2, "output", "'../report.txt' leads out of the current folder")
+        << 1 << "report.txt";
+    QTest::newRow("output: into a linked folder")
+        << page + "output = \"out/report.txt\"\n"
+        << outside(2, "output", "'out/report.txt' leads out of the current folder through a symbolic link") << 1
+        << "outside/report.txt";
+    QTest::newRow("cache: up and out")
+        << page + "cache = \"../links.cache\"\n" << outside(2, "cache", "'../links.cache' leads out of the current folder")
+        << 1 << "links.cache";
+    QTest::newRow("cookie-jar: into a linked folder")
+        << page + "cookie-jar = \"out/jar.txt\"\n"
+        << outside(2, "cookie-jar", "'out/jar.txt' leads out of the current folder through a symbolic link") << 1
+        << "outside/jar.txt";
+
+    QTest::newRow("files written inside are accepted")
+        << page + "output = \"sub/../report.txt\"\ncache = \"links.cache\"\ncookie-jar = \"jar.txt\"\n" << QByteArray()
+        << 1 << "site/report.txt";
+    QTest::newRow("local inputs inside are accepted")
+        << QByteArray("page = [\"./index.html\"]\nfile = [\"urls.txt\"]\nheader = [\"Accept-Language: en\"]\n")
+        << QByteArray() << 1 << QString();
+}
+
+void TstConfigRun::foundFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, refusal);
+    QFETCH(int, exitCode);
+    QFETCH(QString, written);
+
+    const QByteArray base = QFile::encodeName(m_base->path());
+    file.replace("BASE", base);
+    refusal.replace("BASE", base);
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("korvel-check.toml")), file));
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("ca.pem")), "-----BEGIN CERTIFICATE-----\n"));
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("urls.txt")), "a.html\n"));
+    QVERIFY(writeTestFile(m_base->filePath(QStringLiteral("elsewhere.html")), "no links\n"));
+    m_site.mkdir(QStringLiteral("sub"));
+    const QString target = written.isEmpty() ? QString() : m_base->filePath(written);
+
+    const Run found = runIn(m_site.path(), {QStringLiteral("--no-progress")});
+    if (refusal.isEmpty()) {
+        QVERIFY2(found.exitCode == exitCode, found.err.constData());
+    } else {
+        QCOMPARE(found.exitCode, 2);
+        QCOMPARE(found.err, refusal);
+        QCOMPARE(found.out, QByteArray());
+        QVERIFY(target.isEmpty() || !QFileInfo::exists(target));
+    }
+
+    if (!target.isEmpty())
+        QFile::remove(target);
+    const Run named = runIn(m_site.path(), {QStringLiteral("--config"), QStringLiteral("korvel-check.toml"),
+                                            QStringLiteral("--no-progress")});
+    QVERIFY2(named.exitCode == exitCode, named.err.constData());
+    QVERIFY2(!named.err.contains("korvel-check.toml:"), named.err.constData());
+    QVERIFY(target.isEmpty() || QFileInfo::exists(target));
+    QVERIFY(!named.err.contains("s3cret") && !found.err.contains("s3cret"));
+}
+
+// A refused file is refused before any request. Each file would have sent
+// the server the command line's X-Token header, or, with its Host header, the
+// cookie that the command line's jar holds for 127.0.0.3; the server hears
+// nothing.
+void TstConfigRun::refusedFileSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QByteArray server = m_server.url("/");
+    const QStringList token{"-H", "X-Token: s3cret"};
+    QTest::newRow("a web page") << "page = [\"" + server + "\"]\n" << token + QStringList{"index.html"};
+    QTest::newRow("a proxy") << "proxy = \"" + m_server.url("") + "\"\n"
+                             << token + QStringList{"http://127.0.0.3:1/"};
+    QTest::newRow("a remap") << "remap = ['^http://127\\.0\\.0\\.3:1/ " + server + "']\n"
+                             << token + QStringList{"http://127.0.0.3:1/"};
+    QTest::newRow("a sitemap") << "sitemap = [\"" + m_server.url("/sitemap.xml") + "\"]\n"
+                               << token + QStringList{"index.html"};
+    QTest::newRow("a Host header, for the jar's cookies of another host")
+        << QByteArray("header = [\"Host: 127.0.0.3\"]\n") << QStringList{"--cookie-jar", "jar.txt", "server.html"};
+}
+
+void TstConfigRun::refusedFileSendsNothing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, arguments);
+
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("korvel-check.toml")), file));
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("server.html")), "<a href=\"" + m_server.url("/") + "\">s</a>\n"));
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("jar.txt")), "127.0.0.3\tFALSE\t/\tFALSE\t0\tsession\ts3cret\n"));
+    const qsizetype before = m_server.requests().size();
+    const Run run = runIn(m_site.path(), arguments << QStringLiteral("--no-progress"));
+    QCOMPARE(m_server.requests().size(), before);
+    QVERIFY2(run.exitCode == 2, run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TstConfigRun)

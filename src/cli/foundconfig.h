@@ -1,0 +1,10 @@
+#pragma once
+
+#include "configfile.h"
+
+// What a configuration file korvel-check found in the current folder, rather
+// than one named with --config, may not set: each key's ConfigKey::Found.
+// path is the file as found (korvel-check.toml); its folder is where the
+// paths in it are read from. Returns the first refusal, "FILE:LINE: ..." with
+// the key and how to accept the file, or nothing when every setting may stay.
+QString foundConfigRefusal(const QList<ConfigSetting> &settings, const QList<ConfigKey> &keys, const QString &path);
