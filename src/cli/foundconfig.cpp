@@ -1,6 +1,6 @@
 #include "foundconfig.h"
 
-#include "inputcollector.h"
+#include "linktarget.h"
 #include "pathescape.h"
 
 #include <QFileInfo>
@@ -76,7 +76,7 @@ QString foundConfigRefusal(const QList<ConfigSetting> &settings, const QList<Con
             switch (key->found) {
             case ConfigKey::Found::Inputs:
                 // A URL is never repeated: it may hold a login.
-                if (hasUrlScheme(value))
+                if (!urlSchemeOf(value).isEmpty())
                     return refusal(line, item + QStringLiteral(" is a URL"),
                                    QStringLiteral("may name only files inside it"));
                 [[fallthrough]];
