@@ -6,6 +6,7 @@
 #include "htmllinks.h"
 #include "linkmemo.h"
 #include "linebuffer.h"
+#include "outputfile.h"
 #include "parallelfor.h"
 #include "responsecategory.h"
 #include "shardfilter.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -415,10 +415,10 @@ void CheckRun::writeCookieJar()
 {
     if (m_options.cookieJar.isEmpty())
         return;
-    QSaveFile file(m_options.cookieJar);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(cookieFileText(m_scheduler->transport().cookieLines())) < 0 || !file.commit())
-        m_cookieJarError = QStringLiteral("cannot write the cookie jar %1: %2").arg(m_options.cookieJar, file.errorString());
+    const QString failure
+        = OutputFile::writeWhole(m_options.cookieJar, cookieFileText(m_scheduler->transport().cookieLines()));
+    if (!failure.isEmpty())
+        m_cookieJarError = QStringLiteral("cannot write the cookie jar %1: %2").arg(m_options.cookieJar, failure);
 }
 
 bool CheckRun::readDocuments(QString *error)
