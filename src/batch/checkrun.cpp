@@ -6,6 +6,7 @@
 #include "htmllinks.h"
 #include "linkmemo.h"
 #include "linebuffer.h"
+#include "outputfile.h"
 #include "parallelfor.h"
 #include "responsecategory.h"
 #include "shardfilter.h"
@@ -14,7 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -179,19 +180,42 @@ CheckRun::~CheckRun()
     delete m_crawl;
 }
 
-bool CheckRun::readStandardInput(QByteArray *bytes, QString *error)
+bool CheckRun::readStandardInput(LineBuffer &lines, QString *error)
 {
     // "-" may be given more than once; standard input is read once.
     if (!m_stdinRead) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read standard input");
+            *error = QStringLiteral("cannot read standard input: %1").arg(in.errorString());
             return false;
         }
-        m_stdin = in.readAll();
+        // Bounded as a URL file is: one byte over what the lines may hold is
+        // enough for load() to refuse them, as loadFile() refuses a file.
+        const qsizetype limit = lines.capacity() + 1;
+        constexpr qsizetype Piece = 256 * 1024;
+        qsizetype size = 0;
+        while (size < limit) {
+            m_stdin.resize(size + std::min(Piece, limit - size));
+            const qint64 got = in.read(m_stdin.data() + size, m_stdin.size() - size);
+            if (got <= 0) {
+                if (got < 0) {
+                    *error = QStringLiteral("cannot read standard input: %1").arg(in.errorString());
+                    return false;
+                }
+                break;
+            }
+            size += got;
+        }
+        m_stdin.resize(size);
         m_stdinRead = true;
     }
-    *bytes = m_stdin;
+    try {
+        lines.load(m_stdin);
+    } catch (const std::runtime_error &) {
+        *error = QStringLiteral("standard input is too long: a list of URLs holds at most %1")
+                     .arg(QLocale::c().formattedDataSize(lines.capacity(), 0, QLocale::DataSizeIecFormat));
+        return false;
+    }
     return true;
 }
 
@@ -315,10 +339,8 @@ bool CheckRun::prepare(QString *error)
                 break;
             case CollectedInput::Kind::UrlLines:
                 if (input.text == u"-") {
-                    QByteArray bytes;
-                    if (!readStandardInput(&bytes, error))
+                    if (!readStandardInput(lines, error))
                         return false;
-                    lines.load(bytes);
                     addLines(lines, QStringLiteral("stdin"), segment);
                 } else {
                     lines.loadFile(input.text); // throws "Cannot open file ..."
@@ -415,10 +437,10 @@ void CheckRun::writeCookieJar()
 {
     if (m_options.cookieJar.isEmpty())
         return;
-    QSaveFile file(m_options.cookieJar);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(cookieFileText(m_scheduler->transport().cookieLines())) < 0 || !file.commit())
-        m_cookieJarError = QStringLiteral("cannot write the cookie jar %1: %2").arg(m_options.cookieJar, file.errorString());
+    const QString failure
+        = OutputFile::writeWhole(m_options.cookieJar, cookieFileText(m_scheduler->transport().cookieLines()));
+    if (!failure.isEmpty())
+        m_cookieJarError = QStringLiteral("cannot write the cookie jar %1: %2").arg(m_options.cookieJar, failure);
 }
 
 bool CheckRun::readDocuments(QString *error)

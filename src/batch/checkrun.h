@@ -145,7 +145,9 @@ private:
     static QUrl urlOf(const LinkTarget &target);
     bool hasOwnFragment(const LinkTarget &target) const;
     void addLines(const LineBuffer &lines, const QString &sourceName, Segment &segment);
-    bool readStandardInput(QByteArray *bytes, QString *error);
+    // Standard input's URL lines, read as a URL file's are (LineBuffer's
+    // bound and line rules).
+    bool readStandardInput(LineBuffer &lines, QString *error);
     bool readCookieJar(QString *error);
     void writeCookieJar();
     bool readDocuments(QString *error);

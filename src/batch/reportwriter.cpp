@@ -2,14 +2,12 @@
 
 #include "htmlreport.h"
 #include "markdownreport.h"
+#include "outputfile.h"
 #include "reportformat.h"
 #include "sarifreport.h"
 #include "textgroups.h"
 
-#include <QFileDevice>
-#include <QIODevice>
-
-ReportWriter::ReportWriter(CheckOptions::Format format, bool brokenOnly, QIODevice *out, const QString &toolVersion)
+ReportWriter::ReportWriter(CheckOptions::Format format, bool brokenOnly, OutputFile &out, const QString &toolVersion)
     : m_format(format)
     , m_brokenOnly(brokenOnly)
     , m_out(out)
@@ -93,11 +91,9 @@ void ReportWriter::finish(double seconds)
         write(sarifReport(m_kept, m_toolVersion));
         break;
     }
-    if (auto *file = qobject_cast<QFileDevice *>(m_out))
-        file->flush();
 }
 
 void ReportWriter::write(const QByteArray &bytes)
 {
-    m_out->write(bytes);
+    m_out.write(bytes);
 }

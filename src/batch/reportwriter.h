@@ -7,18 +7,20 @@
 #include <QList>
 #include <QString>
 
-class QIODevice;
+class OutputFile;
 
-// Writes the report to a device in the chosen format. Text, CSV, JSON and
+// Writes the report to an output in the chosen format. Text, CSV, JSON and
 // JSON Lines go out as each result comes (in the order CheckRun gives
 // them), so that a large run holds none of them; JSON's summary and the
 // other formats, whole documents, are written at the end. The summary counts
-// every result, also those --broken-only leaves out of the list.
+// every result, also those --broken-only leaves out of the list. A write that
+// fails is the output's to tell (OutputFile::failed()), and the rest is not
+// written.
 class ReportWriter
 {
 public:
     // toolVersion is the program's version, which SARIF names.
-    ReportWriter(CheckOptions::Format format, bool brokenOnly, QIODevice *out, const QString &toolVersion = {});
+    ReportWriter(CheckOptions::Format format, bool brokenOnly, OutputFile &out, const QString &toolVersion = {});
 
     void add(const CheckResult &result);
     void finish(double seconds);
@@ -30,7 +32,7 @@ private:
 
     CheckOptions::Format m_format;
     bool m_brokenOnly;
-    QIODevice *m_out;
+    OutputFile &m_out;
     QString m_toolVersion;
     RunSummary m_summary;
     QList<CheckResult> m_kept;

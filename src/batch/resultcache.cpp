@@ -1,7 +1,8 @@
 #include "resultcache.h"
 
+#include "outputfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -75,8 +76,8 @@ QString ResultCache::save() const
     }
     // In URL order, so that the file of one run compares with the next.
     std::sort(kept.begin(), kept.end(), [](const CacheEntry &a, const CacheEntry &b) { return a.url < b.url; });
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writeCacheFile(kept)) < 0 || !file.commit())
-        return QStringLiteral("cannot write the cache %1: %2").arg(m_path, file.errorString());
+    const QString failure = OutputFile::writeWhole(m_path, writeCacheFile(kept));
+    if (!failure.isEmpty())
+        return QStringLiteral("cannot write the cache %1: %2").arg(m_path, failure);
     return {};
 }

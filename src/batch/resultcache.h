@@ -33,7 +33,7 @@ public:
 
     // Replaces the file in one step with every verdict no older than the
     // maximum age (and none from the future), in URL order. Returns why it could not, else an empty
-    // string; writes nothing when the file was found to be foreign.
+    // string (the old file then stays as it was); writes nothing when the file was found to be foreign.
     QString save() const;
 
 private:

@@ -780,10 +780,11 @@ sarif  SARIF 2.1.0 for code-scanning views: each broken link a result of the
        place it was found in a file or page (URLs given as arguments or on
        standard input have none)
 
-Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage or an
-input that cannot be read (the reason goes to standard error). A run that
-finds no link exits 0 and says so on standard error; warnings never change
-the exit status.
+Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage, an
+input that cannot be read, or a report, cache, cookie jar or standard output
+that cannot be written (the reason goes to standard error, and a file not
+written is left as it was). A run that finds no link exits 0 and says so on
+standard error; warnings never change the exit status.
 
 Examples:
   korvel-check --format junit --offline --check-fragments public/ > links.xml

@@ -5,13 +5,12 @@
 #include "korvelversion.h"
 #include "dumplisting.h"
 #include "foundconfig.h"
+#include "outputfile.h"
 #include "progressbar.h"
 #include "reportwriter.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,6 +31,23 @@ int failUsage(const QString &message, bool hint)
     if (hint)
         text += "Try 'korvel-check --help' for more information.\n";
     std::fputs(text.constData(), stderr);
+    return ExitUsage;
+}
+
+void tellUnwritten(const OutputFile &output)
+{
+    std::fputs(("korvel-check: cannot write " + output.name().toUtf8() + ": " + output.reason().toUtf8() + '\n')
+                   .constData(),
+               stderr);
+}
+
+// --help and --version: checked like a report.
+int printText(const QByteArray &text)
+{
+    OutputFile out;
+    if (out.open() && out.write(text) && out.commit())
+        return ExitOk;
+    tellUnwritten(out);
     return ExitUsage;
 }
 
@@ -87,14 +103,10 @@ int main(int argc, char *argv[])
     // Many servers refuse a request that does not say who is asking.
     if (options.userAgent.isEmpty())
         options.userAgent = "korvel-check/" KORVEL_VERSION;
-    if (options.help) {
-        std::fputs(helpText().toUtf8().constData(), stdout);
-        return ExitOk;
-    }
-    if (options.version) {
-        std::fputs("korvel-check " KORVEL_VERSION "\n", stdout);
-        return ExitOk;
-    }
+    if (options.help)
+        return printText(helpText().toUtf8());
+    if (options.version)
+        return printText("korvel-check " KORVEL_VERSION "\n");
 
     CheckRun run(options);
     QString error;
@@ -105,32 +117,31 @@ int main(int argc, char *argv[])
 
     // A report file, or a --dump listing, is replaced in one step when the run
     // ends; opening it now finds an unwritable place before any link is read.
-    QFile standardOutput;
-    QSaveFile reportFile(options.output);
-    QIODevice *out = &standardOutput;
-    if (options.output.isEmpty()) {
-        standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    } else {
-        if (!reportFile.open(QIODevice::WriteOnly))
-            return failUsage(QStringLiteral("cannot write %1: %2").arg(options.output, reportFile.errorString()), false);
-        out = &reportFile;
+    OutputFile report(options.output);
+    if (!report.open()) {
+        tellUnwritten(report);
+        return ExitUsage;
     }
+    std::unique_ptr<ProgressBar> progress;
+    // A report that cannot be written stops the run at once: nothing more is
+    // asked for results that would be lost, and nothing more is written.
+    const auto stopUnwritten = [&] {
+        QObject::disconnect(&run, nullptr, &app, nullptr);
+        if (progress)
+            progress->stop();
+        tellUnwritten(report);
+        QCoreApplication::exit(ExitUsage);
+    };
     if (options.dump) {
         // The links found, and no check: the exit status says only that the
         // inputs were read and the listing written.
-        // Standard output through stdio's buffer: a site has millions of links.
         QObject::connect(&run, &CheckRun::linkListed, &app, [&](const QString &url, const LinkSource &source) {
-            const QByteArray line = dumpLine(url, source);
-            if (options.output.isEmpty())
-                std::fputs(line.constData(), stdout);
-            else
-                reportFile.write(line);
+            if (!report.write(dumpLine(url, source)))
+                stopUnwritten();
         });
         QObject::connect(&run, &CheckRun::finished, &app, [&] {
-            if (!options.output.isEmpty() && !reportFile.commit()) {
-                std::fputs(("korvel-check: cannot write " + options.output.toUtf8() + ": "
-                            + reportFile.errorString().toUtf8() + '\n').constData(), stderr);
-                QCoreApplication::exit(ExitUsage);
+            if (!report.commit()) {
+                stopUnwritten();
                 return;
             }
             QCoreApplication::exit(ExitOk);
@@ -139,8 +150,7 @@ int main(int argc, char *argv[])
         return endProcess(app.exec());
     }
 
-    ReportWriter writer(options.format, options.brokenOnly, out, QStringLiteral(KORVEL_VERSION));
-    std::unique_ptr<ProgressBar> progress;
+    ReportWriter writer(options.format, options.brokenOnly, report, QStringLiteral(KORVEL_VERSION));
     if (options.progress && isatty(STDERR_FILENO))
         progress = std::make_unique<ProgressBar>(&run, stderr);
 
@@ -148,21 +158,26 @@ int main(int argc, char *argv[])
         if (progress)
             progress->clear();
         writer.add(result);
+        if (report.failed())
+            stopUnwritten();
     });
     QObject::connect(&run, &CheckRun::finished, &app, [&] {
         if (progress)
             progress->stop();
+        // The cookie jar and the cache were written as the run ended; each
+        // kept its old file when it could not be.
+        bool allWritten = true;
+        for (const QString &failure : {run.cookieJarError(), run.cacheError()}) {
+            if (!failure.isEmpty()) {
+                std::fputs(("korvel-check: " + failure.toUtf8() + '\n').constData(), stderr);
+                allWritten = false;
+            }
+        }
         writer.finish(run.elapsedSeconds());
-        if (!options.output.isEmpty() && !reportFile.commit()) {
-            std::fputs(("korvel-check: cannot write " + options.output.toUtf8() + ": "
-                        + reportFile.errorString().toUtf8() + '\n').constData(), stderr);
-            QCoreApplication::exit(ExitUsage);
+        if (!report.commit()) {
+            stopUnwritten();
             return;
         }
-        if (!run.cookieJarError().isEmpty())
-            std::fputs(("korvel-check: " + run.cookieJarError().toUtf8() + '\n').constData(), stderr);
-        if (!run.cacheError().isEmpty())
-            std::fputs(("korvel-check: warning: " + run.cacheError().toUtf8() + '\n').constData(), stderr);
         if (writer.summary().total == 0 && options.shard)
             std::fputs("korvel-check: none of the inputs' links falls in this shard\n", stderr);
         else if (writer.summary().total == 0)
@@ -176,7 +191,10 @@ int main(int argc, char *argv[])
                                      summary.seconds, run.requestCount()};
             std::fputs(crawlSummaryLine(counts).constData(), stderr);
         }
-        QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
+        if (!allWritten)
+            QCoreApplication::exit(ExitUsage);
+        else
+            QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
     });
     QTimer::singleShot(0, &run, &CheckRun::start);
     return endProcess(app.exec());

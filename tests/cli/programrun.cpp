@@ -5,10 +5,12 @@
 #include <QTimer>
 
 Run runProgram(const QStringList &arguments, const QByteArray &input, const QString &workDir,
-               const QProcessEnvironment &environment)
+               const QProcessEnvironment &environment, const QString &standardOutputFile)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
     process.setProgram(QStringLiteral(KORVEL_CHECK_PROGRAM));
     process.setArguments(arguments);
     if (!workDir.isEmpty())

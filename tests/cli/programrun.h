@@ -14,6 +14,8 @@ struct Run
 };
 
 // Runs korvel-check while this thread's event loop keeps the test servers
-// answering.
+// answering. With standardOutputFile, its standard output goes to that file
+// (such as /dev/full) instead of Run::out.
 Run runProgram(const QStringList &arguments, const QByteArray &input = {}, const QString &workDir = {},
-               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+               const QString &standardOutputFile = {});

@@ -157,6 +157,8 @@ private slots:
     void webPageLinksResolved();
     void localPageLinks();
     void standardInputAndUrlFile();
+    void standardInputBounds_data();
+    void standardInputBounds();
     void userAgent_data();
     void userAgent();
     void reportKeepsInputOrder();
@@ -468,6 +470,50 @@ void TstKorvelCheck::standardInputAndUrlFile()
     // No scheme: taken as http://.
     QCOMPARE(records[3][0], QString::fromLatin1(m_server->url("/two")));
     QCOMPARE(records[3][7], QStringLiteral("stdin:4"));
+}
+
+void TstKorvelCheck::standardInputBounds_data()
+{
+    QTest::addColumn<QByteArray>("input"); // SERVER stands for the server's address
+    QTest::addColumn<qint64>("padTo"); // the input filled up with "x" to this size; 0: as it is
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // the first line on standard error
+    QTest::addColumn<QByteArrayList>("checked"); // the lines checked, before they are cut
+
+    // The rules of a URL file: lines cut at 4,096 bytes, and 1 GiB at most.
+    const QByteArray longLine = "SERVER/long/" + QByteArray(5000, 'a');
+    QTest::newRow("a long line is cut") << longLine + "\nSERVER/two\n" << qint64(0) << 0 << QString()
+                                        << QByteArrayList{longLine, "SERVER/two"};
+    QTest::newRow("past the bound nothing is checked")
+        << QByteArray("SERVER/one\n") << (qint64(1) << 30) + 1 << 2
+        << "korvel-check: standard input is too long: a list of URLs holds at most 1 GiB" << QByteArrayList();
+}
+
+void TstKorvelCheck::standardInputBounds()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(qint64, padTo);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(QByteArrayList, checked);
+
+    const QByteArray server = m_server->url("");
+    input.replace("SERVER", server);
+    if (padTo > 0)
+        input.append(QByteArray(padTo - input.size(), 'x'));
+    const Run run = runProgram({QStringLiteral("-"), QStringLiteral("--format=csv")}, input);
+    input = {};
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
+    QByteArrayList reported;
+    for (const QStringList &record : readCsv(run.out).mid(1))
+        reported += record.first().toUtf8();
+    for (QByteArray &line : checked) {
+        line.replace("SERVER", server);
+        line.truncate(4096);
+    }
+    QCOMPARE(reported, checked);
+    QCOMPARE(m_server->requests().size(), checked.size());
 }
 
 void TstKorvelCheck::userAgent_data()
