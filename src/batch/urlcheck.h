@@ -22,6 +22,7 @@ struct CheckOutcome
     QUrl finalUrl;         // the address of the last request made
     int redirects = 0;
     QString error;         // no answer, or a redirect that could not be followed
+    QString failure;       // without an answer, its kind in a few words (CurlRequest::failure())
     std::optional<qint64> retryAfterMs; // the answer's Retry-After, when readable
     QByteArray body;       // the page, when it was asked for
     QByteArray contentType; // the last answer's Content-Type, as sent; empty without one
