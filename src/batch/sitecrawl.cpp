@@ -248,11 +248,19 @@ void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
     switch (m_robots.state(origin)) {
     case RobotsStore::State::Known: {
         const QString refusal = m_robots.refusal(page.url);
-        if (!refusal.isEmpty()) {
-            m_skipped.insert(page.normalised, refusal);
+        if (refusal.isEmpty())
+            return readPage(page);
+        if (m_startKeys.contains(page.normalised)) {
+            // A start page is asked for by the user, not found by the crawl:
+            // it is not read, but it is checked as any URL the crawl does not
+            // read, so that a site that is down shows as broken. Its folder
+            // is the scope all the same, which the pages kept out are in.
+            if (!m_scopeGiven)
+                addScope(page.url);
             return;
         }
-        return readPage(page);
+        m_skipped.insert(page.normalised, refusal);
+        return;
     }
     case RobotsStore::State::Unknown: {
         m_robots.markAsked(origin);
@@ -261,7 +269,7 @@ void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
         info.origin = origin;
         info.page.url = page.url; // whose host a Crawl-delay paces
         const QUrl robotsUrl = RobotsStore::robotsUrlOf(page.url);
-        const int job = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes);
+        const int job = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes + 1);
         m_jobInfo.insert(job, info);
         // A page's link to the file is checked by this request.
         if (const QString key = normaliseUrl(robotsUrl); !m_jobByKey.contains(key))
@@ -526,7 +534,10 @@ void SiteCrawl::pageRead(const PageToRead &page, PageRead read)
 void SiteCrawl::robotsDone(int job, const JobInfo &info)
 {
     const CheckOutcome &outcome = m_scheduler.result(job).outcome;
-    const RobotsTxt &rules = m_robots.setAnswer(info.origin, outcome.answered, outcome.status, outcome.body);
+    const RobotsTxt &rules = m_robots.setAnswer(info.origin, outcome);
+    if (!rules.unreachable().isEmpty())
+        m_robotsNotes.append(QStringLiteral("%1 (%2): no page of that site was read; --ignore-robots reads them")
+                                 .arg(rules.unreachable(), RobotsStore::robotsUrlOf(info.page.url).toString()));
     if (const auto delay = rules.crawlDelay(); delay && *delay > 0)
         m_scheduler.setHostInterval(info.page.url.host(),
                                     std::min<qint64>(qint64(*delay * 1000), MaxCrawlDelayMs));
@@ -584,5 +595,5 @@ QStringList SiteCrawl::notes() const
         notes.append(QStringLiteral("--max-depth %1: %2 deeper pages in scope were checked, not read")
                          .arg(m_frontier.limits().maxDepth)
                          .arg(m_frontier.beyondDepth()));
-    return notes + m_sitemapErrors;
+    return notes + m_robotsNotes + m_sitemapErrors;
 }

@@ -35,13 +35,14 @@ class PageAnchors;
 // the scope), then layer by layer under a depth limit, so that each page has
 // its least depth, or else each page as soon as it is found, so that no slow
 // page holds up the others. Before the first page of a site, its robots.txt
-// is asked for once; a page it keeps out is not requested. Sitemaps (given,
-// or named by a robots.txt) add their URLs as start points. Links that are
-// not read are for the caller to check. A page's body is read (tokenised,
-// its links resolved, and judged as far as can be done there: outside the
-// scope, leading to a page known already, known to the caller) on a worker
-// thread; its links are handed on, on the object's own thread, in the order
-// the pages came.
+// is asked for once; a page it keeps out is not requested (a start page
+// it keeps out is not read, and left to the caller to check). Sitemaps
+// (given, or named by a robots.txt) add their URLs as start points. Links
+// that are not read are for the caller to check. A page's body is read
+// (tokenised, its links resolved, and judged as far as can be done there:
+// outside the scope, leading to a page known already, known to the caller)
+// on a worker thread; its links are handed on, on the object's own thread,
+// in the order the pages came.
 class SiteCrawl : public QObject
 {
     Q_OBJECT
@@ -230,6 +231,7 @@ private:
     QList<Candidate> m_candidates;       // pages found in this layer, judged when it ends
     QSet<QString> m_candidateKeys;
     QStringList m_sitemapErrors;
+    QStringList m_robotsNotes; // a robots.txt unreachable, by site
     int m_pagesInFlight = 0; // requested or waiting for robots.txt
     int m_sitemapsInFlight = 0;
     int m_sitemapCount = 0;
