@@ -9,13 +9,16 @@
 #include "programrun.h"
 #include "requestlines.h"
 #include "scriptedserver.h"
+#include "testfiles.h"
 #include "testpki.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <zlib.h>
@@ -182,6 +185,10 @@ private slots:
     void crawl();
     void unreachableRobots_data();
     void unreachableRobots();
+    void localSitemaps_data();
+    void localSitemaps();
+    void sitemapsPastTheLimit_data();
+    void sitemapsPastTheLimit();
     void textReportAndSummary();
     void usageErrors_data();
     void usageErrors();
@@ -477,6 +484,135 @@ void TstCrawl::unreachableRobots()
                              .arg(reason, QString::fromLatin1(origin));
     QCOMPARE(QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts),
              reason.isEmpty() ? QStringList() : QStringList{note});
+}
+
+void TstCrawl::localSitemaps_data()
+{
+    // In the run's folder: sitemap.xml, sitemap.xml.gz and the folder site/.
+    QTest::addColumn<QStringList>("arguments"); // {server} as in crawl(); {dir}: the run's folder
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("results");   // "URL verdict", and where its first source is
+    QTest::addColumn<QStringList>("errors");    // lines on standard error
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList listed{"{server}/docs/extra.html ok sitemap.xml", "{server}/docs/sub/c.html ok sitemap.xml"};
+    QTest::newRow("a sitemap file: its URLs are checked, found in the file")
+        << QStringList{"--sitemap", "sitemap.xml"} << QStringList{"HEAD /docs/extra.html", "HEAD /docs/sub/c.html"}
+        << listed << QStringList() << 0;
+    QTest::newRow("a file: URL is a sitemap file too")
+        << QStringList{"--sitemap", "file://{dir}/sitemap.xml"}
+        << QStringList{"HEAD /docs/extra.html", "HEAD /docs/sub/c.html"}
+        << QStringList{"{server}/docs/extra.html ok {dir}/sitemap.xml"} << QStringList() << 0;
+    QTest::newRow("a gzip'd sitemap file with --recurse: the sites it lists are the scope")
+        << QStringList{"--recurse", "--sitemap", "sitemap.xml.gz"}
+        << QStringList{"GET /robots.txt", "GET /docs/other.html", "GET /outside.html", "GET /nowhere"}
+        << QStringList{"{server}/docs/other.html ok sitemap.xml.gz", "{server}/outside.html ok sitemap.xml.gz",
+                       "{server}/nowhere broken {server}/outside.html"}
+        << QStringList() << 1;
+    QTest::newRow("a sitemap file with a start page: its URLs in the start page's folder are read")
+        << QStringList{"--recurse", "--sitemap", "sitemap.xml", "{server}/docs/index.html"}
+        << with(DefaultRequests, {"GET /docs/extra.html"})
+        << QStringList{"{server}/docs/extra.html ok sitemap.xml", "{server}/docs/sub/c.html ok sitemap.xml"}
+        << QStringList() << 1;
+    QTest::newRow("a folder is no sitemap")
+        << QStringList{"--sitemap", "site"} << QStringList() << QStringList()
+        << QStringList{"korvel-check: 'site' is a folder, not a sitemap (--sitemap takes a sitemap's URL or file)"} << 2;
+    QTest::newRow("a missing file's name is not taken for a host")
+        << QStringList{"--sitemap", "site/sitemap.xml"} << QStringList() << QStringList()
+        << QStringList{"korvel-check: 'site/sitemap.xml' is no sitemap file or URL (a URL needs its scheme, such as "
+                       "https://)"}
+        << 2;
+}
+
+void TstCrawl::localSitemaps()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, results);
+    QFETCH(QStringList, errors);
+    QFETCH(int, exitCode);
+
+    const QString server = QString::fromLatin1(m_server->url(""));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
+    QVERIFY(writeTestFile(dir.filePath("sitemap.xml"), head + "<url><loc>" + server.toLatin1() + "/docs/extra.html</loc></url>\n"
+                                                       "<url><loc>" + server.toLatin1() + "/docs/sub/c.html</loc></url>\n</urlset>\n"));
+    QVERIFY(writeTestFile(dir.filePath("sitemap.xml.gz"),
+                          gzip(head + "<url><loc>" + server.toLatin1() + "/docs/other.html</loc></url>\n"
+                               "<url><loc>" + server.toLatin1() + "/outside.html</loc></url>\n</urlset>\n")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("site")));
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("{dir}"), dir.path()).replace(QStringLiteral("{server}"), server);
+    // A name taken for a host is never looked up for real.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("RES_OPTIONS"), QStringLiteral("attempts:0"));
+    const Run run = runProgram(QStringList{"--format", "json"} + arguments, {}, dir.path(), environment);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+
+    QStringList asked;
+    for (const Request &request : m_server->requests())
+        asked.append(QString::fromLatin1(request.method + ' ' + request.path));
+    asked.sort();
+    requests.sort();
+    QCOMPARE(asked.join(u", "), requests.join(u", "));
+
+    static const QRegularExpression lineAndColumn(QStringLiteral(":[0-9]+:[0-9]+$"));
+    QMap<QString, QString> found;
+    const QJsonArray list = QJsonDocument::fromJson(run.out).object().value(u"results").toArray();
+    for (const QJsonValue &value : list) {
+        const QJsonObject result = value.toObject();
+        found.insert(result.value(u"url").toString(), result.value(u"verdict").toString() + u' '
+                                                          + result.value(u"source").toString().remove(lineAndColumn));
+    }
+    for (QString expected : std::as_const(results)) {
+        expected.replace(QStringLiteral("{server}"), server).replace(QStringLiteral("{dir}"), dir.path());
+        const QString url = expected.section(u' ', 0, 0);
+        QCOMPARE(url + u' ' + found.value(url, QStringLiteral("(not reported)")), expected);
+    }
+    QCOMPARE(QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts), errors);
+}
+
+void TstCrawl::sitemapsPastTheLimit_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::newRow("fetched") << false;
+    QTest::newRow("a local file") << true;
+}
+
+void TstCrawl::sitemapsPastTheLimit()
+{
+    // The first URL, then blanks past the 50 MiB a sitemap may have, then a
+    // URL that is not read.
+    QFETCH(bool, local);
+    const QByteArray server = m_server->url("");
+    const QByteArray start = "<?xml version=\"1.0\"?>\n<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+                             "<url><loc>" + server + "/docs/extra.html</loc></url>\n";
+    const QByteArray blanks(64 * 1024, ' ');
+    const qint64 blankBytes = 51 * 1024 * 1024;
+    const QByteArray end = "<url><loc>" + server + "/docs/sub/c.html</loc></url>\n</urlset>\n";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScriptedServer sitemaps;
+    QString where;
+    if (local) {
+        QByteArray file = start;
+        while (file.size() < start.size() + blankBytes)
+            file += blanks;
+        QVERIFY(writeTestFile(dir.filePath("huge.xml"), file + end));
+        where = QStringLiteral("huge.xml");
+    } else {
+        QVERIFY(sitemaps.start());
+        sitemaps.stream("/huge.xml", "HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\n\r\n" + start, blanks, blankBytes,
+                        end);
+        where = QString::fromLatin1(sitemaps.url("/huge.xml"));
+    }
+    const Run run = runProgram({"--format", "json", "--sitemap", where}, {}, dir.path());
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().at(0).path, QByteArray("/docs/extra.html"));
+    QCOMPARE(QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts),
+             QStringList{"korvel-check: sitemap " + where + ": sitemap is larger than 50 MiB; the rest was not read"});
 }
 
 void TstCrawl::textReportAndSummary()
