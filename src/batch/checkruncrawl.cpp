@@ -7,18 +7,47 @@
 #include "robotsstore.h"
 #include "urlnormal.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 bool CheckRun::prepareCrawl(QString *error)
 {
     if (!m_options.scopes.isEmpty() && !CrawlScope::fromPrefixes(m_options.scopes, error))
         return false;
+    // A --sitemap is a URL with a scheme (unless a file has that name), as
+    // a URL argument is, or a local file; a name is never guessed to be a host.
     QList<LinkTarget> sitemaps;
+    QStringList sitemapUrls;
+    QStringList sitemapFiles;
     for (const QString &sitemap : std::as_const(m_options.sitemaps)) {
-        const LinkTarget target = SiteCrawl::normalised(targetFromArgument(sitemap));
-        if (target.kind != LinkTarget::Kind::Http) {
-            *error = QStringLiteral("not a usable sitemap address: %1").arg(sitemap);
+        QString path = sitemap;
+        if (!urlSchemeOf(sitemap).isEmpty() && !QFileInfo::exists(sitemap)) {
+            const LinkTarget target = SiteCrawl::normalised(targetFromArgument(sitemap));
+            if (target.kind == LinkTarget::Kind::Http) {
+                sitemaps.append(target);
+                sitemapUrls.append(sitemap);
+                continue;
+            }
+            if (target.kind != LinkTarget::Kind::File) {
+                *error = QStringLiteral("not a usable sitemap address: %1").arg(sitemap);
+                return false;
+            }
+            path = target.url.toLocalFile();
+        }
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            *error = QStringLiteral("'%1' is a folder, not a sitemap (--sitemap takes a sitemap's URL or file)").arg(sitemap);
             return false;
         }
-        sitemaps.append(target);
+        if (!info.isFile()) {
+            *error = QStringLiteral("'%1' is no sitemap file or URL (a URL needs its scheme, such as https://)").arg(sitemap);
+            return false;
+        }
+        if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read sitemap %1: %2").arg(sitemap, file.errorString());
+            return false;
+        }
+        sitemapFiles.append(path);
     }
 
     // URL arguments are the start points: never excluded, and with
@@ -40,7 +69,7 @@ bool CheckRun::prepareCrawl(QString *error)
             m_startKeys.insert(target.key());
         }
     }
-    if (!m_options.recurse && sitemaps.isEmpty())
+    if (!m_options.recurse && sitemaps.isEmpty() && sitemapFiles.isEmpty())
         return true;
 
     Segment given;
@@ -61,7 +90,8 @@ bool CheckRun::prepareCrawl(QString *error)
     settings.limits.maxPages = m_options.maxPages;
     settings.robots = !m_options.ignoreRobots;
     settings.productToken = RobotsStore::productTokenOf(m_options.userAgent);
-    settings.sitemaps = m_options.sitemaps;
+    settings.sitemaps = sitemapUrls;
+    settings.sitemapFiles = sitemapFiles;
     settings.keepAnchors = m_options.checkFragments;
     settings.pageLimit = PageBodyLimit;
     // Asked on the threads that read pages: the index is theirs to read too.

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -83,6 +84,7 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
     m_typeWanted = -1;
     m_stopReason.clear();
     m_error.clear();
+    m_failure.clear();
     m_errorText[0] = 0;
 
     CURL *easy = m_easy;
@@ -201,6 +203,36 @@ QString CurlRequest::failureText(CURLcode result) const
     return text;
 }
 
+QString CurlRequest::failureName(CURLcode result) const
+{
+    long systemError = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &systemError);
+    switch (result) {
+    case CURLE_COULDNT_CONNECT:
+        return systemError == ECONNREFUSED ? QStringLiteral("connection refused") : QStringLiteral("could not connect");
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return systemError == ECONNRESET ? QStringLiteral("connection reset") : QStringLiteral("connection broken");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("closed without answering");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("timeout");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("could not resolve host");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("could not resolve proxy");
+    default:
+        break;
+    }
+    if (isTlsFailure(result))
+        return QStringLiteral("TLS handshake failed");
+    // curl's own words for the code: short, and the same in every run.
+    QString name = QString::fromUtf8(curl_easy_strerror(result));
+    if (!name.isEmpty())
+        name[0] = name[0].toLower();
+    return name;
+}
+
 QString CurlRequest::stage() const
 {
     if (m_headerEnded)
@@ -237,10 +269,12 @@ void CurlRequest::finished(CURLcode result)
             m_error = QStringLiteral("TLS handshake failed: ") + failureText(result);
         else
             m_error = failureText(result);
+        m_failure = m_stopReason.isEmpty() ? failureName(result) : m_stopReason;
     }
     if (result == CURLE_OK && !m_headerEnded) {
         // A transfer that ended without a header of its own.
         m_error = QStringLiteral("the server closed the connection without answering");
+        m_failure = QStringLiteral("closed without answering");
     }
     // The handle goes back as soon as its transfer is over: the next check
     // takes it at once, whenever this one is dropped.

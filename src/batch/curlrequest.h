@@ -60,6 +60,9 @@ public:
     bool bodyCut() const { return m_bodyCut; }
     // Why there is no answer; empty when there is one.
     const QString &error() const { return m_error; }
+    // The same in a few lower-case words that name the kind of failure
+    // ("connection refused", "timeout"), for a reason that has to be short.
+    const QString &failure() const { return m_failure; }
 
 private:
     static size_t headerCallback(char *data, size_t size, size_t count, void *self);
@@ -70,6 +73,7 @@ private:
     void finished(CURLcode result);
     void releaseHandle();
     QString failureText(CURLcode result) const;
+    QString failureName(CURLcode result) const;
     QString stage() const;
 
     Transport &m_transport;
@@ -90,4 +94,5 @@ private:
     int m_typeWanted = -1;  // htmlOnly: whether the body's type is wanted, -1 before it is known
     QString m_stopReason;   // stopped because the answer is unusable
     QString m_error;
+    QString m_failure;
 };

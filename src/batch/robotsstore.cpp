@@ -1,5 +1,7 @@
 #include "robotsstore.h"
 
+#include "urlcheck.h"
+
 RobotsStore::RobotsStore(QByteArray productToken)
     : m_productToken(std::move(productToken))
 {
@@ -42,21 +44,19 @@ void RobotsStore::markAsked(const QString &origin)
     m_sites[origin].state = State::Asked;
 }
 
-const RobotsTxt &RobotsStore::setAnswer(const QString &origin, bool answered, int status, QByteArrayView body)
+const RobotsTxt &RobotsStore::setAnswer(const QString &origin, const CheckOutcome &outcome)
 {
     Site &site = m_sites[origin];
     site.state = State::Known;
-    site.status = answered ? status : 0;
-    site.rules = answered ? RobotsTxt::fromAnswer(status, body, m_productToken) : RobotsTxt::allowingAll();
+    site.rules = RobotsTxt::fromAnswer(outcome.answered ? outcome.status : 0, outcome.body, outcome.failure,
+                                       m_productToken);
     return site.rules;
 }
 
 QString RobotsStore::refusal(const QUrl &url) const
 {
     const auto site = m_sites.constFind(originOf(url));
-    if (site == m_sites.cend() || site->state != State::Known || site->rules.allows(url))
+    if (site == m_sites.cend() || site->state != State::Known)
         return {};
-    if (site->status >= 500)
-        return QStringLiteral("robots.txt answered %1: the site's pages are not read").arg(site->status);
-    return QStringLiteral("disallowed by robots.txt");
+    return site->rules.refusal(url);
 }

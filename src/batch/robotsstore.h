@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+struct CheckOutcome;
+
 // The robots.txt of every site the crawl reads, each asked for once: by
 // origin (scheme, host and port), as RFC 9309 scopes the file.
 class RobotsStore
@@ -30,13 +32,13 @@ public:
     State state(const QString &origin) const;
     void markAsked(const QString &origin);
 
-    // The answer to the request for the origin's robots.txt. A request that
-    // got no answer at all lets every page be read: the pages' own requests
-    // then fail and are reported, which tells more than a robots rule would.
-    const RobotsTxt &setAnswer(const QString &origin, bool answered, int status, QByteArrayView body);
+    // What the request for the origin's robots.txt came to, read by
+    // RobotsTxt::fromAnswer().
+    const RobotsTxt &setAnswer(const QString &origin, const CheckOutcome &outcome);
 
-    // Empty when the crawl may read `url`; else why it may not. A URL of an
-    // origin whose robots.txt is not known yet may be read.
+    // Empty when the crawl may read `url`; else why it may not
+    // (RobotsTxt::refusal()). A URL of an origin whose robots.txt is not
+    // known yet may be read.
     QString refusal(const QUrl &url) const;
 
 private:
@@ -44,7 +46,6 @@ private:
     {
         State state = State::Unknown;
         RobotsTxt rules;
-        int status = 0;
     };
 
     QByteArray m_productToken;

@@ -8,6 +8,7 @@
 #include "sitemapreader.h"
 #include "urlnormal.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -133,14 +134,17 @@ QUrl SiteCrawl::parseNormalised(const QString &text)
 
 void SiteCrawl::start(const QList<LinkTarget> &startPages)
 {
+    // Without start pages, a sitemap's folder is the site (sitemaps.org:
+    // a sitemap lists only URLs under its own folder).
+    const bool scopeFromSitemaps = m_settings.recurse && !m_scopeGiven && startPages.isEmpty();
     for (const QString &sitemap : std::as_const(m_settings.sitemaps)) {
         const LinkTarget target = normalised(targetFromArgument(sitemap));
-        // Without start pages, a sitemap's folder is the site (sitemaps.org:
-        // a sitemap lists only URLs under its own folder).
-        if (m_settings.recurse && !m_scopeGiven && startPages.isEmpty() && target.kind == LinkTarget::Kind::Http)
+        if (scopeFromSitemaps && target.kind == LinkTarget::Kind::Http)
             addScope(target.url);
         fetchSitemap(target, 0);
     }
+    for (const QString &path : std::as_const(m_settings.sitemapFiles))
+        readSitemapFile(path, scopeFromSitemaps);
     if (m_settings.recurse) {
         for (const LinkTarget &page : startPages) {
             if (page.kind == LinkTarget::Kind::Http && m_frontier.offer(page.url, page.key(), 0) == CrawlFrontier::Offer::Queued)
@@ -179,11 +183,16 @@ void SiteCrawl::advance()
         if (m_layerOpen && m_pagesInFlight == 0 && !m_frontier.hasQueued())
             m_layerOpen = false;
         if (!m_layerOpen) {
-            const QList<Candidate> candidates = std::move(m_candidates);
-            m_candidates = {};
-            m_candidateKeys = {};
-            for (const Candidate &candidate : candidates)
-                offer(candidate.url, candidate.normalised, candidate.depth);
+            // What was found before the start pages were read (a local
+            // sitemap's URLs) waits for the end of their layer, when the
+            // scope is whole.
+            if (m_layersTaken > 0 || !m_frontier.hasQueued()) {
+                const QList<Candidate> candidates = std::move(m_candidates);
+                m_candidates = {};
+                m_candidateKeys = {};
+                for (const Candidate &candidate : candidates)
+                    offer(candidate.url, candidate.normalised, candidate.depth);
+            }
             // Past the start pages, a crawl without a depth limit need not wait
             // for a layer's slowest page: each page found is read at once.
             if (m_layersTaken > 0 && m_settings.limits.maxDepth < 0)
@@ -240,11 +249,19 @@ void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
     switch (m_robots.state(origin)) {
     case RobotsStore::State::Known: {
         const QString refusal = m_robots.refusal(page.url);
-        if (!refusal.isEmpty()) {
-            m_skipped.insert(page.normalised, refusal);
+        if (refusal.isEmpty())
+            return readPage(page);
+        if (m_startKeys.contains(page.normalised)) {
+            // A start page is asked for by the user, not found by the crawl:
+            // it is not read, but it is checked as any URL the crawl does not
+            // read, so that a site that is down shows as broken. Its folder
+            // is the scope all the same, which the pages kept out are in.
+            if (!m_scopeGiven)
+                addScope(page.url);
             return;
         }
-        return readPage(page);
+        m_skipped.insert(page.normalised, refusal);
+        return;
     }
     case RobotsStore::State::Unknown: {
         m_robots.markAsked(origin);
@@ -253,7 +270,7 @@ void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
         info.origin = origin;
         info.page.url = page.url; // whose host a Crawl-delay paces
         const QUrl robotsUrl = RobotsStore::robotsUrlOf(page.url);
-        const int job = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes);
+        const int job = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes + 1);
         m_jobInfo.insert(job, info);
         // A page's link to the file is checked by this request.
         if (const QString key = normaliseUrl(robotsUrl); !m_jobByKey.contains(key))
@@ -279,18 +296,24 @@ void SiteCrawl::readPage(const CrawlFrontier::Page &page)
     ++m_pagesInFlight;
 }
 
-void SiteCrawl::fetchSitemap(const LinkTarget &sitemap, int level)
+bool SiteCrawl::countSitemap()
 {
-    if (sitemap.kind != LinkTarget::Kind::Http || m_jobByKey.contains(sitemap.key()))
-        return;
     if (m_sitemapCount >= MaxSitemaps) {
         if (m_sitemapCount++ == MaxSitemaps)
             m_sitemapErrors.append(QStringLiteral("more than %1 sitemaps: the others are not read").arg(MaxSitemaps));
-        return;
+        return false;
     }
     ++m_sitemapCount;
+    return true;
+}
+
+void SiteCrawl::fetchSitemap(const LinkTarget &sitemap, int level)
+{
+    if (sitemap.kind != LinkTarget::Kind::Http || m_jobByKey.contains(sitemap.key()) || !countSitemap())
+        return;
     ++m_sitemapsInFlight;
-    const int job = m_scheduler.add(sitemap.url, sitemapMaxBytes);
+    // A byte past the limit, so that the reader sees a longer one is cut.
+    const int job = m_scheduler.add(sitemap.url, sitemapMaxBytes + 1);
     m_jobByKey.insert(sitemap.key(), job);
     JobInfo info;
     info.role = Role::Sitemap;
@@ -518,7 +541,10 @@ void SiteCrawl::pageRead(const PageToRead &page, PageRead read)
 void SiteCrawl::robotsDone(int job, const JobInfo &info)
 {
     const CheckOutcome &outcome = m_scheduler.result(job).outcome;
-    const RobotsTxt &rules = m_robots.setAnswer(info.origin, outcome.answered, outcome.status, outcome.body);
+    const RobotsTxt &rules = m_robots.setAnswer(info.origin, outcome);
+    if (!rules.unreachable().isEmpty())
+        m_robotsNotes.append(QStringLiteral("%1 (%2): no page of that site was read; --ignore-robots reads them")
+                                 .arg(rules.unreachable(), RobotsStore::robotsUrlOf(info.page.url).toString()));
     if (const auto delay = rules.crawlDelay(); delay && *delay > 0)
         m_scheduler.setHostInterval(info.page.url.host(),
                                     std::min<qint64>(qint64(*delay * 1000), MaxCrawlDelayMs));
@@ -542,10 +568,33 @@ void SiteCrawl::sitemapDone(int job, const JobInfo &info)
     const CheckOutcome &outcome = m_scheduler.result(job).outcome;
     if (!answeredFine(outcome))
         return; // reported as that URL's check
-    const Sitemap sitemap = readSitemap(outcome.body);
-    const QString &where = info.page.normalised;
+    readSitemapBody(info.page.normalised, outcome.body, info.level, false);
+}
+
+void SiteCrawl::readSitemapFile(const QString &path, bool sitesAreScope)
+{
+    if (!countSitemap())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_sitemapErrors.append(QStringLiteral("sitemap %1: %2").arg(path, file.errorString()));
+        return;
+    }
+    // As much as a fetched one, and a byte more to see a longer one is cut.
+    const QByteArray bytes = file.read(sitemapMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        m_sitemapErrors.append(QStringLiteral("sitemap %1: %2").arg(path, file.errorString()));
+        return;
+    }
+    readSitemapBody(path, bytes, 0, sitesAreScope);
+}
+
+void SiteCrawl::readSitemapBody(const QString &where, QByteArrayView bytes, int level, bool sitesAreScope)
+{
+    const Sitemap sitemap = readSitemap(bytes);
     if (!sitemap.error.isEmpty())
         m_sitemapErrors.append(QStringLiteral("sitemap %1: %2").arg(where, sitemap.error));
+    QSet<QString> sites;
     QList<Found> found;
     found.reserve(sitemap.locations.size());
     for (const QString &location : sitemap.locations) {
@@ -553,9 +602,18 @@ void SiteCrawl::sitemapDone(int job, const JobInfo &info)
         found.append({target, 0, 0});
         if (target.kind != LinkTarget::Kind::Http)
             continue;
+        // A local sitemap has no folder on a site: the sites it lists are
+        // the scope.
+        if (sitesAreScope) {
+            const QString origin = RobotsStore::originOf(target.url);
+            if (!sites.contains(origin)) {
+                sites.insert(origin);
+                addScope(RobotsStore::robotsUrlOf(target.url).resolved(QUrl(QStringLiteral("/"))));
+            }
+        }
         if (sitemap.isIndex) {
             // An index lists sitemaps; an index listed by an index is not followed.
-            if (info.level == 0)
+            if (level == 0)
                 fetchSitemap(target, 1);
         } else if (m_settings.recurse) {
             addCandidate(target, 0);
@@ -576,5 +634,5 @@ QStringList SiteCrawl::notes() const
         notes.append(QStringLiteral("--max-depth %1: %2 deeper pages in scope were checked, not read")
                          .arg(m_frontier.limits().maxDepth)
                          .arg(m_frontier.beyondDepth()));
-    return notes + m_sitemapErrors;
+    return notes + m_robotsNotes + m_sitemapErrors;
 }

@@ -35,13 +35,14 @@ class PageAnchors;
 // the scope), then layer by layer under a depth limit, so that each page has
 // its least depth, or else each page as soon as it is found, so that no slow
 // page holds up the others. Before the first page of a site, its robots.txt
-// is asked for once; a page it keeps out is not requested. Sitemaps (given,
-// or named by a robots.txt) add their URLs as start points. Links that are
-// not read are for the caller to check. A page's body is read (tokenised,
-// its links resolved, and judged as far as can be done there: outside the
-// scope, leading to a page known already, known to the caller) on a worker
-// thread; its links are handed on, on the object's own thread, in the order
-// the pages came.
+// is asked for once; a page it keeps out is not requested (a start page
+// it keeps out is not read, and left to the caller to check). Sitemaps
+// (given as URLs or local files, or named by a robots.txt) add their URLs
+// as start points. Links that are not read are for the caller to check. A
+// page's body is read (tokenised, its links resolved, and judged as far as
+// can be done there: outside the scope, leading to a page known already,
+// known to the caller) on a worker thread; its links are handed on, on the
+// object's own thread, in the order the pages came.
 class SiteCrawl : public QObject
 {
     Q_OBJECT
@@ -71,6 +72,7 @@ public:
         bool robots = true;
         QByteArray productToken = "korvel-check";
         QStringList sitemaps;       // --sitemap URLs
+        QStringList sitemapFiles;   // --sitemap local files: the paths given (or a file: URL's)
         bool keepAnchors = false;   // the fragment names of every page read go to the anchors
         qsizetype pageLimit = 32 * 1024 * 1024;
         // Whether the caller tells links with fragments apart (keyOf()).
@@ -147,7 +149,15 @@ private:
     // The queued pages, as many as the window has room for.
     void dispatchQueued();
     void readPage(const CrawlFrontier::Page &page);
+    // Whether another sitemap may be read (MaxSitemaps), counting it.
+    bool countSitemap();
     void fetchSitemap(const LinkTarget &sitemap, int level);
+    // Reads a local sitemap (or index); sitesAreScope: the sites it lists
+    // are added to the scope.
+    void readSitemapFile(const QString &path, bool sitesAreScope);
+    // A sitemap's URLs, found at `where` (its address, or a local file's
+    // path), as start points; an index's sitemaps fetched.
+    void readSitemapBody(const QString &where, QByteArrayView bytes, int level, bool sitesAreScope);
     // What is made of a page's body, off the event loop's thread where it can.
     struct PageRead
     {
@@ -230,6 +240,7 @@ private:
     QList<Candidate> m_candidates;       // pages found in this layer, judged when it ends
     QSet<QString> m_candidateKeys;
     QStringList m_sitemapErrors;
+    QStringList m_robotsNotes; // a robots.txt unreachable, by site
     int m_pagesInFlight = 0; // requested or waiting for robots.txt
     int m_sitemapsInFlight = 0;
     int m_sitemapCount = 0;

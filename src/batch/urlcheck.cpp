@@ -98,6 +98,7 @@ void UrlCheck::requestFinished()
     if (!m_outcome.answered) {
         m_outcome.status = 0;
         m_outcome.error = m_request.error();
+        m_outcome.failure = m_request.failure();
         return finish();
     }
     m_outcome.status = m_request.status();

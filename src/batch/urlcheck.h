@@ -24,6 +24,7 @@ struct CheckOutcome
     int redirects = 0;
     QString error;         // no answer, or a redirect that could not be followed
     bool refused = false;  // a redirect led where no request may go: error says why, and it was not made
+    QString failure;       // without an answer, its kind in a few words (CurlRequest::failure())
     std::optional<qint64> retryAfterMs; // the answer's Retry-After, when readable
     QByteArray body;       // the page, when it was asked for
     QByteArray contentType; // the last answer's Content-Type, as sent; empty without one

@@ -309,7 +309,7 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         options.ignoreRobots = true;
     } else if (name == u"sitemap") {
         if (value.isEmpty())
-            return badValue(QStringLiteral("the URL of a sitemap"));
+            return badValue(QStringLiteral("the URL or file of a sitemap"));
         options.sitemaps.append(value);
     } else if (name == u"accept") {
         QString why;
@@ -609,10 +609,18 @@ Crawling whole sites:
                          robots.txt of each site in scope is read once: the
                          group of the User-Agent's product token (else *) is
                          honoured, its Crawl-delay paces that host, and a
-                         page it keeps out is reported skipped
-      --sitemap URL      the URLs of a sitemap or sitemap index (XML, gzip
-                         too) are start points (repeatable); with --recurse
-                         the sitemaps a robots.txt names are read too
+                         page it keeps out is reported skipped. A robots.txt
+                         answered 4xx (429 too) has no rules; one answered
+                         5xx, or not at all (refused, reset, timeout, TLS),
+                         keeps the whole site out ("robots.txt unreachable:
+                         503"). A start page it keeps out is checked, not read
+      --sitemap URL|FILE the URLs of a sitemap or sitemap index (XML, gzip
+                         too), fetched or a local file, are start points
+                         (repeatable); a value without a scheme must name a
+                         file. With --recurse the sitemaps a robots.txt
+                         names are read too, and without a start page or
+                         --scope the scope is the sitemap's folder (a local
+                         one's: the sites it lists)
 URLs are compared normalised: scheme and host in lower case, no default port,
 no . or .. segments, no fragment. With --recurse or --sitemap the text report
 ends with a line on standard error that scripts may read:

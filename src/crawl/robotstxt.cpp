@@ -118,24 +118,15 @@ RobotsTxt RobotsTxt::parse(QByteArrayView file, QByteArrayView productToken)
     return robots;
 }
 
-RobotsTxt RobotsTxt::fromAnswer(int status, QByteArrayView body, QByteArrayView productToken)
+RobotsTxt RobotsTxt::fromAnswer(int status, QByteArrayView body, const QString &failure, QByteArrayView productToken)
 {
     if (status >= 200 && status <= 299)
         return parse(body, productToken);
-    if (status <= 0 || (status >= 500 && status <= 599))
-        return disallowingAll();
-    return allowingAll();
-}
-
-RobotsTxt RobotsTxt::allowingAll()
-{
-    return RobotsTxt();
-}
-
-RobotsTxt RobotsTxt::disallowingAll()
-{
+    if (status >= 300 && status <= 499)
+        return RobotsTxt();
     RobotsTxt robots;
-    robots.m_disallowAll = true;
+    const QString why = status > 0 ? QString::number(status) : failure.isEmpty() ? QStringLiteral("no answer") : failure;
+    robots.m_unreachable = QStringLiteral("robots.txt unreachable: ") + why;
     return robots;
 }
 
@@ -149,11 +140,18 @@ bool RobotsTxt::allows(const QUrl &url) const
     return allowsTarget(target);
 }
 
+QString RobotsTxt::refusal(const QUrl &url) const
+{
+    if (allows(url))
+        return {};
+    return m_unreachable.isEmpty() ? QStringLiteral("disallowed by robots.txt") : m_unreachable;
+}
+
 bool RobotsTxt::allowsTarget(QByteArrayView pathAndQuery) const
 {
     if (pathAndQuery == "/robots.txt")
         return true;
-    if (m_disallowAll)
+    if (!m_unreachable.isEmpty())
         return false;
     const QByteArray target = canonicalRobotsTarget(pathAndQuery);
     // The longest matching pattern decides; on a tie, Allow wins.

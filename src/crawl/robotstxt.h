@@ -16,7 +16,8 @@ class RobotsTxt
 {
 public:
     // The most of a file that is read; RFC 9309 section 2.5 lets a crawler
-    // stop at 500 KiB. A file cut there loses its last, partial line too.
+    // stop at 500 KiB. A file cut there loses its last, partial line too:
+    // fetch a byte more than this, so that a longer file is seen to be cut.
     static constexpr qsizetype maxBytes = 500 * 1024;
 
     // Reads the file for the crawler whose product token is `productToken`
@@ -24,14 +25,17 @@ public:
     // token). Never fails: lines it cannot read are ignored.
     static RobotsTxt parse(QByteArrayView file, QByteArrayView productToken = "korvel-check");
 
-    // The rules from the answer to GET /robots.txt (RFC 9309 section 2.3.1):
-    // 2xx reads the body; 4xx, or redirects still unresolved (3xx), allow
-    // everything; 5xx, or no answer at all (status 0), disallow everything.
-    static RobotsTxt fromAnswer(int status, QByteArrayView body,
+    // The rules from what GET /robots.txt came to (RFC 9309 section 2.3.1),
+    // redirects followed: 2xx reads the body. 4xx means the file is
+    // "unavailable" (2.3.1.3): no rules, every page may be read; that holds
+    // for 429 too, which the RFC does not set apart from the other 4xx. 3xx,
+    // redirects that ended unresolved (too many, a loop, one that cannot be
+    // followed), is as unavailable (2.3.1.2). A 5xx, any other status, or no
+    // answer at all (status 0; failure says why in a few words, such as
+    // "connection refused" or "timeout") makes it "unreachable" (2.3.1.4):
+    // every page is kept out.
+    static RobotsTxt fromAnswer(int status, QByteArrayView body, const QString &failure = {},
                                 QByteArrayView productToken = "korvel-check");
-
-    static RobotsTxt allowingAll();
-    static RobotsTxt disallowingAll();
 
     // Whether the crawler may fetch `url` (its path and query are matched;
     // /robots.txt itself is always allowed).
@@ -39,6 +43,15 @@ public:
 
     // The same for an encoded path and query, such as "/a/b?c=d".
     bool allowsTarget(QByteArrayView pathAndQuery) const;
+
+    // Empty when the crawler may fetch `url`; else why not, for a report:
+    // "disallowed by robots.txt", or the unreachable() text.
+    QString refusal(const QUrl &url) const;
+
+    // Why the file could not be had, which keeps every page out
+    // ("robots.txt unreachable: 503", "robots.txt unreachable: connection
+    // reset"); empty when the file's rules (or none) decide.
+    const QString &unreachable() const { return m_unreachable; }
 
     // The chosen groups' Crawl-delay in seconds, when one is given and valid.
     std::optional<double> crawlDelay() const { return m_crawlDelay; }
@@ -57,7 +70,7 @@ private:
     };
 
     QList<Rule> m_rules;
-    bool m_disallowAll = false;
+    QString m_unreachable; // set: every page is disallowed
     bool m_truncated = false;
     std::optional<double> m_crawlDelay;
     QStringList m_sitemaps;

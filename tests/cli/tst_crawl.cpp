@@ -4,14 +4,21 @@
 // The site has depth, a loop, pages outside the scope, a trap that adds a
 // path segment to every link, robots.txt in every state, sitemaps and a
 // sitemap index (one of them gzip-compressed), and fragments.
+#include "closedport.h"
 #include "loopbackserver.h"
 #include "programrun.h"
+#include "requestlines.h"
+#include "scriptedserver.h"
+#include "testfiles.h"
+#include "testpki.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <zlib.h>
@@ -116,6 +123,37 @@ QByteArray hugeRobots()
     return text + "Disallow: /docs/a.html\n";
 }
 
+// A robots.txt whose 500 KiB end falls inside a rule: read up to there, the
+// rule would be "Disallow: /docs/", and keep the whole folder out.
+QByteArray robotsCutInARule()
+{
+    const QByteArray kept = "Disallow: /docs/";
+    QByteArray text = "User-agent: *\n";
+    while (text.size() < 500 * 1024 - kept.size() - 100)
+        text += "# a comment line\n";
+    text += QByteArray(500 * 1024 - kept.size() - text.size() - 1, '#') + '\n';
+    return text + kept + "sub/c.html\n";
+}
+
+// What a program's JSON report says of its URLs: "verdict (detail)" by URL;
+// the detail only where the verdict is not ok, and with brokenDetail false
+// not for broken ones either (a connection's failure names its port).
+QMap<QString, QString> verdictsOf(const QByteArray &report, bool brokenDetail = true)
+{
+    const QJsonArray list = QJsonDocument::fromJson(report).object().value(u"results").toArray();
+    QMap<QString, QString> verdicts;
+    for (const QJsonValue &value : list) {
+        const QJsonObject result = value.toObject();
+        const QString url = result.value(u"url").toString();
+        QString verdict = result.value(u"verdict").toString();
+        const QString detail = result.value(u"detail").toString();
+        if (!detail.isEmpty() && verdict != u"ok" && (brokenDetail || verdict != u"broken"))
+            verdict += QStringLiteral(" (") + detail + u')';
+        verdicts.insert(url, verdict);
+    }
+    return verdicts;
+}
+
 // What the default crawl from /docs/index.html asks for.
 const QStringList DefaultRequests{
     "GET /robots.txt",      "GET /docs/index.html", "GET /docs/a.html",       "GET /docs/sub/b.html",
@@ -145,6 +183,12 @@ private slots:
     void init();
     void crawl_data();
     void crawl();
+    void unreachableRobots_data();
+    void unreachableRobots();
+    void localSitemaps_data();
+    void localSitemaps();
+    void sitemapsPastTheLimit_data();
+    void sitemapsPastTheLimit();
     void textReportAndSummary();
     void usageErrors_data();
     void usageErrors();
@@ -227,13 +271,25 @@ void TstCrawl::crawl_data()
         << QByteArray("User-agent: *\nDisallow: /\n\nUser-agent: korvel-check\nDisallow: /docs/deep/\nAllow: /docs/deep/2\n")
         << without(DefaultRequests, {"GET /docs/deep/1.html", "GET /docs/deep/2.html"})
         << QStringList{"{server}/docs/deep/1.html skipped (disallowed by robots.txt)"} << QStringList();
-    QTest::newRow("robots.txt answered 500 keeps every page out")
-        << QStringList{recurse, start} << LoopbackServer::answer(500) << QStringList{"GET /robots.txt"}
-        << QStringList{"{server}/docs/index.html skipped (robots.txt answered 500: the site's pages are not read)"}
-        << QStringList();
-    QTest::newRow("a site whose robots.txt gets no answer is crawled")
-        << QStringList{recurse, start} << QByteArray("no answer") << DefaultRequests
+    QTest::newRow("robots.txt answered 500 keeps every page out; the start page is checked, not read")
+        << QStringList{recurse, start} << LoopbackServer::answer(500)
+        << QStringList{"GET /robots.txt", "HEAD /docs/index.html"} << QStringList{"{server}/docs/index.html ok"}
+        << QStringList{"korvel-check: robots.txt unreachable: 500 ({server}/robots.txt): no page of that site was "
+                       "read; --ignore-robots reads them"};
+    QTest::newRow("a site whose robots.txt gets no answer is not read")
+        << QStringList{recurse, "--sitemap", "{server}/sitemap.xml", start} << QByteArray("no answer")
+        << QStringList{"GET /robots.txt", "HEAD /docs/index.html", "GET /sitemap.xml"}
+        << QStringList{"{server}/docs/index.html ok",
+                       "{server}/docs/extra.html skipped (robots.txt unreachable: closed without answering)"}
+        << QStringList{"korvel-check: robots.txt unreachable: closed without answering ({server}/robots.txt): no page "
+                       "of that site was read; --ignore-robots reads them"};
+    QTest::newRow("a robots.txt whose redirects end in a loop has no rules")
+        << QStringList{recurse, start} << LoopbackServer::answer(301, "Location: /robots.txt\r\n") << DefaultRequests
         << QStringList{"{server}/docs/sub/c.html ok"} << QStringList();
+    QTest::newRow("a start page robots.txt disallows is checked, not read")
+        << QStringList{recurse, start} << QByteArray("User-agent: *\nDisallow: /docs/index.html\n")
+        << QStringList{"GET /robots.txt", "HEAD /docs/index.html"} << QStringList{"{server}/docs/index.html ok"}
+        << QStringList();
     QTest::newRow("--ignore-robots asks for no robots.txt")
         << QStringList{recurse, "--ignore-robots", start} << LoopbackServer::answer(500)
         << without(DefaultRequests, {"GET /robots.txt"}) << QStringList{"{server}/docs/sub/c.html ok"}
@@ -243,6 +299,9 @@ void TstCrawl::crawl_data()
         << without(DefaultRequests, {"GET /docs/sub/b.html", "GET /docs/sub/c.html", "GET /docs/private/p.html"})
         << QStringList{"{server}/docs/sub/b.html skipped (disallowed by robots.txt)", "{server}/docs/a.html ok"}
         << QStringList();
+    QTest::newRow("a rule the 500 KiB limit cuts is not read")
+        << QStringList{recurse, start} << robotsCutInARule() << DefaultRequests
+        << QStringList{"{server}/docs/a.html ok", "{server}/docs/sub/c.html ok"} << QStringList();
     QTest::newRow("a sitemap named by robots.txt adds start points")
         << QStringList{recurse, start} << QByteArray("User-agent: *\nAllow: /\nSitemap: {origin}/sitemap.xml\n")
         << with(DefaultRequests, {"GET /sitemap.xml", "GET /docs/extra.html"})
@@ -305,23 +364,265 @@ void TstCrawl::crawl()
     QCOMPARE(asked, requests); // each once, and nothing else
 
     const QJsonArray list = QJsonDocument::fromJson(run.out).object().value(u"results").toArray();
-    QMap<QString, QString> verdicts;
+    QSet<QString> reported;
     for (const QJsonValue &value : list) {
-        const QJsonObject result = value.toObject();
-        const QString url = result.value(u"url").toString();
-        QVERIFY2(!verdicts.contains(url), qPrintable(url)); // each URL reported once
-        QString verdict = result.value(u"verdict").toString();
-        if (!result.value(u"detail").toString().isEmpty() && verdict != u"ok")
-            verdict += QStringLiteral(" (") + result.value(u"detail").toString() + u')';
-        verdicts.insert(url, verdict);
+        const QString url = value.toObject().value(u"url").toString();
+        QVERIFY2(!reported.contains(url), qPrintable(url)); // each URL reported once
+        reported.insert(url);
     }
+    const QMap<QString, QString> verdicts = verdictsOf(run.out);
     for (QString expected : std::as_const(results)) {
         expected.replace(QStringLiteral("{server}"), server);
         const QString url = expected.section(u' ', 0, 0);
         QCOMPARE(url + u' ' + verdicts.value(url, QStringLiteral("(not reported)")), expected);
     }
     const QStringList errorLines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+    for (QString &expected : errors)
+        expected.replace(QStringLiteral("{server}"), server);
     QCOMPARE(errorLines, errors);
+}
+
+void TstCrawl::unreachableRobots_data()
+{
+    // The site: a start page, and a sitemap (on a server of its own) that
+    // lists two more of its pages.
+    QTest::addColumn<QString>("site");       // how it answers: "server", "closed port" or "TLS"
+    QTest::addColumn<QByteArray>("robots");  // with "server": how its robots.txt answers
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("requests"); // what the site's server was asked, each once
+    QTest::addColumn<QStringList>("results");  // "URL verdict (detail)"; {site} is the site's origin
+    QTest::addColumn<QString>("reason");       // robots.txt's, in the note on standard error; empty: no note
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList keptOut{"{site}/docs/index.html ok", "{site}/docs/a.html skipped (%1)",
+                              "{site}/docs/b.html skipped (%1)"};
+    const QStringList read{"{site}/docs/index.html ok", "{site}/docs/a.html ok", "{site}/docs/b.html ok"};
+    const QStringList readRequests{"GET /docs/index.html", "GET /docs/a.html", "GET /docs/b.html"};
+    const QStringList down{"{site}/docs/index.html broken", "{site}/docs/a.html skipped (%1)",
+                           "{site}/docs/b.html skipped (%1)"};
+
+    QTest::newRow("503") << "server" << QByteArray("503") << QStringList{"--retries", "0"}
+                         << QStringList{"GET /robots.txt", "HEAD /docs/index.html"} << keptOut
+                         << "robots.txt unreachable: 503" << 0;
+    QTest::newRow("connection reset") << "server" << QByteArray("reset") << QStringList()
+                                      << QStringList{"GET /robots.txt", "HEAD /docs/index.html"} << keptOut
+                                      << "robots.txt unreachable: connection reset" << 0;
+    QTest::newRow("timeout") << "server" << QByteArray("stall") << QStringList{"--timeout", "0.5"}
+                             << QStringList{"GET /robots.txt", "HEAD /docs/index.html"} << keptOut
+                             << "robots.txt unreachable: timeout" << 0;
+    QTest::newRow("connection refused: the site is down, and the start page broken")
+        << "closed port" << QByteArray() << QStringList() << QStringList() << down
+        << "robots.txt unreachable: connection refused" << 1;
+    QTest::newRow("a certificate not trusted")
+        << "TLS" << QByteArray() << QStringList() << QStringList() << down
+        << "robots.txt unreachable: TLS handshake failed" << 1;
+    QTest::newRow("404 allows all") << "server" << QByteArray("404") << QStringList()
+                                    << (QStringList{"GET /robots.txt"} + readRequests) << read << QString() << 0;
+    QTest::newRow("--ignore-robots reads them")
+        << "server" << QByteArray("reset") << QStringList{"--ignore-robots"} << readRequests << read << QString() << 0;
+}
+
+void TstCrawl::unreachableRobots()
+{
+    QFETCH(QString, site);
+    QFETCH(QByteArray, robots);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, results);
+    QFETCH(QString, reason);
+    QFETCH(int, exitCode);
+
+    auto page = [](const QByteArray &body) {
+        return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<!doctype html><body>" + body + "</body>";
+    };
+    ScriptedServer server;
+    TestPki pki;
+    QByteArray origin;
+    if (site == u"server" || site == u"TLS") {
+        if (site == u"server") {
+            QVERIFY(server.start());
+        } else {
+            QVERIFY2(pki.isValid(), qPrintable(pki.errorString()));
+            const TestPki::Identity identity = pki.issue(QStringLiteral("IP:127.0.0.1"));
+            QVERIFY(server.startTls(identity.certificate, identity.key)); // not trusted: no --ca-file
+        }
+        origin = server.url("");
+        server.answer("/docs/index.html", page("<a href=\"a.html\">a</a>"));
+        server.answer("/docs/a.html", page("a"));
+        server.answer("/docs/b.html", page("b"));
+        if (robots == "503")
+            server.answer("/robots.txt", "HTTP/1.0 503 Service Unavailable\r\n\r\n");
+        else if (robots == "reset")
+            server.answerThenReset("/robots.txt", {});
+        else if (robots == "stall")
+            server.stall("/robots.txt", {});
+    } else {
+        origin = "http://127.0.0.1:" + QByteArray::number(closedPort());
+    }
+    ScriptedServer sitemaps;
+    QVERIFY(sitemaps.start());
+    sitemaps.answer("/sitemap.xml", "HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\n\r\n"
+                                    "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
+                                    "<url><loc>" + origin + "/docs/a.html</loc></url>"
+                                    "<url><loc>" + origin + "/docs/b.html</loc></url></urlset>");
+
+    const Run run = runProgram(QStringList{"--format", "json", "--recurse", "--sitemap",
+                                           QString::fromLatin1(sitemaps.url("/sitemap.xml"))}
+                               + options + QStringList{QString::fromLatin1(origin + "/docs/index.html")});
+    server.release();
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+
+    QStringList asked;
+    for (const QByteArray &line : requestLines(server)) {
+        if (!line.isEmpty()) // a TLS connection that never got as far as a request
+            asked.append(QString::fromLatin1(line).section(u' ', 0, 1));
+    }
+    asked.sort();
+    requests.sort();
+    QCOMPARE(asked, requests);
+
+    const QMap<QString, QString> verdicts = verdictsOf(run.out, false);
+    for (QString expected : std::as_const(results)) {
+        expected.replace(QStringLiteral("{site}"), QString::fromLatin1(origin));
+        if (expected.contains(u"%1"))
+            expected = expected.arg(reason);
+        const QString url = expected.section(u' ', 0, 0);
+        QCOMPARE(url + u' ' + verdicts.value(url, QStringLiteral("(not reported)")), expected);
+    }
+    const QString note = QStringLiteral("korvel-check: %1 (%2/robots.txt): no page of that site was read; "
+                                        "--ignore-robots reads them")
+                             .arg(reason, QString::fromLatin1(origin));
+    QCOMPARE(QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts),
+             reason.isEmpty() ? QStringList() : QStringList{note});
+}
+
+void TstCrawl::localSitemaps_data()
+{
+    // In the run's folder: sitemap.xml, sitemap.xml.gz and the folder site/.
+    QTest::addColumn<QStringList>("arguments"); // {server} as in crawl(); {dir}: the run's folder
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("results");   // "URL verdict", and where its first source is
+    QTest::addColumn<QStringList>("errors");    // lines on standard error
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList listed{"{server}/docs/extra.html ok sitemap.xml", "{server}/docs/sub/c.html ok sitemap.xml"};
+    QTest::newRow("a sitemap file: its URLs are checked, found in the file")
+        << QStringList{"--sitemap", "sitemap.xml"} << QStringList{"HEAD /docs/extra.html", "HEAD /docs/sub/c.html"}
+        << listed << QStringList() << 0;
+    QTest::newRow("a file: URL is a sitemap file too")
+        << QStringList{"--sitemap", "file://{dir}/sitemap.xml"}
+        << QStringList{"HEAD /docs/extra.html", "HEAD /docs/sub/c.html"}
+        << QStringList{"{server}/docs/extra.html ok {dir}/sitemap.xml"} << QStringList() << 0;
+    QTest::newRow("a gzip'd sitemap file with --recurse: the sites it lists are the scope")
+        << QStringList{"--recurse", "--sitemap", "sitemap.xml.gz"}
+        << QStringList{"GET /robots.txt", "GET /docs/other.html", "GET /outside.html", "GET /nowhere"}
+        << QStringList{"{server}/docs/other.html ok sitemap.xml.gz", "{server}/outside.html ok sitemap.xml.gz",
+                       "{server}/nowhere broken {server}/outside.html"}
+        << QStringList() << 1;
+    QTest::newRow("a sitemap file with a start page: its URLs in the start page's folder are read")
+        << QStringList{"--recurse", "--sitemap", "sitemap.xml", "{server}/docs/index.html"}
+        << with(DefaultRequests, {"GET /docs/extra.html"})
+        << QStringList{"{server}/docs/extra.html ok sitemap.xml", "{server}/docs/sub/c.html ok sitemap.xml"}
+        << QStringList() << 1;
+    QTest::newRow("a folder is no sitemap")
+        << QStringList{"--sitemap", "site"} << QStringList() << QStringList()
+        << QStringList{"korvel-check: 'site' is a folder, not a sitemap (--sitemap takes a sitemap's URL or file)"} << 2;
+    QTest::newRow("a missing file's name is not taken for a host")
+        << QStringList{"--sitemap", "site/sitemap.xml"} << QStringList() << QStringList()
+        << QStringList{"korvel-check: 'site/sitemap.xml' is no sitemap file or URL (a URL needs its scheme, such as "
+                       "https://)"}
+        << 2;
+}
+
+void TstCrawl::localSitemaps()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, results);
+    QFETCH(QStringList, errors);
+    QFETCH(int, exitCode);
+
+    const QString server = QString::fromLatin1(m_server->url(""));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
+    QVERIFY(writeTestFile(dir.filePath("sitemap.xml"), head + "<url><loc>" + server.toLatin1() + "/docs/extra.html</loc></url>\n"
+                                                       "<url><loc>" + server.toLatin1() + "/docs/sub/c.html</loc></url>\n</urlset>\n"));
+    QVERIFY(writeTestFile(dir.filePath("sitemap.xml.gz"),
+                          gzip(head + "<url><loc>" + server.toLatin1() + "/docs/other.html</loc></url>\n"
+                               "<url><loc>" + server.toLatin1() + "/outside.html</loc></url>\n</urlset>\n")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("site")));
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("{dir}"), dir.path()).replace(QStringLiteral("{server}"), server);
+    // A name taken for a host is never looked up for real.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("RES_OPTIONS"), QStringLiteral("attempts:0"));
+    const Run run = runProgram(QStringList{"--format", "json"} + arguments, {}, dir.path(), environment);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+
+    QStringList asked;
+    for (const Request &request : m_server->requests())
+        asked.append(QString::fromLatin1(request.method + ' ' + request.path));
+    asked.sort();
+    requests.sort();
+    QCOMPARE(asked.join(u", "), requests.join(u", "));
+
+    static const QRegularExpression lineAndColumn(QStringLiteral(":[0-9]+:[0-9]+$"));
+    QMap<QString, QString> found;
+    const QJsonArray list = QJsonDocument::fromJson(run.out).object().value(u"results").toArray();
+    for (const QJsonValue &value : list) {
+        const QJsonObject result = value.toObject();
+        found.insert(result.value(u"url").toString(), result.value(u"verdict").toString() + u' '
+                                                          + result.value(u"source").toString().remove(lineAndColumn));
+    }
+    for (QString expected : std::as_const(results)) {
+        expected.replace(QStringLiteral("{server}"), server).replace(QStringLiteral("{dir}"), dir.path());
+        const QString url = expected.section(u' ', 0, 0);
+        QCOMPARE(url + u' ' + found.value(url, QStringLiteral("(not reported)")), expected);
+    }
+    QCOMPARE(QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts), errors);
+}
+
+void TstCrawl::sitemapsPastTheLimit_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::newRow("fetched") << false;
+    QTest::newRow("a local file") << true;
+}
+
+void TstCrawl::sitemapsPastTheLimit()
+{
+    // The first URL, then blanks past the 50 MiB a sitemap may have, then a
+    // URL that is not read.
+    QFETCH(bool, local);
+    const QByteArray server = m_server->url("");
+    const QByteArray start = "<?xml version=\"1.0\"?>\n<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+                             "<url><loc>" + server + "/docs/extra.html</loc></url>\n";
+    const QByteArray blanks(64 * 1024, ' ');
+    const qint64 blankBytes = 51 * 1024 * 1024;
+    const QByteArray end = "<url><loc>" + server + "/docs/sub/c.html</loc></url>\n</urlset>\n";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScriptedServer sitemaps;
+    QString where;
+    if (local) {
+        QByteArray file = start;
+        while (file.size() < start.size() + blankBytes)
+            file += blanks;
+        QVERIFY(writeTestFile(dir.filePath("huge.xml"), file + end));
+        where = QStringLiteral("huge.xml");
+    } else {
+        QVERIFY(sitemaps.start());
+        sitemaps.stream("/huge.xml", "HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\n\r\n" + start, blanks, blankBytes,
+                        end);
+        where = QString::fromLatin1(sitemaps.url("/huge.xml"));
+    }
+    const Run run = runProgram({"--format", "json", "--sitemap", where}, {}, dir.path());
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().at(0).path, QByteArray("/docs/extra.html"));
+    QCOMPARE(QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts),
+             QStringList{"korvel-check: sitemap " + where + ": sitemap is larger than 50 MiB; the rest was not read"});
 }
 
 void TstCrawl::textReportAndSummary()

@@ -213,26 +213,38 @@ void TestRobotsTxt::collectsSitemaps()
 
 void TestRobotsTxt::followsAnswerStatus_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<int>("status"); // 0: no answer
+    QTest::addColumn<QString>("failure"); // why there was none
+    QTest::addColumn<QString>("refusal"); // of /x: empty when it may be read
 
     // The body disallows /x; only a successful answer reads it.
-    QTest::newRow("200 reads the file") << 200 << false;
-    QTest::newRow("RFC 9309 2.3.1.3: 404 allows all") << 404 << true;
-    QTest::newRow("RFC 9309 2.3.1.3: 401 allows all") << 401 << true;
-    QTest::newRow("RFC 9309 2.3.1.4: 500 disallows all") << 500 << false;
-    QTest::newRow("RFC 9309 2.3.1.4: 503 disallows all") << 503 << false;
-    QTest::newRow("RFC 9309 2.3.1.4: unreachable disallows all") << 0 << false;
-    QTest::newRow("RFC 9309 2.3.1.2: redirects left over allow all") << 301 << true;
+    QTest::newRow("200 reads the file") << 200 << QString() << "disallowed by robots.txt";
+    QTest::newRow("RFC 9309 2.3.1.3: 404 allows all") << 404 << QString() << QString();
+    QTest::newRow("RFC 9309 2.3.1.3: 401 allows all") << 401 << QString() << QString();
+    QTest::newRow("RFC 9309 2.3.1.3: 403 allows all") << 403 << QString() << QString();
+    QTest::newRow("RFC 9309 2.3.1.3: 429 is a 4xx, and allows all") << 429 << QString() << QString();
+    QTest::newRow("RFC 9309 2.3.1.2: redirects left over allow all") << 301 << QString() << QString();
+    QTest::newRow("RFC 9309 2.3.1.4: 500 disallows all") << 500 << QString() << "robots.txt unreachable: 500";
+    QTest::newRow("RFC 9309 2.3.1.4: 503 disallows all") << 503 << QString() << "robots.txt unreachable: 503";
+    QTest::newRow("a status no range names disallows all") << 999 << QString() << "robots.txt unreachable: 999";
+    QTest::newRow("RFC 9309 2.3.1.4: no answer disallows all")
+        << 0 << "connection reset" << "robots.txt unreachable: connection reset";
+    QTest::newRow("no answer, and no word why") << 0 << QString() << "robots.txt unreachable: no answer";
 }
 
 void TestRobotsTxt::followsAnswerStatus()
 {
     QFETCH(int, status);
-    QFETCH(bool, allowed);
-    const RobotsTxt robots = RobotsTxt::fromAnswer(status, "user-agent: *\ndisallow: /x\n");
-    QCOMPARE(robots.allows(QUrl("https://h/x")), allowed);
+    QFETCH(QString, failure);
+    QFETCH(QString, refusal);
+    const RobotsTxt robots = RobotsTxt::fromAnswer(status, "user-agent: *\ndisallow: /x\n", failure);
+    QCOMPARE(robots.refusal(QUrl("https://h/x")), refusal);
+    QCOMPARE(robots.allows(QUrl("https://h/x")), refusal.isEmpty());
     QVERIFY(robots.allows(QUrl("https://h/robots.txt")));
+    // A site kept out is kept out whole; rules keep out only what they name.
+    const bool unreachable = refusal.startsWith(u"robots.txt unreachable");
+    QCOMPARE(robots.unreachable(), unreachable ? refusal : QString());
+    QCOMPARE(robots.allows(QUrl("https://h/y")), !unreachable);
 }
 
 void TestRobotsTxt::readsOnlyTheFirst500KiB()
