@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 class HostPacer;
 class Transport;
@@ -24,6 +25,9 @@ struct CheckOutcome
     QString error;         // no answer, or a redirect that could not be followed
     std::optional<qint64> retryAfterMs; // the answer's Retry-After, when readable
     QByteArray body;       // the page, when it was asked for
+    // Keeps the body's bytes counted in the run's budget (ByteBudget):
+    // copied with the body, and dropped with it.
+    ByteBudget::Hold bodyHold;
     QByteArray contentType; // the last answer's Content-Type, as sent; empty without one
 };
 
@@ -57,6 +61,9 @@ public:
 
     void start();
     const CheckOutcome &outcome() const { return m_outcome; }
+    // The outcome, body and all, for the caller to keep: the check holds
+    // no copy of the body after this.
+    CheckOutcome takeOutcome() { return std::move(m_outcome); }
 
 signals:
     void finished();
