@@ -690,6 +690,9 @@ void CheckRun::jobChecked(int job)
             if (segment.pageJob == job)
                 expandPage(segment);
         }
+        // Read: its body would hold the budget the other pages arrive in
+        // until the last of them is done.
+        m_scheduler->releaseBody(job);
         if (--m_pagesLeft == 0)
             buildEntries();
         return;

@@ -93,7 +93,7 @@ void CheckScheduler::launch(int number)
 void CheckScheduler::checkFinished(int number, UrlCheck *check)
 {
     Job &job = m_jobs[number];
-    job.result->outcome = check->outcome();
+    job.result->outcome = check->takeOutcome();
     m_requests += 1 + job.result->outcome.redirects;
     // We are inside the check's own signal: it goes once the next check
     // ends, when nothing of it is under way any more (a check never ends
@@ -114,6 +114,9 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
         const int backoff = m_limits.retryWaitMs << std::min(job.result->retries, 20);
         const qint64 wait = std::min<qint64>(asked.value_or(backoff), m_limits.maxRetryWaitMs);
         ++job.result->retries;
+        // The answer's page is not wanted, and waits no backoff in the budget.
+        job.result->outcome.body = QByteArray();
+        job.result->outcome.bodyHold.reset();
         host.pausedUntil = std::max(host.pausedUntil, m_pacer.now() + wait);
         host.queue.push_front(number); // it is older than anything still queued
     } else {
@@ -170,6 +173,7 @@ void CheckScheduler::complete(int number)
     job.result->timeMs = m_pacer.now() - job.startedAt;
     if (job.bodyLimit == 0) {
         job.result->outcome.body = QByteArray();
+        job.result->outcome.bodyHold.reset();
         job.result->outcome.contentType = QByteArray();
     }
     ++m_done;
@@ -182,6 +186,7 @@ void CheckScheduler::releaseBody(int job)
         return;
     CheckOutcome &outcome = m_jobs[job].result->outcome;
     outcome.body = QByteArray();
+    outcome.bodyHold.reset();
     outcome.contentType = QByteArray(); // read with the body; a site has a million of them
 }
 

@@ -64,7 +64,9 @@ public:
     int doneCount() const { return m_done; }
     Transport &transport() { return m_transport; }
 
-    // Drops a done job's kept body (and its Content-Type) once it has been read.
+    // Drops a done job's kept body (and its Content-Type) once it has been
+    // read: until every copy of it is let go of, its bytes take up the
+    // transport's budget, and other bodies wait for room.
     void releaseBody(int job);
     // Drops a done job's whole result once nothing will ask for it again.
     void releaseResult(int job);

@@ -23,8 +23,9 @@ constexpr int IdleWaitMs = 60000;
 
 } // namespace
 
-CurlMulti::CurlMulti(QObject *parent)
+CurlMulti::CurlMulti(std::shared_ptr<ByteBudget> budget, QObject *parent)
     : QObject(parent)
+    , m_gate(budget ? std::move(budget) : std::make_shared<ByteBudget>())
 {
     initialiseCurlOnce();
     m_multi = curl_multi_init();
@@ -32,6 +33,7 @@ CurlMulti::CurlMulti(QObject *parent)
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_gate.budget()->setWaker([this] { wake(); });
     m_thread = std::thread([this] { run(); });
 }
 
@@ -50,12 +52,16 @@ void CurlMulti::stop()
         const std::lock_guard lock(m_lock);
         m_stop = true;
     }
+    // Bodies may outlive us, and their releases call no one.
+    m_gate.budget()->setWaker({});
     wake();
     m_thread.join();
     // What still runs is removed here, on the only thread left; it never
-    // reports.
-    for (const auto &[easy, done] : m_transfers)
+    // reports, and its body is its request's to let go of.
+    for (const auto &[easy, done] : m_transfers) {
         curl_multi_remove_handle(m_multi, easy);
+        m_gate.ended(easy);
+    }
     m_transfers.clear();
 }
 
@@ -130,13 +136,21 @@ void CurlMulti::run()
 {
     std::vector<pollfd> watched;
     while (takeRequests()) {
+        if (m_gate.mayResume()) {
+            resumePaused();
+            collectEnded(); // those that ended as they went on, before any wait
+        }
+        // Told of releases only while a transfer waits for one; one that came
+        // since the paused transfers were looked at is seen at once.
+        m_gate.budget()->wakeOnRelease(m_gate.anyPaused());
+        const int waitFor = m_gate.mayResume() ? 0 : waitMs();
         watched.clear();
         watched.push_back({m_wakeFd, POLLIN, 0});
         for (const auto &[socket, what] : m_sockets) {
             const short events = short((what & CURL_POLL_IN ? POLLIN : 0) | (what & CURL_POLL_OUT ? POLLOUT : 0));
             watched.push_back({socket, events, 0});
         }
-        if (poll(watched.data(), nfds_t(watched.size()), waitMs()) < 0)
+        if (poll(watched.data(), nfds_t(watched.size()), waitFor) < 0)
             watched.resize(1); // interrupted: nothing is known to be ready
         if (watched.front().revents & POLLIN) {
             std::uint64_t count = 0;
@@ -161,6 +175,21 @@ void CurlMulti::run()
         if (waitMs() == 0)
             act(CURL_SOCKET_TIMEOUT, 0);
         collectEnded();
+    }
+}
+
+void CurlMulti::resumePaused()
+{
+    for (CURL *easy : m_gate.resumable()) {
+        // The refused bytes come again from within, and may be refused again.
+        const CURLcode result = curl_easy_pause(easy, CURLPAUSE_CONT);
+        if (result != CURLE_OK) {
+            // The write callback ended it (a body at its limit): it ends
+            // here, as it would have had it not waited.
+            curl_multi_remove_handle(m_multi, easy);
+            m_gate.ended(easy);
+            m_failed.push_back({easy, result});
+        }
     }
 }
 
@@ -198,8 +227,13 @@ bool CurlMulti::takeRequests()
         removals = m_removalsAsked;
         stop = m_stop;
     }
-    for (CURL *easy : removing)
+    for (CURL *easy : removing) {
         curl_multi_remove_handle(m_multi, easy);
+        m_gate.ended(easy);
+        // Failed as it was unpaused, and not yet handed over: it never reports.
+        const auto isThis = [easy](const Ended &each) { return each.easy == easy; };
+        m_failed.erase(std::remove_if(m_failed.begin(), m_failed.end(), isThis), m_failed.end());
+    }
     // Each sets libcurl's timer to run out at once.
     for (CURL *easy : adding)
         curl_multi_add_handle(m_multi, easy);
@@ -216,6 +250,7 @@ bool CurlMulti::takeRequests()
 void CurlMulti::collectEnded()
 {
     std::vector<Ended> endedHere;
+    endedHere.swap(m_failed);
     int left = 0;
     while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
         if (message->msg != CURLMSG_DONE)
@@ -223,6 +258,7 @@ void CurlMulti::collectEnded()
         CURL *easy = message->easy_handle;
         const CURLcode result = message->data.result;
         curl_multi_remove_handle(m_multi, easy);
+        m_gate.ended(easy);
         endedHere.push_back({easy, result});
     }
     if (endedHere.empty())

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "bytegate.h"
+
 #include <QObject>
 
 #include <curl/curl.h>
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -26,6 +29,12 @@
 // While a transfer runs, its easy handle and whatever its callbacks write to
 // belong to the transport thread; they are the owner's again when done is
 // called or remove() returns.
+//
+// The bodies the transfers keep share one ByteBudget: the write callbacks
+// ask gate() whether they may keep what arrived, and pause their transfer
+// when not. The transport thread unpauses them when bytes are released
+// (from any thread, which wakes it as a new transfer does) or a transfer
+// ends.
 class CurlMulti : public QObject
 {
     Q_OBJECT
@@ -33,7 +42,8 @@ class CurlMulti : public QObject
 public:
     using Done = std::function<void(CURLcode result)>;
 
-    explicit CurlMulti(QObject *parent = nullptr);
+    // Without a budget, one of ByteBudget::DefaultLimit of its own.
+    explicit CurlMulti(std::shared_ptr<ByteBudget> budget = {}, QObject *parent = nullptr);
     ~CurlMulti() override;
     CurlMulti(const CurlMulti &) = delete;
     CurlMulti &operator=(const CurlMulti &) = delete;
@@ -47,6 +57,10 @@ public:
     void remove(CURL *easy);
 
     int running() const { return int(m_transfers.size()); }
+
+    // The transport thread's, for the write callbacks of the transfers.
+    ByteGate &gate() { return m_gate; }
+    const std::shared_ptr<ByteBudget> &budget() const { return m_gate.budget(); }
 
     // Ends the transport thread, and with it every transfer under way (none
     // reports); nothing may be added after. The destructor does it too, but
@@ -70,6 +84,8 @@ private:
     // How long poll() may wait: until libcurl's next timer runs out.
     int waitMs() const;
     void act(curl_socket_t socket, int events);
+    // Unpauses the transfers the budget has room for again.
+    void resumePaused();
     void collectEnded();
 
     // On the owner's thread.
@@ -81,8 +97,11 @@ private:
     int m_wakeFd = -1; // an eventfd: the owner has asked for something
 
     // The transport thread's: the sockets libcurl waits on, with what it
-    // waits for (CURL_POLL_IN, _OUT, _INOUT).
+    // waits for (CURL_POLL_IN, _OUT, _INOUT); the budget's gate; transfers
+    // that failed as they were unpaused, to hand over with those that ended.
     std::unordered_map<curl_socket_t, int> m_sockets;
+    ByteGate m_gate;
+    std::vector<Ended> m_failed;
 
     // The owner's.
     std::unordered_map<CURL *, Done> m_transfers;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -54,7 +55,7 @@ void CurlRequest::releaseHandle()
         return;
     if (m_running) {
         m_transport.multi().remove(m_easy);
-        m_running = false;
+        transferOver();
     }
     // The next request resets it and sets every option anew; until then it
     // keeps no pointer into this request that libcurl could write through.
@@ -63,11 +64,23 @@ void CurlRequest::releaseHandle()
     m_easy = nullptr;
 }
 
+void CurlRequest::transferOver()
+{
+    m_running = false;
+    m_bodyHold = ByteBudget::hold(m_transport.multi().budget(), m_body.size());
+}
+
+QByteArray CurlRequest::handOverBody(ByteBudget::Hold *hold)
+{
+    *hold = std::exchange(m_bodyHold, {});
+    return std::exchange(m_body, QByteArray());
+}
+
 void CurlRequest::start(const Request &request, std::function<void()> done)
 {
     if (m_running) {
         m_transport.multi().remove(m_easy);
-        m_running = false;
+        transferOver();
     }
     if (!m_easy) {
         const Transport::Handle handle = m_transport.takeHandle();
@@ -78,6 +91,7 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
     m_done = std::move(done);
     m_header.clear();
     m_body.clear();
+    m_bodyHold.reset();
     m_drained = 0;
     m_status = 0;
     m_headerStarted = m_headerEnded = m_bodyCut = m_stopped = false;
@@ -119,7 +133,7 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
     }
     m_running = true;
     m_transport.multi().add(easy, [this](CURLcode result) {
-        m_running = false;
+        transferOver();
         finished(result);
     });
 }
@@ -168,9 +182,14 @@ size_t CurlRequest::takeBody(QByteArrayView bytes)
         }
         return bytes.size();
     }
-    if (m_body.size() + bytes.size() > m_request.bodyLimit) {
+    const qsizetype room = m_request.bodyLimit - m_body.size();
+    const qsizetype kept = std::min(bytes.size(), room);
+    // The same bytes come again once it is unpaused.
+    if (kept > 0 && !m_transport.multi().gate().admit(m_easy, m_request.bodyLimit, kept))
+        return CURL_WRITEFUNC_PAUSE;
+    if (bytes.size() > room) {
         // Enough of the page: its links so far are kept, the rest is not read.
-        m_body += bytes.first(m_request.bodyLimit - m_body.size());
+        m_body += bytes.first(room);
         m_bodyCut = true;
         m_stopped = true;
         return 0;

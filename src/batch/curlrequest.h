@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basicauth.h"
+#include "bytebudget.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,7 +22,9 @@ class Transport;
 // the transfer then stops. Easy handles are the transport's: one is taken
 // for each request and given back when it ends. While the request runs, its
 // header and body are written on the transport's thread (see CurlMulti),
-// and read here only once it has ended.
+// and read here only once it has ended. The body's bytes count in the
+// transport's ByteBudget as they arrive (the transfer waits while they
+// would go past it), and then until the last copy of its hold goes.
 class CurlRequest
 {
 public:
@@ -57,6 +60,9 @@ public:
     int status() const { return m_status; }
     const QByteArray &header() const { return m_header; }
     const QByteArray &body() const { return m_body; }
+    // Hands the body over to the caller with its hold on the budget, to be
+    // copied and let go of along with it.
+    QByteArray handOverBody(ByteBudget::Hold *hold);
     bool bodyCut() const { return m_bodyCut; }
     // Why there is no answer; empty when there is one.
     const QString &error() const { return m_error; }
@@ -71,6 +77,8 @@ private:
     size_t takeBody(QByteArrayView bytes);
     bool bodyWanted();
     void finished(CURLcode result);
+    // The transfer is over: what it kept is held by m_bodyHold from now on.
+    void transferOver();
     void releaseHandle();
     QString failureText(CURLcode result) const;
     QString failureName(CURLcode result) const;
@@ -85,6 +93,7 @@ private:
     char m_errorText[CURL_ERROR_SIZE] = {};
     QByteArray m_header;
     QByteArray m_body;
+    ByteBudget::Hold m_bodyHold;
     qsizetype m_drained = 0;
     int m_status = 0;
     bool m_headerStarted = false;

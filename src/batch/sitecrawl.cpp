@@ -84,6 +84,7 @@ SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkRes
         yieldToTransfers();
         work.read = readBody(work.page);
         work.page.body = QByteArray(); // let go of here, where it was read
+        work.page.bodyHold.reset();
     }, [this] { readsDone(); })
 {
     m_scopeGiven = !m_settings.scopes.isEmpty();
@@ -380,6 +381,7 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
         ++m_pagesRead;
     page.self = outcome.finalUrl;
     page.body = outcome.body; // shared: the scheduler lets its copy go
+    page.bodyHold = outcome.bodyHold;
 
     // Reading a page (tokenising it, resolving and normalising its links)
     // costs more than fetching it: worker threads do it while this one goes
@@ -391,6 +393,7 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
     if (m_readers.pending() >= MaxReadsQueued || m_bytesQueued >= MaxBytesQueued) {
         PageRead read = readBody(page);
         page.body = QByteArray();
+        page.bodyHold.reset();
         readDone(turn, std::move(page), std::move(read));
         return;
     }

@@ -171,7 +171,8 @@ private:
         CrawlFrontier::Page page;
         QString finalUrl; // normalised
         QUrl self;        // its address after redirects
-        QByteArray body;  // let go of once read
+        QByteArray body;  // let go of once read, with its hold
+        ByteBudget::Hold bodyHold;
         bool follow = false;
         // Past the start pages, where its links are followed: the scope,
         // whole by then, that its links are judged by.

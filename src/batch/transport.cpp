@@ -71,6 +71,7 @@ void unlockShare(CURL *, curl_lock_data data, void *)
 
 Transport::Transport(const TransportSettings &settings)
     : m_settings(settings)
+    , m_multi(std::make_shared<ByteBudget>(settings.bodyBudget))
 {
     // CurlMulti has initialised libcurl.
     m_share = curl_share_init();

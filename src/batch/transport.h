@@ -30,6 +30,12 @@ public:
     const TransportSettings &settings() const { return m_settings; }
     CurlMulti &multi() { return m_multi; }
 
+    // The bytes of answer bodies held now (arriving, or kept by whoever has
+    // them), and the most held at once so far: never past
+    // settings().bodyBudget.
+    qint64 bytesHeld() const { return m_multi.budget()->held(); }
+    qint64 peakBytesHeld() const { return m_multi.budget()->peak(); }
+
     // Sets every option of the run on a fresh (or reset) easy handle: the
     // shared cookies, headers, proxy, TLS and reuse of connections.
     // toOrigin false leaves out the headers that carry a secret

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basicauth.h"
+#include "bytebudget.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -21,4 +22,7 @@ struct TransportSettings
     QByteArray noProxy;          // hosts never proxied; empty: the environment's
     QStringList caFiles;         // PEM authorities trusted beside the system's
     bool keepAlive = true;       // false: a new connection for every request
+    // The most bytes of answer bodies held at once (see ByteBudget); at
+    // least the largest body a request keeps.
+    qint64 bodyBudget = ByteBudget::DefaultLimit;
 };

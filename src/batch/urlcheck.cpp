@@ -151,7 +151,7 @@ void UrlCheck::requestFinished()
         return startRequest();
     }
     m_outcome.contentType = headerField(header, "Content-Type").value_or(QByteArray());
-    m_outcome.body = m_request.body();
+    m_outcome.body = m_request.handOverBody(&m_outcome.bodyHold);
     finish();
 }
 

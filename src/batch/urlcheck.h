@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class HostPacer;
 class Transport;
@@ -27,6 +28,9 @@ struct CheckOutcome
     QString failure;       // without an answer, its kind in a few words (CurlRequest::failure())
     std::optional<qint64> retryAfterMs; // the answer's Retry-After, when readable
     QByteArray body;       // the page, when it was asked for
+    // Keeps the body's bytes counted in the run's budget (ByteBudget):
+    // copied with the body, and dropped with it.
+    ByteBudget::Hold bodyHold;
     QByteArray contentType; // the last answer's Content-Type, as sent; empty without one
 };
 
@@ -64,6 +68,9 @@ public:
 
     void start();
     const CheckOutcome &outcome() const { return m_outcome; }
+    // The outcome, body and all, for the caller to keep: the check holds
+    // no copy of the body after this.
+    CheckOutcome takeOutcome() { return std::move(m_outcome); }
 
 signals:
     void finished();
