@@ -2,7 +2,7 @@
 // Retry-After. Properties: a field found is trimmed and holds no line break;
 // a Retry-After wait is never negative and at most a year.
 
-#include "answerheader.h"
+#include "transport/answerheader.h"
 #include "fuzzcheck.h"
 
 #include <QDateTime>

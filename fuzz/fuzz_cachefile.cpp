@@ -1,7 +1,7 @@
 // Cache file reading. Properties: any bytes read without harm; a refused
 // file gives no entries; what is read, written again, reads back the same.
 
-#include "cachefile.h"
+#include "results/cachefile.h"
 #include "fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

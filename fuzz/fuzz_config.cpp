@@ -4,9 +4,9 @@
 // their lines, with values only where the key's type allows them, each value
 // on a line from its key's on. Judged as a file found in the current folder,
 // it is accepted or refused with a message that names it and a line.
-#include "commandline.h"
-#include "configfile.h"
-#include "foundconfig.h"
+#include "cli/commandline.h"
+#include "cli/configfile.h"
+#include "cli/foundconfig.h"
 #include "fuzzcheck.h"
 
 #include <QString>

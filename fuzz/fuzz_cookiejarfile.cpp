@@ -2,7 +2,7 @@
 // no CR, LF or NUL, is at most MaxCookieLineBytes long, and is no comment
 // unless it carries the HttpOnly prefix; what is written reads back the same.
 
-#include "cookiejarfile.h"
+#include "transport/cookiejarfile.h"
 #include "fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

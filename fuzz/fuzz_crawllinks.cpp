@@ -6,10 +6,10 @@
 // again. Property: the two ways give the same target, field for field (a
 // web target's text standing for its URL where it comes unparsed).
 
-#include "crawllinks.h"
+#include "crawl/crawllinks.h"
 #include "fuzzcheck.h"
-#include "linkresolver.h"
-#include "sitecrawl.h"
+#include "url/linkresolver.h"
+#include "crawl/sitecrawl.h"
 
 #include <QByteArray>
 #include <QList>

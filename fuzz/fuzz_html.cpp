@@ -5,8 +5,8 @@
 // at their offsets, and every link has a line and column.
 
 #include "fuzzcheck.h"
-#include "htmllinks.h"
-#include "htmltokenizer.h"
+#include "html/htmllinks.h"
+#include "html/htmltokenizer.h"
 
 #include <cstdint>
 #include <string>

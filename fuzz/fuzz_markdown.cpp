@@ -7,11 +7,11 @@
 // by a link's fragment naming it, as written or percent-encoded; links'
 // own fragments decode to UTF-8 or to nothing.
 
-#include "fragmentmatch.h"
+#include "fragment/fragmentmatch.h"
 #include "fuzzcheck.h"
-#include "markdowndocument.h"
-#include "markdownguard.h"
-#include "markdownreading.h"
+#include "markdown/markdowndocument.h"
+#include "markdown/markdownguard.h"
+#include "markdown/markdownreading.h"
 
 #include <algorithm>
 #include <set>

@@ -6,9 +6,9 @@
 // per broken link.
 
 #include "fuzzcheck.h"
-#include "htmlreport.h"
-#include "markdownreport.h"
-#include "sarifreport.h"
+#include "report/htmlreport.h"
+#include "report/markdownreport.h"
+#include "report/sarifreport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 // escaped.
 
 #include "fuzzcheck.h"
-#include "robotspattern.h"
-#include "robotstxt.h"
+#include "crawl/robotspattern.h"
+#include "crawl/robotstxt.h"
 
 #include <QByteArray>
 

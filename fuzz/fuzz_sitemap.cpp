@@ -3,7 +3,7 @@
 // sitemaps.org allows; a cut always says why.
 
 #include "fuzzcheck.h"
-#include "sitemapreader.h"
+#include "crawl/sitemapreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

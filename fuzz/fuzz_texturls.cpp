@@ -4,7 +4,7 @@
 // overlap.
 
 #include "fuzzcheck.h"
-#include "texturls.h"
+#include "document/texturls.h"
 
 #include <cstdint>
 #include <string_view>

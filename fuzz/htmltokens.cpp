@@ -3,7 +3,7 @@
 // (html-differential). Per file: "== PATH", then one JSON array a tag:
 // ["S" or "E", name, [[attribute, value], ...]].
 
-#include "htmltokenizer.h"
+#include "html/htmltokenizer.h"
 
 #include <cstdio>
 #include <fstream>

@@ -8,8 +8,8 @@
 //                         each the best of five passes, in CPU seconds
 // Figures are printed as key=value lines for the script to pick up.
 
-#include "htmllinks.h"
-#include "htmltokenizer.h"
+#include "html/htmllinks.h"
+#include "html/htmltokenizer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "crawlscope.h"
-#include "urlfilter.h"
-#include "acceptcodes.h"
-#include "cacheduration.h"
-#include "shard.h"
-#include "urlremaps.h"
+#include "crawl/crawlscope.h"
+#include "url/urlfilter.h"
+#include "core/acceptcodes.h"
+#include "results/cacheduration.h"
+#include "results/shard.h"
+#include "url/urlremaps.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkoptions.h"
-#include "configfile.h"
+#include "run/checkoptions.h"
+#include "cli/configfile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "configfile.h"
+#include "cli/configfile.h"
 
 #include <QFile>
 

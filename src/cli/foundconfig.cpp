@@ -1,7 +1,7 @@
-#include "foundconfig.h"
+#include "cli/foundconfig.h"
 
-#include "linktarget.h"
-#include "pathescape.h"
+#include "core/linktarget.h"
+#include "cli/pathescape.h"
 
 #include <QFileInfo>
 

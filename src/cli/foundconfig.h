@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configfile.h"
+#include "cli/configfile.h"
 
 // What a configuration file korvel-check found in the current folder, rather
 // than one named with --config, may not set: each key's ConfigKey::Found.

@@ -1,13 +1,13 @@
 // korvel-check: the link checker for scripts and continuous integration.
-#include "commandline.h"
-#include "checkrun.h"
-#include "crawlsummary.h"
+#include "cli/commandline.h"
+#include "run/checkrun.h"
+#include "report/crawlsummary.h"
 #include "korvelversion.h"
-#include "dumplisting.h"
-#include "foundconfig.h"
-#include "outputfile.h"
-#include "progressbar.h"
-#include "reportwriter.h"
+#include "report/dumplisting.h"
+#include "cli/foundconfig.h"
+#include "core/outputfile.h"
+#include "cli/progressbar.h"
+#include "report/reportwriter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

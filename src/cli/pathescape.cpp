@@ -1,4 +1,4 @@
-#include "pathescape.h"
+#include "cli/pathescape.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "progressbar.h"
+#include "cli/progressbar.h"
 
-#include "checkrun.h"
+#include "run/checkrun.h"
 
 #include <QByteArray>
 

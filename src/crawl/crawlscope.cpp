@@ -1,6 +1,6 @@
-#include "crawlscope.h"
+#include "crawl/crawlscope.h"
 
-#include "urlnormal.h"
+#include "url/urlnormal.h"
 
 namespace {
 

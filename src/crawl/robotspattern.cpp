@@ -1,4 +1,4 @@
-#include "robotspattern.h"
+#include "crawl/robotspattern.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "robotstxt.h"
+#include "crawl/robotstxt.h"
 
-#include "robotspattern.h"
+#include "crawl/robotspattern.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "sitemapreader.h"
+#include "crawl/sitemapreader.h"
 
 #include <QXmlStreamReader>
 

@@ -1,6 +1,6 @@
-#include "texturls.h"
+#include "document/texturls.h"
 
-#include "asciicase.h"
+#include "document/asciicase.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "attributeoffset.h"
+#include "html/attributeoffset.h"
 
-#include "characterreference.h"
+#include "html/characterreference.h"
 
 AttributeOffsets::AttributeOffsets(const HtmlAttribute &attribute, std::string_view input)
     : m_attribute(attribute), m_input(input), m_raw(attribute.valueOffset)

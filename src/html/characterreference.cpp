@@ -1,6 +1,6 @@
-#include "characterreference.h"
+#include "html/characterreference.h"
 
-#include "namedreferences.h"
+#include "html/namedreferences.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "cssurls.h"
+#include "html/cssurls.h"
 
 namespace {
 

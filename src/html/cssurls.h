@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textspan.h"
+#include "html/textspan.h"
 
 #include <string_view>
 #include <vector>

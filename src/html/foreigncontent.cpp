@@ -1,6 +1,6 @@
-#include "foreigncontent.h"
+#include "html/foreigncontent.h"
 
-#include "asciicase.h"
+#include "document/asciicase.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "htmltoken.h"
+#include "html/htmltoken.h"
 
 #include <string>
 #include <string_view>

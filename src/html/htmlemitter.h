@@ -1,6 +1,6 @@
 #pragma once
 
-#include "htmltoken.h"
+#include "html/htmltoken.h"
 
 #include <cstddef>
 #include <string_view>

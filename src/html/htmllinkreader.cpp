@@ -1,11 +1,11 @@
-#include "htmllinkreader.h"
+#include "html/htmllinkreader.h"
 
-#include "asciicase.h"
-#include "attributeoffset.h"
-#include "cssurls.h"
-#include "refreshurl.h"
-#include "srcset.h"
-#include "textposition.h"
+#include "document/asciicase.h"
+#include "html/attributeoffset.h"
+#include "html/cssurls.h"
+#include "html/refreshurl.h"
+#include "html/srcset.h"
+#include "html/textposition.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundlink.h"
-#include "htmlemitter.h"
-#include "textspan.h"
+#include "document/foundlink.h"
+#include "html/htmlemitter.h"
+#include "html/textspan.h"
 
 #include <optional>
 #include <string_view>

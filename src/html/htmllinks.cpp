@@ -1,7 +1,7 @@
-#include "htmllinks.h"
+#include "html/htmllinks.h"
 
-#include "htmllinkreader.h"
-#include "htmltokenizer.h"
+#include "html/htmllinkreader.h"
+#include "html/htmltokenizer.h"
 
 DocumentLinks readHtmlLinks(std::string_view page)
 {

@@ -1,6 +1,6 @@
-#include "htmltokenizer.h"
+#include "html/htmltokenizer.h"
 
-#include "characterreference.h"
+#include "html/characterreference.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foreigncontent.h"
-#include "htmlemitter.h"
+#include "html/foreigncontent.h"
+#include "html/htmlemitter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "refreshurl.h"
+#include "html/refreshurl.h"
 
 namespace {
 

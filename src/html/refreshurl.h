@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textspan.h"
+#include "html/textspan.h"
 
 #include <optional>
 #include <string_view>

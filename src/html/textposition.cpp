@@ -1,4 +1,4 @@
-#include "textposition.h"
+#include "html/textposition.h"
 
 #include <cstdint>
 #include <cstring>

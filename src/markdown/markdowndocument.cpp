@@ -1,8 +1,8 @@
-#include "markdowndocument.h"
+#include "markdown/markdowndocument.h"
 
-#include "htmllinks.h"
-#include "markdownreading.h"
-#include "sourcetext.h"
+#include "html/htmllinks.h"
+#include "markdown/markdownreading.h"
+#include "markdown/sourcetext.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "markdownreading.h"
+#include "markdown/markdownreading.h"
 
-#include "githubslug.h"
-#include "markdownguard.h"
-#include "rawhtmllines.h"
-#include "searchwindow.h"
-#include "sourcetext.h"
+#include "markdown/githubslug.h"
+#include "markdown/markdownguard.h"
+#include "markdown/rawhtmllines.h"
+#include "markdown/searchwindow.h"
+#include "markdown/sourcetext.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundlink.h"
+#include "document/foundlink.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "rawhtmllines.h"
+#include "markdown/rawhtmllines.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sourcetext.h"
+#include "markdown/sourcetext.h"
 
 #include <cstddef>
 #include <optional>

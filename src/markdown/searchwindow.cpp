@@ -1,4 +1,4 @@
-#include "searchwindow.h"
+#include "markdown/searchwindow.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sourcetext.h"
+#include "markdown/sourcetext.h"
 
 #include <algorithm>
 

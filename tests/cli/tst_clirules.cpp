@@ -1,14 +1,14 @@
 // The rules of korvel-check that need no network: the command line, what a
 // URL or a harvested link turns into, reading answer header fields, and the
 // bytes of the text and CSV report lines.
-#include "answerheader.h"
-#include "basicauth.h"
-#include "cookiejarfile.h"
-#include "hostpacer.h"
-#include "commandline.h"
-#include "linktarget.h"
-#include "reportformat.h"
-#include "resultlocation.h"
+#include "transport/answerheader.h"
+#include "transport/basicauth.h"
+#include "transport/cookiejarfile.h"
+#include "schedule/hostpacer.h"
+#include "cli/commandline.h"
+#include "core/linktarget.h"
+#include "report/reportformat.h"
+#include "report/resultlocation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

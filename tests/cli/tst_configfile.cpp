@@ -1,9 +1,9 @@
 // Reading korvel-check's configuration file: what each kind of key accepts,
 // and that every mistake is refused with the file, the line and the key; and
 // what a file found in the current folder, which nobody asked for, may set.
-#include "commandline.h"
-#include "configfile.h"
-#include "foundconfig.h"
+#include "cli/commandline.h"
+#include "cli/configfile.h"
+#include "cli/foundconfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "crawlscope.h"
+#include "crawl/crawlscope.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "robotstxt.h"
-#include "robotspattern.h"
+#include "crawl/robotstxt.h"
+#include "crawl/robotspattern.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "fragmentmatch.h"
+#include "fragment/fragmentmatch.h"
 
 #include <QTest>
 

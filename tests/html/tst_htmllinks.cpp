@@ -1,7 +1,7 @@
 // What readHtmlLinks takes for a link and what not, and where it says each
 // link is: small pages, each row one behaviour.
 
-#include "htmllinks.h"
+#include "html/htmllinks.h"
 
 #include <QTest>
 

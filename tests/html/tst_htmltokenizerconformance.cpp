@@ -5,7 +5,7 @@
 // name another folder); a folder without them fails the test, so that no
 // clone passes it without testing anything.
 
-#include "htmltokenizer.h"
+#include "html/htmltokenizer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The rules that find URLs inside attribute values and stylesheets, and
 // the line and column counting, each over a table of texts.
 
-#include "cssurls.h"
-#include "refreshurl.h"
-#include "srcset.h"
-#include "textposition.h"
+#include "html/cssurls.h"
+#include "html/refreshurl.h"
+#include "html/srcset.h"
+#include "html/textposition.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "githubslug.h"
+#include "markdown/githubslug.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "markdownguard.h"
+#include "markdown/markdownguard.h"
 
 #include <QTest>
 

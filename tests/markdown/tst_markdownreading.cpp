@@ -1,4 +1,4 @@
-#include "markdownreading.h"
+#include "markdown/markdownreading.h"
 
 #include <QTest>
 

@@ -1,0 +1,56 @@
+#include "core/checkresult.h"
+
+#include <charconv>
+
+void appendPlace(QString &out, int line, int column)
+{
+    // Digits written in place: no number string per link.
+    char16_t digits[24];
+    qsizetype size = 0;
+    const auto put = [&](int value) {
+        digits[size++] = u':';
+        char ascii[12];
+        const auto [end, error] = std::to_chars(ascii, ascii + sizeof ascii, value);
+        Q_UNUSED(error);
+        for (const char *c = ascii; c != end; ++c)
+            digits[size++] = char16_t(*c);
+    };
+    if (line > 0) {
+        put(line);
+        if (column > 0)
+            put(column);
+    }
+    out.append(QStringView(digits, size));
+}
+
+QString LinkSource::text() const
+{
+    if (line <= 0)
+        return name; // shared, not copied
+    QString shown;
+    shown.reserve(name.size() + 24);
+    shown += name;
+    appendPlace(shown, line, column);
+    return shown;
+}
+
+
+QString verdictName(CheckResult::Verdict verdict)
+{
+    switch (verdict) {
+    case CheckResult::Verdict::Ok: return QStringLiteral("ok");
+    case CheckResult::Verdict::Broken: return QStringLiteral("broken");
+    case CheckResult::Verdict::Skipped: return QStringLiteral("skipped");
+    }
+    return QString();
+}
+
+void RunSummary::count(const CheckResult &result)
+{
+    ++total;
+    switch (result.verdict) {
+    case CheckResult::Verdict::Ok: ++ok; break;
+    case CheckResult::Verdict::Broken: ++broken; break;
+    case CheckResult::Verdict::Skipped: ++skipped; break;
+    }
+}

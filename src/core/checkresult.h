@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Where a link was found: the argument, a URL file or standard input and
+// its line, or a document (a file as named, or a page's address) with the
+// line and column where the URL starts. 0 where there is none.
+struct LinkSource
+{
+    QString name; // "argument", "stdin", a file's name or a page's address
+    int line = 0;
+    int column = 0;
+
+    // "NAME", "NAME:LINE" or "NAME:LINE:COLUMN".
+    QString text() const;
+};
+
+// Appends ":LINE" and ":COLUMN" as the places show them: nothing without a
+// line, no column without both.
+void appendPlace(QString &out, int line, int column);
+
+// One line of the report: a URL and what became of it.
+struct CheckResult
+{
+    enum class Verdict { Ok, Broken, Skipped };
+
+    QString url;
+    Verdict verdict = Verdict::Broken;
+    int status = 0;       // the final HTTP status code, 0 without an answer
+    QString category;     // "OK", "not found", "405", "other"; empty when skipped
+    QString finalUrl;     // after redirects; the url itself when there were none
+    qint64 timeMs = 0;
+    QString detail;       // why it is broken without an answer, or skipped
+    QString source;       // where it was first found: LinkSource::text()
+    QList<LinkSource> sources; // every place it was found, the first first (the
+                               // first alone unless the report is JSON)
+    int index = -1;       // its place among the run's distinct URLs in input
+                          // order, from 0, counted before --shard leaves any out
+};
+
+// "ok", "broken" or "skipped".
+QString verdictName(CheckResult::Verdict verdict);
+
+// The counts of a whole run.
+struct RunSummary
+{
+    int total = 0;
+    int ok = 0;
+    int broken = 0;
+    int skipped = 0;
+    double seconds = 0;
+
+    void count(const CheckResult &result);
+};

@@ -1,0 +1,202 @@
+#include "crawl/crawllinks.h"
+
+#include "crawl/sitecrawl.h"
+#include "url/urlnormal.h"
+
+#include <algorithm>
+
+namespace {
+
+// Links remembered in a generation: the links of the pages of a folder or
+// two, which are read near each other.
+constexpr qsizetype Generation = 4096;
+// Addresses made by string work kept for sharing their text (a power of two).
+constexpr std::size_t MadeSlots = 8192;
+
+bool isUnreserved(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+           || c == '_' || c == '~';
+}
+
+bool allUnreserved(std::string_view text)
+{
+    for (char c : text) {
+        if (!isUnreserved(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CrawlLinks::CrawlLinks(const LinkResolver &resolver)
+    : m_resolver(resolver)
+{
+}
+
+void CrawlLinks::startPage(const QUrl &document, const QUrl &base)
+{
+    m_document = document;
+    m_base = base;
+    m_folder.clear();
+    m_plainFolder.clear();
+    m_pageKnown = false;
+    m_pageTarget = {};
+    if (m_resolver.hasRemaps())
+        return;
+    // A path relative to the base resolves against its scheme, authority
+    // and the folder of its path (RFC 3986 section 5.2.2), never its query.
+    if (base.isValid() && !base.isLocalFile() && base.path().startsWith(u'/')) {
+        const QByteArray written = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+        m_folder = written.left(written.lastIndexOf('/') + 1);
+        const QString scheme = base.scheme();
+        if ((scheme == u"http" || scheme == u"https") && !base.host().isEmpty() && base.userInfo().isEmpty()
+            && !base.hasFragment()) {
+            const QString text = base.toString(QUrl::FullyEncoded);
+            if (normaliseUrl(base) == text) {
+                const qsizetype query = text.indexOf(u'?');
+                const qsizetype slash = text.lastIndexOf(u'/', query < 0 ? -1 : query - 1);
+                m_plainRoot = text.indexOf(u'/', scheme.size() + 3);
+                if (m_plainRoot > 0 && slash >= m_plainRoot)
+                    m_plainFolder = text.left(slash + 1);
+            }
+        }
+    }
+}
+
+LinkTarget CrawlLinks::resolve(std::string_view link)
+{
+    const std::size_t hash = link.find('#');
+    const std::string_view path = link.substr(0, hash);
+    const std::string_view fragment = hash == std::string_view::npos ? std::string_view() : link.substr(hash + 1);
+    if (!allUnreserved(fragment) || m_resolver.hasRemaps())
+        return resolveFully(link);
+    if (path.empty()) {
+        // "#name": the page itself. A lone "#" is a link of its own kind.
+        if (fragment.empty())
+            return resolveFully(link);
+        if (m_pageKnown)
+            return withFragment(m_pageTarget, fragment);
+        LinkTarget plain;
+        LinkTarget target = resolveSplit(link, fragment, &plain);
+        m_pageKnown = plain.kind == LinkTarget::Kind::Http;
+        m_pageTarget = std::move(plain);
+        return target;
+    }
+    // Blanks are trimmed and a query-only link keeps the base's path: those
+    // resolve on their own.
+    if (m_folder.isEmpty() || path.front() == '?' || uchar(path.front()) <= ' ')
+        return resolveFully(link);
+
+    LinkTarget plainTarget;
+    if (plainPath(path, fragment, &plainTarget))
+        return plainTarget;
+
+    m_key = m_folder;
+    m_key += '\n';
+    m_key.append(path.data(), qsizetype(path.size()));
+    if (const auto known = m_known.constFind(m_key); known != m_known.cend())
+        return withFragment(*known, fragment);
+    if (const auto older = m_older.constFind(m_key); older != m_older.cend()) {
+        const LinkTarget plain = *older;
+        m_known.insert(m_key, plain);
+        return withFragment(plain, fragment);
+    }
+    LinkTarget plain;
+    LinkTarget target = resolveSplit(link, fragment, &plain);
+    if (plain.kind == LinkTarget::Kind::Http) {
+        if (m_known.size() >= Generation) {
+            m_older = std::move(m_known);
+            m_known = {};
+        }
+        m_known.insert(m_key, std::move(plain));
+    }
+    return target;
+}
+
+LinkTarget CrawlLinks::resolveFully(std::string_view link) const
+{
+    return SiteCrawl::normalised(m_resolver.resolve(link, m_document, m_base));
+}
+
+LinkTarget CrawlLinks::resolveSplit(std::string_view link, std::string_view fragment, LinkTarget *plain) const
+{
+    LinkTarget target = resolveFully(link);
+    // Only a web target keeps its fragment apart: the text of the others
+    // (skipped, invalid) holds the link as written.
+    if (target.kind == LinkTarget::Kind::Http
+        && target.fragment == QLatin1StringView(fragment.data(), qsizetype(fragment.size()))) {
+        *plain = target;
+        plain->fragment.clear();
+    }
+    return target;
+}
+
+LinkTarget CrawlLinks::withFragment(LinkTarget target, std::string_view fragment)
+{
+    target.fragment = QString::fromLatin1(fragment.data(), qsizetype(fragment.size()));
+    return target;
+}
+
+bool CrawlLinks::plainPath(std::string_view path, std::string_view fragment, LinkTarget *target)
+{
+    if (m_plainFolder.isEmpty() || (path.size() > 1 && path[0] == '/' && path[1] == '/'))
+        return false;
+    for (char c : path) {
+        if (c != '/' && !isUnreserved(c))
+            return false;
+    }
+    // RFC 3986 section 5.2: the base's folder (its root for a path from
+    // "/") and the path, "." and ".." segments removed; a ".." never climbs
+    // above the root.
+    const bool fromRoot = path.front() == '/';
+    const qsizetype start = fromRoot ? m_plainRoot + 1 : m_plainFolder.size(); // both end with '/'
+    if (fromRoot)
+        path.remove_prefix(1);
+    // Segments only shrink or keep their length: this is enough room.
+    m_text.resize(start + qsizetype(path.size()));
+    char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
+    std::copy(m_plainFolder.utf16(), m_plainFolder.utf16() + start, chars);
+    qsizetype n = start;
+    const qsizetype floor = m_plainRoot + 1; // just after the root's '/'
+    std::size_t p = 0;
+    for (;;) {
+        std::size_t end = path.find('/', p);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = path.size();
+        const std::string_view segment = path.substr(p, end - p);
+        if (segment == ".") {
+            // stays in the folder; a final "." names the folder itself
+        } else if (segment == "..") {
+            // chars[n - 1] is '/': drop the segment before it
+            if (n > floor) {
+                qsizetype slash = n - 2;
+                while (chars[slash] != u'/')
+                    --slash;
+                n = slash + 1;
+            }
+        } else {
+            for (char c : segment)
+                chars[n++] = char16_t(c);
+            if (!last)
+                chars[n++] = u'/';
+        }
+        if (last)
+            break;
+        p = end + 1;
+    }
+    m_text.resize(n);
+
+    if (m_made.empty())
+        m_made.resize(MadeSlots);
+    QString &made = m_made[qHash(m_text) & (MadeSlots - 1)];
+    if (made != m_text)
+        made = QString(m_text.constData(), m_text.size()); // its own copy: m_text is written again
+    target->kind = LinkTarget::Kind::Http;
+    target->url = QUrl();
+    target->text = made;
+    target->fragment = QString::fromLatin1(fragment.data(), qsizetype(fragment.size()));
+    return true;
+}

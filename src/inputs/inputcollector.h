@@ -1,0 +1,36 @@
+#pragma once
+
+#include "inputs/inputargument.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One source of links, as the command line's inputs turn into them.
+struct CollectedInput
+{
+    enum class Kind {
+        Url,      // a URL to check
+        UrlLines, // a URL file, or standard input ("-"): one URL per line
+        Document, // a local file read for its links
+        WebPage,  // a web page fetched for its links
+    };
+    Kind kind;
+    QString text;        // the URL, or the file's path as the report shows it
+    bool asHtml = false; // a --page file: HTML whatever its name
+    friend bool operator==(const CollectedInput &, const CollectedInput &) = default;
+};
+
+struct CollectedInputs
+{
+    QList<CollectedInput> inputs; // in command-line order; a folder's files sorted
+    QStringList warnings;         // e.g. a glob that matches nothing
+    QString error;                // the usage error that stops the run
+};
+
+// What each input of the command line stands for. A positional argument is
+// "-" (standard input), a URL with a scheme, an existing file or folder, or a
+// glob, in that order; anything else is an error that names it: a name with
+// no scheme is never guessed to be a host.
+CollectedInputs collectInputs(const QList<InputArgument> &inputs);
+

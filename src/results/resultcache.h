@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/acceptcodes.h"
+#include "results/cachefile.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// The verdicts of earlier runs (--cache FILE), by normalised URL: which URLs
+// need no new request in this run, and the file written back at its end with
+// what this run learnt. The file is outside input: it is trusted only whole,
+// and one that is not ours is never overwritten.
+class ResultCache
+{
+public:
+    ResultCache(const QString &path, qint64 maxAgeSeconds, const QDateTime &now);
+
+    // Reads the file. A missing file is an empty cache. A damaged one, one of
+    // another version, or one that cannot be read is not used; a file that is
+    // not a cache at all is not used and not written either. Returns the
+    // warning for the user in those cases, else an empty string.
+    QString load();
+
+    // The verdict for the normalised URL that may stand in for a check: a
+    // fine one, young enough, whose status `accepted` still counts as fine.
+    std::optional<CacheEntry> reusable(const QString &url, const AcceptCodes &accepted) const;
+
+    // What a check found now, replacing what the file said of the URL.
+    void record(const QString &url, bool fine, int status, const QDateTime &checkedAt);
+
+    // Replaces the file in one step with every verdict no older than the
+    // maximum age (and none from the future), in URL order. Returns why it could not, else an empty
+    // string (the old file then stays as it was); writes nothing when the file was found to be foreign.
+    QString save() const;
+
+private:
+    QString m_path;
+    qint64 m_maxAgeSeconds;
+    QDateTime m_now;
+    QHash<QString, CacheEntry> m_entries;
+    bool m_foreign = false;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/acceptcodes.h"
+#include "inputs/inputargument.h"
+#include "report/reportwriter.h"
+#include "transport/basicauth.h"
+#include "results/cacheduration.h"
+#include "results/shard.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Everything a run of korvel-check is told on its command line.
+struct CheckOptions
+{
+    using Format = ReportFormat;
+    enum class Methods { Head, Get, HeadThenGet };
+
+    using Input = InputArgument;
+
+    QList<Input> inputs;
+    int jobs = 32;
+    int perHost = 4;
+    Methods methods = Methods::HeadThenGet;
+    int timeoutMs = 20000;
+    int retries = 2;
+    int retryWaitMs = 1000; // the first backoff; each further one doubles
+    int maxRedirects = 20;
+    double rateLimit = 0;   // requests a second to one host; 0: no limit
+    QByteArray userAgent;   // empty: no User-Agent line is sent
+    QByteArrayList headers; // "Name: value", sent with every request
+    QList<BasicAuthRule> logins;
+    bool netrc = false;     // logins from ~/.netrc
+    QByteArray proxy;       // empty: the environment's, as curl reads it
+    QByteArray noProxy;     // empty: the environment's no_proxy
+    QString cookieJar;      // read at the start (if it exists), written at the end
+    QStringList caFiles;    // extra certificate authorities to trust
+    Format format = Format::Text;
+    QString output;         // the report's file; empty: standard output
+    bool brokenOnly = false;
+    bool keepAlive = true;  // false: a new connection for every request
+    std::optional<AcceptCodes> accept; // the answers that count as fine; none: 200..299
+    bool progress = true;   // drawn only when standard error is a terminal
+    // Local documents and sites.
+    bool dump = false;           // list the links found, check none
+    bool checkFragments = false; // a URL's #fragment is checked, in local files
+    bool offline = false;        // only local targets are checked
+    QString rootDir;             // where root-relative links of local files point
+    QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
+    // Between runs and machines.
+    QString cacheFile;           // verdicts kept between runs; empty: none
+    std::optional<qint64> maxCacheAgeSeconds; // how old a reused verdict may be; none: the default
+    std::optional<Shard> shard;  // only the URLs of this share of the hosts; none: all
+    bool help = false;
+    bool version = false;
+
+    // Crawling whole sites.
+    bool recurse = false;    // read the pages in scope from each URL argument (a start URL)
+    QStringList scopes;      // --scope prefixes; empty: each start URL's folder
+    int maxDepth = -1;       // pages read up to this depth; -1: no limit
+    int maxPages = 100000;   // pages read, at most
+    QStringList includes;    // --include patterns: a URL they match is not excluded
+    QStringList excludes;    // --exclude patterns: a URL they match is skipped
+    bool ignoreRobots = false;
+    QStringList sitemaps;    // --sitemap URLs: their URLs are start points
+};

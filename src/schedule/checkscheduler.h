@@ -1,0 +1,129 @@
+#pragma once
+
+#include "schedule/hostpacer.h"
+#include "transport/transport.h"
+#include "schedule/urlcheck.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <utility>
+
+
+// Runs many URL checks side by side on one transport: at most `jobs` at
+// once, and at most `perHost` to one host name (requests in flight, whether
+// each has a connection of its own or they share one as HTTP/2 streams).
+// Checks start in the order they were added, as far as the limits allow. An
+// answer 429 or 503 is retried after the wait its Retry-After asks for (else
+// a doubling backoff); meanwhile that host gets no new request, while other
+// hosts go on. A host that answered 429 gets at most one request per that
+// wait (else per second) for the rest of the run; --rate-limit spaces the
+// requests to every host.
+class CheckScheduler : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits
+    {
+        int jobs = 32;
+        int perHost = 4;
+        int retries = 2;
+        int retryWaitMs = 1000;    // the first backoff; each further one doubles
+        int maxRetryWaitMs = 60000; // no wait is longer, whatever Retry-After says
+        double ratePerHost = 0;     // requests a second to one host; 0: no limit
+    };
+
+    struct Result
+    {
+        CheckOutcome outcome;
+        int retries = 0;   // retries made
+        qint64 timeMs = 0; // from the first request to the outcome
+    };
+
+    CheckScheduler(const Limits &limits, const UrlCheck::Settings &settings,
+                   const TransportSettings &transport = {}, QObject *parent = nullptr);
+    ~CheckScheduler() override;
+
+    // Queues a URL (an http or https URL with a host) and returns its number,
+    // counted from 0. bodyLimit > 0 fetches the page with GET and keeps its
+    // body. Checks start from the event loop.
+    // htmlOnly: the body is kept only when the answer is HTML.
+    int add(const QUrl &url, qsizetype bodyLimit = 0, bool htmlOnly = false);
+
+    bool isDone(int job) const { return m_jobs.at(job).done; }
+    // A job not started yet, or whose result was released, has an empty one.
+    const Result &result(int job) const;
+    int jobCount() const { return int(m_jobs.size()); }
+    int doneCount() const { return m_done; }
+    Transport &transport() { return m_transport; }
+
+    // Drops a done job's kept body (and its Content-Type) once it has been
+    // read: until every copy of it is let go of, its bytes take up the
+    // transport's budget, and other bodies wait for room.
+    void releaseBody(int job);
+    // Drops a done job's whole result once nothing will ask for it again.
+    void releaseResult(int job);
+    // From now on at most one request per intervalMs to host (a robots.txt
+    // Crawl-delay), if that is slower than it was.
+    void setHostInterval(const QString &host, qint64 intervalMs);
+    // Requests made so far: each attempt, each redirect hop.
+    qint64 requestCount() const { return m_requests; }
+
+signals:
+    void checked(int job);
+    // Every job added so far is done.
+    void idle();
+
+private:
+    struct Job
+    {
+        QUrl url;
+        QString host;
+        qsizetype bodyLimit = 0;
+        bool htmlOnly = false;
+        qint64 startedAt = -1;
+        bool done = false;
+        // From its start until released: a run queues millions of jobs at
+        // once, and reports most of them as soon as they are done.
+        std::unique_ptr<Result> result;
+    };
+    struct Host
+    {
+        std::deque<int> queue;
+        int running = 0;
+        qint64 pausedUntil = 0;
+        int readyKey = -1; // the job number it is listed under in m_ready, or -1
+        qint64 wakeAt = -1; // a timer will look at it again then
+    };
+
+    void schedulePump();
+    void pump();
+    void launch(int job);
+    void checkFinished(int job, UrlCheck *check);
+    void wakeAt(const QString &hostName, qint64 at);
+    void refresh(const QString &hostName);
+    void complete(int job);
+
+    Limits m_limits;
+    UrlCheck::Settings m_settings;
+    Transport m_transport;
+    HostPacer m_pacer;
+    std::deque<Job> m_jobs; // a deque: a job stays where it is while others are added
+    QHash<QString, Host> m_hosts;
+    // Hosts that may start a check now, by the number of the first job they
+    // hold: the earliest job that may start is always at the front.
+    std::set<std::pair<int, QString>> m_ready;
+    int m_running = 0;
+    int m_done = 0;
+    qint64 m_requests = 0;
+    bool m_pumpQueued = false;
+    bool m_finishing = false;            // inside checkFinished(): it pumps when done
+    UrlCheck *m_lastFinished = nullptr; // a check that has ended, deleted when the next one does
+};

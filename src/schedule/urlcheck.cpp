@@ -1,0 +1,161 @@
+#include "schedule/urlcheck.h"
+
+#include "transport/answerheader.h"
+#include "schedule/hostpacer.h"
+#include "core/linktarget.h"
+#include "harvest/pagetext.h"
+#include "check/responsecode.h"
+#include "transport/transport.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QTimer>
+
+namespace {
+
+// Logins and secret headers go where the user sent them: the same scheme,
+// host and port.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+// "200" for 200: one shared copy per code, as a run keeps the code of every
+// URL it checked.
+QByteArray statusCodeText(int status)
+{
+    static const QList<QByteArray> texts = [] {
+        QList<QByteArray> all;
+        for (int code = 0; code <= 999; ++code)
+            all.append(QByteArray::number(code));
+        return all;
+    }();
+    return texts.at(status);
+}
+
+QString hostOf(const QUrl &url)
+{
+    return url.host().toLower();
+}
+
+} // namespace
+
+UrlCheck::UrlCheck(const QUrl &url, const Settings &settings, Transport &transport, HostPacer *pacer,
+                   QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_transport(transport)
+    , m_pacer(pacer)
+    , m_firstUrl(url)
+    , m_url(url)
+    , m_request(transport)
+{
+    const bool get = settings.bodyLimit > 0 || settings.methods == Methods::Get;
+    m_method = get ? QByteArrayLiteral("GET") : QByteArrayLiteral("HEAD");
+}
+
+UrlCheck::~UrlCheck() = default;
+
+void UrlCheck::start()
+{
+    startRequest();
+}
+
+void UrlCheck::startRequest()
+{
+    m_outcome.finalUrl = m_url;
+    if (m_pacer) {
+        const qint64 now = m_pacer->now();
+        const qint64 wait = m_pacer->nextStart(hostOf(m_url), now) - now;
+        if (wait > 0)
+            // A timer of its own only when one is needed: most checks never wait.
+            return QTimer::singleShot(int(wait), Qt::PreciseTimer, this, &UrlCheck::sendRequest);
+    }
+    sendRequest();
+}
+
+void UrlCheck::sendRequest()
+{
+    if (m_pacer)
+        m_pacer->book(hostOf(m_url), m_pacer->now());
+    CurlRequest::Request request;
+    request.method = m_method;
+    request.url = m_url;
+    request.bodyLimit = m_settings.bodyLimit;
+    request.htmlOnly = m_settings.htmlOnly;
+    request.timeoutMs = m_settings.timeoutMs;
+    request.toOrigin = sameOrigin(m_url, m_firstUrl);
+    if (request.toOrigin)
+        request.login = loginFor(m_transport.settings().logins, m_firstUrl);
+    m_request.start(request, [this] { requestFinished(); });
+}
+
+void UrlCheck::requestFinished()
+{
+    m_outcome.answered = m_request.answered();
+    if (!m_outcome.answered) {
+        m_outcome.status = 0;
+        m_outcome.error = m_request.error();
+        m_outcome.failure = m_request.failure();
+        return finish();
+    }
+    m_outcome.status = m_request.status();
+    const QByteArray &header = m_request.header();
+    // The window's reading of the status line fits "HTTP/1.x"; an HTTP/2
+    // status line is shorter, and its code is the number itself.
+    m_outcome.code = m_outcome.status >= 100 && m_outcome.status <= 999
+                         ? statusCodeText(m_outcome.status)
+                         : readResponseCode(pageTextFromBytes(header));
+    m_outcome.retryAfterMs.reset();
+    if (const auto retryAfter = headerField(header, "Retry-After"))
+        m_outcome.retryAfterMs = retryAfterMs(*retryAfter, QDateTime::currentDateTimeUtc());
+
+    const int status = m_outcome.status;
+    if (isFollowedRedirect(status)) {
+        if (const auto location = headerField(header, "Location")) {
+            const LinkTarget next = targetFromLink(*location, m_url);
+            if (next.kind != LinkTarget::Kind::Http) {
+                m_outcome.error = QStringLiteral("redirect to %1 cannot be followed").arg(next.text);
+                return finish();
+            }
+            if (m_settings.refusal) {
+                if (const QString why = m_settings.refusal(next.url); !why.isEmpty()) {
+                    m_outcome.refused = true;
+                    m_outcome.error = QStringLiteral("redirects to %1, %2").arg(next.text, why);
+                    return finish();
+                }
+            }
+            // The addresses seen are kept from the first redirect on: most
+            // checks have none.
+            if (m_visited.isEmpty())
+                m_visited.insert(QString::fromLatin1(m_firstUrl.toEncoded(QUrl::RemoveUserInfo)));
+            const QString key = next.key();
+            if (m_visited.contains(key)) {
+                m_outcome.error = QStringLiteral("redirect loop back to %1").arg(next.text);
+                return finish();
+            }
+            if (m_outcome.redirects >= m_settings.maxRedirects) {
+                m_outcome.error = QStringLiteral("more than %1 redirects").arg(m_settings.maxRedirects);
+                return finish();
+            }
+            ++m_outcome.redirects;
+            m_visited.insert(key);
+            m_url = next.url;
+            return startRequest();
+        }
+    }
+    if ((status == 405 || status == 501) && m_method == "HEAD" && m_settings.methods == Methods::HeadThenGet) {
+        m_method = QByteArrayLiteral("GET");
+        return startRequest();
+    }
+    m_outcome.contentType = headerField(header, "Content-Type").value_or(QByteArray());
+    m_outcome.body = m_request.handOverBody(&m_outcome.bodyHold);
+    finish();
+}
+
+void UrlCheck::finish()
+{
+    emit finished();
+}

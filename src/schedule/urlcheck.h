@@ -1,0 +1,93 @@
+#pragma once
+
+#include "transport/curlrequest.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class HostPacer;
+class Transport;
+
+// What one attempt at a URL came to.
+struct CheckOutcome
+{
+    bool answered = false; // an answer's header arrived (the last one, after redirects)
+    int status = 0;        // its status code, 0 without one
+    QByteArray code;       // its three-character response code, as the window reads it
+    QUrl finalUrl;         // the address of the last request made
+    int redirects = 0;
+    QString error;         // no answer, or a redirect that could not be followed
+    bool refused = false;  // a redirect led where no request may go: error says why, and it was not made
+    QString failure;       // without an answer, its kind in a few words (CurlRequest::failure())
+    std::optional<qint64> retryAfterMs; // the answer's Retry-After, when readable
+    QByteArray body;       // the page, when it was asked for
+    // Keeps the body's bytes counted in the run's budget (ByteBudget):
+    // copied with the body, and dropped with it.
+    ByteBudget::Hold bodyHold;
+    QByteArray contentType; // the last answer's Content-Type, as sent; empty without one
+};
+
+// Checks one URL: one request, then the redirects it leads to (each resolved
+// against the address that gave it, each one a request of its own, so that
+// every hop is seen and a loop is found), and GET again where HEAD was
+// answered 405 or 501 and head,get is allowed. Every request has its own time
+// limit, from its start to the end of the header (or of the body, when kept).
+// A login or secret header goes only to the host the URL names, never to one
+// a redirect leads to. A redirect to a URL the run leaves alone (--exclude)
+// is not followed.
+class UrlCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Methods { Head, Get, HeadThenGet };
+
+    struct Settings
+    {
+        Methods methods = Methods::HeadThenGet;
+        int timeoutMs = 20000;
+        int maxRedirects = 20;
+        qsizetype bodyLimit = 0; // > 0: GET, and keep the body up to this size
+        bool htmlOnly = false;   // keep the body only when it is HTML
+        // Why no request may go to a URL a redirect leads to (--exclude);
+        // empty when one may. None: every redirect may be followed.
+        std::function<QString(const QUrl &)> refusal;
+    };
+
+    // pacer may be nullptr: requests go as soon as they can.
+    UrlCheck(const QUrl &url, const Settings &settings, Transport &transport, HostPacer *pacer,
+             QObject *parent = nullptr);
+    ~UrlCheck() override;
+
+    void start();
+    const CheckOutcome &outcome() const { return m_outcome; }
+    // The outcome, body and all, for the caller to keep: the check holds
+    // no copy of the body after this.
+    CheckOutcome takeOutcome() { return std::move(m_outcome); }
+
+signals:
+    void finished();
+
+private:
+    void startRequest();
+    void sendRequest();
+    void requestFinished();
+    void finish();
+
+    Settings m_settings;
+    Transport &m_transport;
+    HostPacer *m_pacer;
+    QUrl m_firstUrl;
+    QUrl m_url;        // of the request under way
+    QByteArray m_method;
+    QSet<QString> m_visited;
+    CurlRequest m_request;
+    CheckOutcome m_outcome;
+};

@@ -1,0 +1,203 @@
+#include "url/linkresolver.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+// Letters, digits and "-._~": what no step of resolving changes.
+bool isUnreserved(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+           || c == '_' || c == '~';
+}
+
+// Writes `folder` (ending with '/') and then `path` (relative, of
+// unreserved characters and '/') into `out`, removing "." and ".." segments
+// as URL resolution does (a ".." never climbs above `floor`, the length of
+// "file://"). Written character by character into memory `out` keeps.
+void writeRelativePath(QString &out, const QString &folder, std::string_view path, qsizetype floor)
+{
+    // Segments only shrink or keep their length: this is enough room.
+    out.resize(folder.size() + qsizetype(path.size()));
+    char16_t *const chars = reinterpret_cast<char16_t *>(out.data());
+    std::copy(folder.utf16(), folder.utf16() + folder.size(), chars);
+    qsizetype n = folder.size();
+    std::size_t p = 0;
+    for (;;) {
+        std::size_t end = path.find('/', p);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = path.size();
+        const std::string_view segment = path.substr(p, end - p);
+        if (segment == ".") {
+            // stays in the folder; a final "." names the folder itself
+        } else if (segment == "..") {
+            // chars[n - 1] is '/': drop the segment before it
+            qsizetype slash = n - 2;
+            while (slash >= floor && chars[slash] != u'/')
+                --slash;
+            if (slash >= floor)
+                n = slash + 1;
+        } else {
+            for (char c : segment)
+                chars[n++] = char16_t(c);
+            if (!last)
+                chars[n++] = u'/';
+        }
+        if (last)
+            break;
+        p = end + 1;
+    }
+    out.resize(n);
+}
+
+LinkTarget skipped(const QString &text, const QString &detail)
+{
+    return uncheckedTarget(LinkTarget::Kind::Skipped, text, detail);
+}
+
+} // namespace
+
+LinkResolver::LinkResolver(Settings settings)
+    : m_settings(std::move(settings))
+{
+    if (!m_settings.rootDir.isEmpty()) {
+        QString root = QDir::cleanPath(QDir(m_settings.rootDir).absolutePath());
+        if (!root.endsWith(u'/'))
+            root += u'/';
+        m_root = QUrl::fromLocalFile(root);
+    }
+}
+
+QUrl LinkResolver::baseOf(const QUrl &document, std::string_view named) const
+{
+    if (named.empty())
+        return document;
+    const QString text = QString::fromUtf8(named.data(), qsizetype(named.size())).trimmed();
+    const QUrl base(text, QUrl::TolerantMode);
+    if (!base.isValid())
+        return document;
+    if (document.isLocalFile() && text.startsWith(u'/') && !text.startsWith(QStringLiteral("//")))
+        return m_root.isEmpty() ? QUrl() : underRoot(text);
+    return document.resolved(base);
+}
+
+QUrl LinkResolver::underRoot(const QString &link) const
+{
+    // Resolved against "/" first, its dot segments go as a server's do.
+    const QUrl fromRoot = QUrl(QStringLiteral("file:///")).resolved(QUrl(link, QUrl::TolerantMode));
+    QUrl resolved = fromRoot;
+    resolved.setPath(m_root.path(QUrl::FullyEncoded) + fromRoot.path(QUrl::FullyEncoded).mid(1), QUrl::TolerantMode);
+    return resolved;
+}
+
+LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, const QUrl &base) const
+{
+    QString text = QString::fromUtf8(link.data(), qsizetype(link.size()));
+    text.remove(u'\r');
+    text.remove(u'\n');
+    text.remove(u'\t');
+    text = text.trimmed();
+    if (text.isEmpty())
+        return skipped(text, QStringLiteral("empty link"));
+    if (text.startsWith(u'#')) {
+        if (!m_settings.fragmentsToo || text.size() == 1)
+            return skipped(text, QStringLiteral("fragment only"));
+        QUrl self = document;
+        self.setFragment(text.mid(1), QUrl::TolerantMode);
+        return targetFromUrl(self, text);
+    }
+
+    const QUrl relative(text, QUrl::TolerantMode);
+    if (!relative.isValid())
+        return uncheckedTarget(LinkTarget::Kind::Invalid, text, QStringLiteral("invalid URL"));
+    QUrl resolved;
+    // A local document's root-relative base, with no root folder known.
+    const bool baseUnknown = base.isEmpty() && document.isLocalFile();
+    const bool local = base.isLocalFile() || baseUnknown;
+    if (local && text.startsWith(QStringLiteral("//"))) {
+        resolved = QUrl(QStringLiteral("http:") + text, QUrl::TolerantMode); // no scheme to inherit
+    } else if (local && text.startsWith(u'/') && relative.scheme().isEmpty()) {
+        if (m_root.isEmpty())
+            return skipped(text, QStringLiteral("root-relative link; --root-dir says where the site's root is"));
+        resolved = underRoot(text);
+    } else if (baseUnknown && relative.scheme().isEmpty()) {
+        return skipped(text, QStringLiteral("relative to a root-relative <base href>; --root-dir says where the "
+                                            "site's root is"));
+    } else {
+        resolved = (baseUnknown ? document : base).resolved(relative);
+    }
+    if (!local && resolved.isLocalFile())
+        return skipped(text, QStringLiteral("local file link on a web page"));
+    if (!m_settings.remaps.isEmpty()) {
+        const QString written = resolved.toString(QUrl::FullyEncoded);
+        const UrlRemaps::Rewrite rewrite = m_settings.remaps.apply(written);
+        if (rewrite.url != written) {
+            if (urlSchemeOf(rewrite.url).isEmpty())
+                return withoutScheme(text, rewrite);
+            resolved = QUrl(rewrite.url, QUrl::TolerantMode);
+        }
+    }
+    return targetFromUrl(resolved, text);
+}
+
+LinkTarget LinkResolver::remapped(const LinkTarget &target) const
+{
+    if (m_settings.remaps.isEmpty()
+        || (target.kind != LinkTarget::Kind::Http && target.kind != LinkTarget::Kind::File))
+        return target;
+    const QString written = target.textWithFragment();
+    const UrlRemaps::Rewrite rewrite = m_settings.remaps.apply(written);
+    if (rewrite.url == written)
+        return target;
+    if (urlSchemeOf(rewrite.url).isEmpty())
+        return withoutScheme(written, rewrite);
+    return targetFromArgument(rewrite.url);
+}
+
+LinkTarget LinkResolver::withoutScheme(const QString &written, const UrlRemaps::Rewrite &rewrite) const
+{
+    return uncheckedTarget(LinkTarget::Kind::Invalid, written,
+                           QStringLiteral("--remap '%1' made it %2, which has no scheme")
+                               .arg(m_settings.remaps.patternOf(rewrite.rule), withoutPassword(rewrite.url)));
+}
+
+LinkResolver::LocalBase LinkResolver::localBase(const QUrl &document)
+{
+    LocalBase base;
+    base.self = QString::fromLatin1(document.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery).toEncoded());
+    base.folder = base.self.left(base.self.lastIndexOf(u'/') + 1);
+    return base;
+}
+
+bool LinkResolver::plainLink(std::string_view link, const LocalBase &document, QString *text,
+                             QString *fragment) const
+{
+    if (!m_settings.remaps.isEmpty() || link.empty() || link[0] == '/' || !document.folder.startsWith(u"file:///"))
+        return false;
+    const std::size_t hash = link.find('#');
+    const std::string_view path = link.substr(0, hash);
+    const std::string_view named = hash == std::string_view::npos ? std::string_view() : link.substr(hash + 1);
+    for (char c : path)
+        if (!isUnreserved(c) && c != '/')
+            return false;
+    for (char c : named)
+        if (!isUnreserved(c))
+            return false;
+    // Written into the caller's strings: kept from link to link, they
+    // keep their memory.
+    if (path.empty()) {
+        // A fragment alone names this document, when fragments count.
+        if (!m_settings.fragmentsToo || named.empty())
+            return false;
+        text->resize(0);
+        text->append(document.self);
+    } else {
+        writeRelativePath(*text, document.folder, path, qsizetype(std::string_view("file://").size()));
+    }
+    fragment->resize(qsizetype(named.size()));
+    std::copy(named.begin(), named.end(), reinterpret_cast<char16_t *>(fragment->data()));
+    return true;
+}

@@ -1,0 +1,489 @@
+// The scheduler and the single-URL check, driven directly against servers on
+// several loopback addresses: limits on requests in flight, the GET fallback,
+// retries, time limits, redirects and failures.
+#include "schedule/checkscheduler.h"
+#include "closedport.h"
+#include "loopbackserver.h"
+#include "rununtildone.h"
+#include "scriptedserver.h"
+#include "stalledlistener.h"
+#include "testpki.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QHash>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+using Reply = LoopbackServer::Reply;
+using Request = LoopbackServer::Request;
+
+namespace {
+
+QHostAddress loopback(int last)
+{
+    return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
+}
+
+CheckScheduler::Limits limits(int jobs, int perHost)
+{
+    CheckScheduler::Limits result;
+    result.jobs = jobs;
+    result.perHost = perHost;
+    return result;
+}
+
+UrlCheck::Settings settings(UrlCheck::Methods methods = UrlCheck::Methods::HeadThenGet, int timeoutMs = 5000)
+{
+    UrlCheck::Settings result;
+    result.methods = methods;
+    result.timeoutMs = timeoutMs;
+    return result;
+}
+
+QByteArrayList methodsOf(const QList<Request> &requests)
+{
+    QByteArrayList methods;
+    for (const Request &request : requests)
+        methods += request.method;
+    return methods;
+}
+
+} // namespace
+
+class TstCheckScheduler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void limitsHonoured_data();
+    void limitsHonoured();
+    void startsInQueuedOrder();
+    void getFallback_data();
+    void getFallback();
+    void retries_data();
+    void retries();
+    void retryPausesTheHost();
+    void timeouts_data();
+    void timeouts();
+    void redirects_data();
+    void redirects();
+    void failures_data();
+    void failures();
+    void tlsVerified();
+    void pageBodyKept();
+};
+
+void TstCheckScheduler::limitsHonoured_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("perHost");
+    QTest::addColumn<int>("hosts");
+    QTest::addColumn<int>("urlsPerHost");
+    QTest::addColumn<int>("mostAtOnce");    // over all hosts
+    QTest::addColumn<int>("mostPerHost");
+    QTest::addColumn<bool>("perHostReached"); // where the per-host limit binds
+
+    QTest::newRow("jobs bind on one host") << 3 << 10 << 1 << 12 << 3 << 3 << false;
+    QTest::newRow("per-host binds on one host") << 10 << 2 << 1 << 8 << 2 << 2 << true;
+    QTest::newRow("per-host binds over three hosts") << 10 << 2 << 3 << 6 << 6 << 2 << true;
+    QTest::newRow("jobs bind below hosts times per-host") << 4 << 3 << 3 << 5 << 4 << 3 << false;
+    QTest::newRow("one at a time") << 1 << 4 << 2 << 3 << 1 << 1 << false;
+}
+
+void TstCheckScheduler::limitsHonoured()
+{
+    QFETCH(int, jobs);
+    QFETCH(int, perHost);
+    QFETCH(int, hosts);
+    QFETCH(int, urlsPerHost);
+    QFETCH(int, mostAtOnce);
+    QFETCH(int, mostPerHost);
+    QFETCH(bool, perHostReached);
+
+    LoopbackServer::OpenCount count;
+    std::vector<std::unique_ptr<LoopbackServer>> servers;
+    for (int i = 0; i < hosts; ++i) {
+        auto server = std::make_unique<LoopbackServer>();
+        QVERIFY(server->start(loopback(2 + i)));
+        server->shareCount(&count);
+        // Slow enough that the limits, not the server, decide how many overlap.
+        server->setHandler([](const Request &) { return Reply{LoopbackServer::answer(200), 150}; });
+        servers.push_back(std::move(server));
+    }
+    CheckScheduler scheduler(limits(jobs, perHost), settings());
+    // Hosts interleaved, as links of a page usually are.
+    for (int n = 0; n < urlsPerHost; ++n) {
+        for (const auto &server : servers)
+            scheduler.add(QUrl(QString::fromLatin1(server->url("/" + QByteArray::number(n)))));
+    }
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    for (int job = 0; job < scheduler.jobCount(); ++job)
+        QCOMPARE(scheduler.result(job).outcome.status, 200);
+    QCOMPARE(count.most, mostAtOnce);
+    for (const auto &server : servers) {
+        QCOMPARE(server->requests().size(), urlsPerHost);
+        QVERIFY2(server->mostOpen() <= mostPerHost, qPrintable(QString::number(server->mostOpen())));
+    }
+    if (perHostReached) {
+        for (const auto &server : servers)
+            QCOMPARE(server->mostOpen(), mostPerHost);
+    }
+}
+
+void TstCheckScheduler::startsInQueuedOrder()
+{
+    LoopbackServer server;
+    QVERIFY(server.start(loopback(2)));
+    CheckScheduler scheduler(limits(1, 1), settings());
+    const QByteArrayList paths{"/c", "/a", "/b", "/a2"};
+    for (const QByteArray &path : paths)
+        scheduler.add(QUrl(QString::fromLatin1(server.url(path))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+    QByteArrayList seen;
+    for (const Request &request : server.requests())
+        seen += request.path;
+    QCOMPARE(seen, paths);
+}
+
+void TstCheckScheduler::getFallback_data()
+{
+    QTest::addColumn<int>("methods");
+    QTest::addColumn<int>("headStatus");
+    QTest::addColumn<int>("getStatus");
+    QTest::addColumn<QByteArrayList>("asked");
+    QTest::addColumn<int>("finalStatus");
+
+    const int both = int(UrlCheck::Methods::HeadThenGet);
+    QTest::newRow("405 to HEAD, GET works") << both << 405 << 200 << QByteArrayList{"HEAD", "GET"} << 200;
+    QTest::newRow("501 to HEAD, GET works") << both << 501 << 200 << QByteArrayList{"HEAD", "GET"} << 200;
+    QTest::newRow("405 to HEAD, GET fails too") << both << 405 << 403 << QByteArrayList{"HEAD", "GET"} << 403;
+    QTest::newRow("404 to HEAD is final") << both << 404 << 200 << QByteArrayList{"HEAD"} << 404;
+    QTest::newRow("200 to HEAD") << both << 200 << 500 << QByteArrayList{"HEAD"} << 200;
+    QTest::newRow("head only keeps the 405") << int(UrlCheck::Methods::Head) << 405 << 200 << QByteArrayList{"HEAD"}
+                                             << 405;
+    QTest::newRow("get only") << int(UrlCheck::Methods::Get) << 405 << 200 << QByteArrayList{"GET"} << 200;
+}
+
+void TstCheckScheduler::getFallback()
+{
+    QFETCH(int, methods);
+    QFETCH(int, headStatus);
+    QFETCH(int, getStatus);
+    QFETCH(QByteArrayList, asked);
+    QFETCH(int, finalStatus);
+
+    LoopbackServer server;
+    QVERIFY(server.start(loopback(2)));
+    server.setHandler([&](const Request &request) {
+        // A GET answer has a body; it is not downloaded for a check.
+        if (request.method == "GET")
+            return Reply{LoopbackServer::answer(getStatus, {}, QByteArray(4096, 'x'))};
+        return Reply{LoopbackServer::answer(headStatus)};
+    });
+    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods(methods)));
+    scheduler.add(QUrl(QString::fromLatin1(server.url("/x"))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QCOMPARE(methodsOf(server.requests()), asked);
+    const CheckOutcome &outcome = scheduler.result(0).outcome;
+    QCOMPARE(outcome.status, finalStatus);
+    QCOMPARE(outcome.error, QString());
+    QVERIFY(outcome.body.isEmpty());
+}
+
+void TstCheckScheduler::retries_data()
+{
+    QTest::addColumn<QByteArrayList>("answers"); // one per request, the last repeated
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("retryWaitMs");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("finalStatus");
+    QTest::addColumn<int>("leastGapMs"); // between the first two requests
+
+    const QByteArray busy1 = LoopbackServer::answer(429, "Retry-After: 1\r\n");
+    const QByteArray unavailable = LoopbackServer::answer(503);
+    const QByteArray ok = LoopbackServer::answer(200);
+    QTest::newRow("429 waits for its Retry-After") << QByteArrayList{busy1, ok} << 2 << 0 << 2 << 200 << 950;
+    QTest::newRow("503 without Retry-After backs off") << QByteArrayList{unavailable, ok} << 2 << 200 << 2 << 200
+                                                       << 190;
+    QTest::newRow("Retry-After 0") << QByteArrayList{LoopbackServer::answer(503, "Retry-After: 0\r\n"), ok} << 2
+                                   << 5000 << 2 << 200 << 0;
+    QTest::newRow("still busy after every retry") << QByteArrayList{LoopbackServer::answer(429, "Retry-After: 0\r\n")}
+                                                  << 2 << 0 << 3 << 429 << 0;
+    QTest::newRow("no retries") << QByteArrayList{unavailable, ok} << 0 << 0 << 1 << 503 << 0;
+    QTest::newRow("other errors are not retried") << QByteArrayList{LoopbackServer::answer(500), ok} << 2 << 0 << 1
+                                                  << 500 << 0;
+}
+
+void TstCheckScheduler::retries()
+{
+    QFETCH(QByteArrayList, answers);
+    QFETCH(int, retries);
+    QFETCH(int, retryWaitMs);
+    QFETCH(int, requests);
+    QFETCH(int, finalStatus);
+    QFETCH(int, leastGapMs);
+
+    LoopbackServer server;
+    QVERIFY(server.start(loopback(2)));
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> arrivals;
+    server.setHandler([&](const Request &) {
+        arrivals += clock.elapsed();
+        return Reply{answers.at(std::min(arrivals.size(), answers.size()) - 1)};
+    });
+    CheckScheduler::Limits limit = limits(4, 4);
+    limit.retries = retries;
+    limit.retryWaitMs = retryWaitMs;
+    CheckScheduler scheduler(limit, settings());
+    scheduler.add(QUrl(QString::fromLatin1(server.url("/busy"))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QCOMPARE(arrivals.size(), requests);
+    QCOMPARE(scheduler.result(0).outcome.status, finalStatus);
+    QCOMPARE(scheduler.result(0).retries, requests - 1);
+    if (requests > 1)
+        QVERIFY2(arrivals.at(1) - arrivals.at(0) >= leastGapMs, qPrintable(QString::number(arrivals.at(1) - arrivals.at(0))));
+}
+
+void TstCheckScheduler::retryPausesTheHost()
+{
+    // While one URL waits out a 429, its host gets nothing new; another host
+    // goes on at once.
+    LoopbackServer busy;
+    LoopbackServer other;
+    QVERIFY(busy.start(loopback(2)));
+    QVERIFY(other.start(loopback(3)));
+    QElapsedTimer clock;
+    clock.start();
+    QHash<QByteArray, qint64> firstArrival;
+    bool answeredBusy = false;
+    busy.setHandler([&](const Request &request) {
+        firstArrival.insert(request.path, firstArrival.value(request.path, clock.elapsed()));
+        if (request.path == "/first" && !answeredBusy) {
+            answeredBusy = true;
+            return Reply{LoopbackServer::answer(429, "Retry-After: 1\r\n")};
+        }
+        return Reply{LoopbackServer::answer(200)};
+    });
+    other.setHandler([&](const Request &request) {
+        firstArrival.insert("other" + request.path, clock.elapsed());
+        return Reply{LoopbackServer::answer(200)};
+    });
+    CheckScheduler scheduler(limits(4, 1), settings());
+    scheduler.add(QUrl(QString::fromLatin1(busy.url("/first"))));
+    scheduler.add(QUrl(QString::fromLatin1(busy.url("/second"))));
+    scheduler.add(QUrl(QString::fromLatin1(other.url("/x"))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QCOMPARE(busy.requestCount("/first"), 2);
+    QVERIFY2(firstArrival.value("/second") >= 950, qPrintable(QString::number(firstArrival.value("/second"))));
+    QVERIFY2(firstArrival.value("other/x") < 900, qPrintable(QString::number(firstArrival.value("other/x"))));
+    for (int job = 0; job < 3; ++job)
+        QCOMPARE(scheduler.result(job).outcome.status, 200);
+}
+
+void TstCheckScheduler::timeouts_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("server accepts and never answers") << QStringLiteral("silent")
+                                                      << QStringLiteral("timed out after 0.3 s waiting for the answer");
+    QTest::newRow("server sends half a header") << QStringLiteral("half")
+                                                << QStringLiteral("timed out after 0.3 s waiting for the answer");
+    QTest::newRow("connection attempt hangs") << QStringLiteral("stalled")
+                                              << QStringLiteral("timed out after 0.3 s connecting");
+}
+
+void TstCheckScheduler::timeouts()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, message);
+
+    LoopbackServer server;
+    QVERIFY(server.start(loopback(2)));
+    server.setHandler([&](const Request &) {
+        return Reply{where == u"half" ? QByteArray("HTTP/1.0 200 OK\r\nServer: x\r\n") : QByteArray(), 0, true};
+    });
+    StalledListener stalled;
+    QVERIFY(stalled.isValid());
+    const QByteArray url = where == u"stalled" ? stalled.url("/x") : server.url("/x");
+
+    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods::HeadThenGet, 300));
+    scheduler.add(QUrl(QString::fromLatin1(url)));
+    QVERIFY(runUntilDone(scheduler, 5000));
+    const CheckOutcome &outcome = scheduler.result(0).outcome;
+    QVERIFY(!outcome.answered);
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.error, message);
+}
+
+void TstCheckScheduler::redirects_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<int>("maxRedirects");
+    QTest::addColumn<QByteArray>("finalPath"); // on the first server unless it starts with "other"
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("redirects");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("chain to a page") << QByteArray("/chain/1") << 20 << QByteArray("/chain/end") << 200 << 2
+                                     << QString();
+    QTest::newRow("relative location with ..") << QByteArray("/dir/sub/rel") << 20 << QByteArray("/dir/target")
+                                               << 200 << 1 << QString();
+    QTest::newRow("page name only") << QByteArray("/dir/name") << 20 << QByteArray("/dir/target") << 200 << 1
+                                    << QString();
+    QTest::newRow("to another host") << QByteArray("/away") << 20 << QByteArray("other/landed") << 200 << 1
+                                     << QString();
+    QTest::newRow("loop of two") << QByteArray("/loop/a") << 20 << QByteArray("/loop/b") << 302 << 1
+                                 << QStringLiteral("redirect loop back to %1/loop/a");
+    QTest::newRow("to itself") << QByteArray("/self") << 20 << QByteArray("/self") << 301 << 0
+                               << QStringLiteral("redirect loop back to %1/self");
+    QTest::newRow("endless chain stops at the limit") << QByteArray("/endless/0") << 3 << QByteArray("/endless/3")
+                                                      << 302 << 3 << QStringLiteral("more than 3 redirects");
+    QTest::newRow("redirect without location is final") << QByteArray("/nowhere") << 20 << QByteArray("/nowhere")
+                                                        << 302 << 0 << QString();
+    QTest::newRow("to a mail address") << QByteArray("/mail") << 20 << QByteArray("/mail") << 302 << 0
+                                       << QStringLiteral("redirect to mailto:a@b.test cannot be followed");
+}
+
+void TstCheckScheduler::redirects()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(int, maxRedirects);
+    QFETCH(QByteArray, finalPath);
+    QFETCH(int, status);
+    QFETCH(int, redirects);
+    QFETCH(QString, error);
+
+    LoopbackServer server;
+    LoopbackServer other;
+    QVERIFY(server.start(loopback(2)));
+    QVERIFY(other.start(loopback(3)));
+    const auto moved = [](int code, const QByteArray &location) {
+        return Reply{LoopbackServer::answer(code, "Location: " + location + "\r\n")};
+    };
+    server.setHandler([&](const Request &request) {
+        const QByteArray &path = request.path;
+        if (path == "/chain/1") return moved(301, server.url("/chain/2"));
+        if (path == "/chain/2") return moved(302, "/chain/end");
+        if (path == "/dir/sub/rel") return moved(307, "../target");
+        if (path == "/dir/name") return moved(308, "target");
+        if (path == "/away") return moved(302, other.url("/landed"));
+        if (path == "/loop/a") return moved(302, "/loop/b");
+        if (path == "/loop/b") return moved(302, server.url("/loop/a#again"));
+        if (path == "/self") return moved(301, "/self");
+        if (path.startsWith("/endless/"))
+            return moved(302, "/endless/" + QByteArray::number(path.mid(9).toInt() + 1));
+        if (path == "/nowhere") return Reply{LoopbackServer::answer(302)};
+        if (path == "/mail") return moved(302, "mailto:a@b.test");
+        return Reply{LoopbackServer::answer(200)};
+    });
+    UrlCheck::Settings options = settings();
+    options.maxRedirects = maxRedirects;
+    CheckScheduler scheduler(limits(4, 4), options);
+    scheduler.add(QUrl(QString::fromLatin1(server.url(start))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    const CheckOutcome &outcome = scheduler.result(0).outcome;
+    const QByteArray expectedUrl = finalPath.startsWith("other") ? other.url(finalPath.mid(5)) : server.url(finalPath);
+    QCOMPARE(outcome.finalUrl.toEncoded(), expectedUrl);
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(outcome.redirects, redirects);
+    QCOMPARE(outcome.error, error.contains(u"%1") ? error.arg(QString::fromLatin1(server.url(""))) : error);
+    // HEAD stays HEAD along the way.
+    for (const Request &request : server.requests() + other.requests())
+        QCOMPARE(request.method, QByteArray("HEAD"));
+}
+
+void TstCheckScheduler::failures_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QString>("error"); // how it starts
+
+    const quint16 closed = closedPort(loopback(2));
+    QTest::newRow("connection refused") << "http://127.0.0.2:" + QByteArray::number(closed) + "/"
+                                        << QStringLiteral("Failed to connect to 127.0.0.2 port %1: Connection refused").arg(closed);
+    // A name longer than DNS allows: the C library refuses it without asking
+    // any server, so no query leaves the machine.
+    const QByteArray label(60, 'a');
+    QTest::newRow("no such host") << "http://" + label + '.' + label + '.' + label + '.' + label + '.' + label
+                                         + ".invalid/"
+                                  << QStringLiteral("Could not resolve host: ");
+}
+
+void TstCheckScheduler::failures()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QString, error);
+
+    CheckScheduler scheduler(limits(4, 4), settings());
+    scheduler.add(QUrl(QString::fromLatin1(url)));
+    QVERIFY(runUntilDone(scheduler, 15000));
+    const CheckOutcome &outcome = scheduler.result(0).outcome;
+    QVERIFY(!outcome.answered);
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(outcome.error.startsWith(error), qPrintable(outcome.error));
+}
+
+void TstCheckScheduler::tlsVerified()
+{
+    TestPki pki;
+    QVERIFY2(pki.isValid(), qPrintable(pki.errorString()));
+    const TestPki::Identity identity = pki.issue(QStringLiteral("DNS:localhost,IP:127.0.0.1"));
+    QVERIFY(identity.isValid());
+    ScriptedServer server;
+    QVERIFY(server.startTls(identity.certificate, identity.key));
+    server.answer(ScriptedServer::AnyPath, "HTTP/1.0 200 OK\r\n\r\n");
+    const QUrl url(QString::fromLatin1(server.url("/secure")));
+
+    CheckScheduler untrusted(limits(4, 4), settings());
+    untrusted.add(url);
+    QVERIFY(runUntilDone(untrusted, 15000));
+    QVERIFY2(untrusted.result(0).outcome.error.startsWith(u"TLS handshake failed: "),
+             qPrintable(untrusted.result(0).outcome.error));
+    QCOMPARE(untrusted.result(0).outcome.status, 0);
+
+    QTemporaryDir dir;
+    QFile authority(dir.filePath(QStringLiteral("authority.pem")));
+    QVERIFY(authority.open(QIODevice::WriteOnly));
+    authority.write(pki.authority().toPem());
+    authority.close();
+    TransportSettings trusting;
+    trusting.caFiles = QStringList{authority.fileName()};
+    CheckScheduler trusted(limits(4, 4), settings(), trusting);
+    QString error;
+    QVERIFY2(trusted.transport().prepare(&error), qPrintable(error));
+    trusted.add(url);
+    QVERIFY(runUntilDone(trusted, 15000));
+    QCOMPARE(trusted.result(0).outcome.error, QString());
+    QCOMPARE(trusted.result(0).outcome.status, 200);
+}
+
+void TstCheckScheduler::pageBodyKept()
+{
+    LoopbackServer server;
+    QVERIFY(server.start(loopback(2)));
+    const QByteArray page = "<a href=\"x\">x</a>" + QByteArray(100000, ' ');
+    server.setHandler([&](const Request &) { return Reply{LoopbackServer::answer(200, {}, page)}; });
+    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods::Head));
+    scheduler.add(QUrl(QString::fromLatin1(server.url("/page"))), 1 << 20);
+    scheduler.add(QUrl(QString::fromLatin1(server.url("/cut"))), 1000);
+    QVERIFY(runUntilDone(scheduler, 15000));
+    QCOMPARE(methodsOf(server.requests()), (QByteArrayList{"GET", "GET"}));
+    QCOMPARE(scheduler.result(0).outcome.body, page);
+    QCOMPARE(scheduler.result(1).outcome.body, page.left(1000));
+    QCOMPARE(scheduler.result(1).outcome.status, 200);
+}
+
+QTEST_GUILESS_MAIN(TstCheckScheduler)
+#include "tst_checkscheduler.moc"
