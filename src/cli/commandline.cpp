@@ -150,16 +150,16 @@ bool isHeaderName(QStringView name)
 }
 
 // Stores one option's value; returns the error text, empty when it is fine.
-QString apply(CheckOptions &options, const OptionSpec &spec, const QString &value)
+QString apply(CommandLineOptions &options, const OptionSpec &spec, const QString &value)
 {
     const QString name = QLatin1StringView(spec.longName);
     const auto badValue = [&](const QString &expected) {
         return QStringLiteral("invalid value '%1' for --%2: %3").arg(value, name, expected);
     };
     if (name == u"file") {
-        options.inputs.append({CheckOptions::Input::Kind::UrlFile, value});
+        options.inputs.append({InputArgument::Kind::UrlFile, value});
     } else if (name == u"page") {
-        options.inputs.append({CheckOptions::Input::Kind::Page, value});
+        options.inputs.append({InputArgument::Kind::Page, value});
     } else if (name == u"jobs" || name == u"per-host") {
         const auto count = countValue(value, 1, 1000);
         if (!count)
@@ -167,11 +167,11 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         (name == u"jobs" ? options.jobs : options.perHost) = *count;
     } else if (name == u"method") {
         if (value == u"head")
-            options.methods = CheckOptions::Methods::Head;
+            options.methods = RunOptions::Methods::Head;
         else if (value == u"get")
-            options.methods = CheckOptions::Methods::Get;
+            options.methods = RunOptions::Methods::Get;
         else if (value == u"head,get")
-            options.methods = CheckOptions::Methods::HeadThenGet;
+            options.methods = RunOptions::Methods::HeadThenGet;
         else
             return badValue(QStringLiteral("head, get or head,get"));
     } else if (name == u"timeout") {
@@ -236,21 +236,21 @@ QString apply(CheckOptions &options, const OptionSpec &spec, const QString &valu
         options.caFiles.append(value);
     } else if (name == u"format") {
         if (value == u"text")
-            options.format = CheckOptions::Format::Text;
+            options.format = ReportFormat::Text;
         else if (value == u"json")
-            options.format = CheckOptions::Format::Json;
+            options.format = ReportFormat::Json;
         else if (value == u"csv")
-            options.format = CheckOptions::Format::Csv;
+            options.format = ReportFormat::Csv;
         else if (value == u"junit")
-            options.format = CheckOptions::Format::Junit;
+            options.format = ReportFormat::Junit;
         else if (value == u"markdown")
-            options.format = CheckOptions::Format::Markdown;
+            options.format = ReportFormat::Markdown;
         else if (value == u"html")
-            options.format = CheckOptions::Format::Html;
+            options.format = ReportFormat::Html;
         else if (value == u"sarif")
-            options.format = CheckOptions::Format::Sarif;
+            options.format = ReportFormat::Sarif;
         else if (value == u"jsonl")
-            options.format = CheckOptions::Format::Jsonl;
+            options.format = ReportFormat::Jsonl;
         else
             return badValue(QStringLiteral("text, json, jsonl, csv, junit, markdown, html or sarif"));
     } else if (name == u"output") {
@@ -457,7 +457,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
                                    const QString &configName)
 {
     ParsedCommandLine parsed;
-    CheckOptions &options = parsed.options;
+    CommandLineOptions &options = parsed.options;
     const Tokens tokens = tokenize(arguments);
     if (!tokens.error.isEmpty()) {
         parsed.error = tokens.error;
@@ -491,7 +491,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
 
     for (const Tokens::Item &item : tokens.items) {
         if (!item.spec) {
-            options.inputs.append({CheckOptions::Input::Kind::Url, item.value});
+            options.inputs.append({InputArgument::Kind::Url, item.value});
             continue;
         }
         const QString error = apply(options, *item.spec, item.value);
@@ -507,7 +507,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
     return parsed;
 }
 
-QString conflictingOptions(const CheckOptions &options)
+QString conflictingOptions(const CommandLineOptions &options)
 {
     // A crawl finds its URLs as it goes: a host's pages cannot be shared out
     // before they are known.

@@ -1,15 +1,29 @@
 #pragma once
 
-#include "run/checkoptions.h"
 #include "cli/configfile.h"
+#include "report/reportwriter.h"
+#include "run/runoptions.h"
 
 #include <QString>
 #include <QStringList>
 
+// Everything korvel-check is told: what its run is told, and what only the
+// program knows of: how the report is written, the progress bar, --help and
+// --version.
+struct CommandLineOptions : RunOptions
+{
+    ReportFormat format = ReportFormat::Text;
+    QString output;         // the report's file; empty: standard output
+    bool brokenOnly = false;
+    bool progress = true;   // drawn only when standard error is a terminal
+    bool help = false;
+    bool version = false;
+};
+
 // The command line read, or the reason it cannot be (error non-empty).
 struct ParsedCommandLine
 {
-    CheckOptions options;
+    CommandLineOptions options;
     QString error;
 };
 
@@ -23,7 +37,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
                                    const QString &configName = {});
 
 // Why options that each read well cannot go together; empty when they can.
-QString conflictingOptions(const CheckOptions &options);
+QString conflictingOptions(const CommandLineOptions &options);
 
 // The configuration file the arguments ask for: the one --config names
 // (named, so it must be there), else korvel-check.toml in the current folder

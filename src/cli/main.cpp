@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
     const ParsedCommandLine parsed = parseCommandLine(arguments, settings.settings, config.path);
     if (!parsed.error.isEmpty())
         return failUsage(parsed.error, true);
-    CheckOptions options = parsed.options;
+    CommandLineOptions options = parsed.options;
     // Many servers refuse a request that does not say who is asking.
     if (options.userAgent.isEmpty())
         options.userAgent = "korvel-check/" KORVEL_VERSION;
@@ -108,6 +108,7 @@ int main(int argc, char *argv[])
     if (options.version)
         return printText("korvel-check " KORVEL_VERSION "\n");
 
+    options.needs = ReportWriter::needsOf(options.format);
     CheckRun run(options);
     QString error;
     if (!run.prepare(&error))
@@ -185,7 +186,7 @@ int main(int argc, char *argv[])
         // A crawl says where it stopped, and sums up on standard error.
         for (const QString &note : run.crawlNotes())
             std::fputs(("korvel-check: " + note.toUtf8() + '\n').constData(), stderr);
-        if (run.crawls() && options.format == CheckOptions::Format::Text) {
+        if (run.crawls() && options.format == ReportFormat::Text) {
             const RunSummary &summary = writer.summary();
             const CrawlCounts counts{run.pagesRead(), summary.ok + summary.broken, summary.broken, summary.skipped,
                                      summary.seconds, run.requestCount()};

@@ -15,6 +15,30 @@ ReportWriter::ReportWriter(ReportFormat format, bool brokenOnly, OutputFile &out
 {
 }
 
+ResultNeeds ReportWriter::needsOf(ReportFormat format)
+{
+    ResultNeeds needs;
+    switch (format) {
+    case ReportFormat::Text:
+        needs.brokenPlaces = true; // the broken links again, by the page that holds them
+        break;
+    case ReportFormat::Jsonl:
+        needs.completionOrder = true;
+        needs.everyPlace = true;
+        break;
+    case ReportFormat::Json:
+    case ReportFormat::Markdown:
+    case ReportFormat::Html:
+    case ReportFormat::Sarif:
+        needs.everyPlace = true;
+        break;
+    case ReportFormat::Csv:
+    case ReportFormat::Junit:
+        break; // each URL where it was first found
+    }
+    return needs;
+}
+
 void ReportWriter::add(const CheckResult &result)
 {
     m_summary.count(result);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/checkresult.h"
+#include "core/resultneeds.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,6 +24,9 @@ class ReportWriter
 public:
     // toolVersion is the program's version, which SARIF names.
     ReportWriter(ReportFormat format, bool brokenOnly, OutputFile &out, const QString &toolVersion = {});
+
+    // What the format needs of the run's results.
+    static ResultNeeds needsOf(ReportFormat format);
 
     void add(const CheckResult &result);
     void finish(double seconds);

@@ -91,12 +91,12 @@ struct PlainLinks
     }
 };
 
-UrlCheck::Methods methodsOf(CheckOptions::Methods methods)
+UrlCheck::Methods methodsOf(RunOptions::Methods methods)
 {
     switch (methods) {
-    case CheckOptions::Methods::Head: return UrlCheck::Methods::Head;
-    case CheckOptions::Methods::Get: return UrlCheck::Methods::Get;
-    case CheckOptions::Methods::HeadThenGet: break;
+    case RunOptions::Methods::Head: return UrlCheck::Methods::Head;
+    case RunOptions::Methods::Get: return UrlCheck::Methods::Get;
+    case RunOptions::Methods::HeadThenGet: break;
     }
     return UrlCheck::Methods::HeadThenGet;
 }
@@ -168,11 +168,11 @@ AcceptCodes defaultAccepted()
 
 } // namespace
 
-CheckRun::CheckRun(const CheckOptions &options, QObject *parent)
+CheckRun::CheckRun(const RunOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_accept(options.accept.value_or(defaultAccepted()))
-    , m_inCompletionOrder(options.format == CheckOptions::Format::Jsonl)
+    , m_inCompletionOrder(options.needs.completionOrder)
 {
 }
 
@@ -782,16 +782,10 @@ void CheckRun::buildEntries()
         return;
     }
 
-    // Every place a URL was found is kept for the reports that list them
-    // (JSON and those for people); the others show only the first, and a
-    // large site has millions.
-    const CheckOptions::Format format = m_options.format;
-    const bool everyPlace = format == CheckOptions::Format::Json || format == CheckOptions::Format::Markdown
-                            || format == CheckOptions::Format::Html || format == CheckOptions::Format::Sarif
-                            || format == CheckOptions::Format::Jsonl;
-    // Text lists the broken links again by page: every place of a URL that
-    // may be broken (not one a crawl found fine already).
-    const bool brokenPlaces = format == CheckOptions::Format::Text;
+    // Every place a URL was found is kept only where the report needs it:
+    // a large site has millions.
+    const bool everyPlace = m_options.needs.everyPlace;
+    const bool brokenPlaces = m_options.needs.brokenPlaces;
     // Every distinct URL has its position in the whole input, so that the
     // shards' reports merge into the order one run would give.
     constexpr int OtherShard = -2;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/acceptcodes.h"
-#include "run/checkoptions.h"
+#include "run/runoptions.h"
 #include "core/checkresult.h"
 #include "results/donechecks.h"
 #include "inputs/inputcollector.h"
@@ -45,7 +45,7 @@ public:
     // The most of a local document that is read for its links.
     static constexpr qint64 DocumentLimit = 64 * 1024 * 1024;
 
-    explicit CheckRun(const CheckOptions &options, QObject *parent = nullptr);
+    explicit CheckRun(const RunOptions &options, QObject *parent = nullptr);
     ~CheckRun() override;
 
     // Reads what needs no network: URL files, standard input and local
@@ -207,7 +207,7 @@ private:
     bool readAnchorPage(int job);
     void checkFragment(const LinkTarget &target, CheckResult &result) const;
 
-    CheckOptions m_options;
+    RunOptions m_options;
     CheckScheduler *m_scheduler = nullptr;
     std::unique_ptr<LinkResolver> m_resolver;
     LocalFiles m_localFiles{DocumentLimit};

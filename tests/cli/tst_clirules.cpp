@@ -16,7 +16,7 @@
 #include <QTest>
 
 using Kind = LinkTarget::Kind;
-using Input = CheckOptions::Input;
+using Input = InputArgument;
 
 Q_DECLARE_METATYPE(LinkTarget::Kind)
 
@@ -127,20 +127,20 @@ void TstCliRules::commandLine()
     QCOMPARE(parsed.error, QString());
     QCOMPARE(parsed.options.inputs, inputs);
 
-    CheckOptions expected;
+    CommandLineOptions expected;
     for (const QString &setting : settings.split(u';')) {
         const QString name = setting.section(u'=', 0, 0);
         const QString value = setting.section(u'=', 1);
         if (name == u"jobs") expected.jobs = value.toInt();
         if (name == u"perHost") expected.perHost = value.toInt();
-        if (name == u"methods") expected.methods = value == u"head" ? CheckOptions::Methods::Head : CheckOptions::Methods::Get;
+        if (name == u"methods") expected.methods = value == u"head" ? RunOptions::Methods::Head : RunOptions::Methods::Get;
         if (name == u"timeoutMs") expected.timeoutMs = value.toInt();
         if (name == u"retries") expected.retries = value.toInt();
         if (name == u"retryWaitMs") expected.retryWaitMs = value.toInt();
         if (name == u"maxRedirects") expected.maxRedirects = value.toInt();
         if (name == u"userAgent") expected.userAgent = value.toUtf8();
         if (name == u"format")
-            expected.format = value == u"jsonl" ? CheckOptions::Format::Jsonl : CheckOptions::Format::Junit;
+            expected.format = value == u"jsonl" ? ReportFormat::Jsonl : ReportFormat::Junit;
         if (name == u"brokenOnly") expected.brokenOnly = true;
         if (name == u"progress") expected.progress = false;
         if (name == u"help") expected.help = true;
@@ -160,7 +160,7 @@ void TstCliRules::commandLine()
         if (name == u"maxCacheAgeSeconds") expected.maxCacheAgeSeconds = value.toLongLong();
         if (name == u"shard") expected.shard = Shard{value.section(u'/', 0, 0).toInt(), value.section(u'/', 1).toInt()};
     }
-    const CheckOptions &got = parsed.options;
+    const CommandLineOptions &got = parsed.options;
     QCOMPARE(got.jobs, expected.jobs);
     QCOMPARE(got.perHost, expected.perHost);
     QCOMPARE(got.methods, expected.methods);
@@ -278,7 +278,7 @@ void TstCliRules::shardWithoutCrawl()
 {
     // A crawl finds its URLs as it goes: they cannot be shared out by host
     // beforehand.
-    CheckOptions options;
+    CommandLineOptions options;
     options.shard = Shard{1, 2};
     QCOMPARE(conflictingOptions(options), QString());
     options.recurse = true;

@@ -2,7 +2,7 @@
 
 #include "core/acceptcodes.h"
 #include "inputs/inputargument.h"
-#include "report/reportwriter.h"
+#include "core/resultneeds.h"
 #include "transport/basicauth.h"
 #include "results/cacheduration.h"
 #include "results/shard.h"
@@ -15,10 +15,12 @@
 
 #include <optional>
 
-// Everything a run of korvel-check is told on its command line.
-struct CheckOptions
+// What one run of korvel-check's engine is told: its inputs, how URLs are
+// checked, how local documents and sites are read, what is kept between runs,
+// and what the report needs of the results. How the report is written is
+// not the engine's to know.
+struct RunOptions
 {
-    using Format = ReportFormat;
     enum class Methods { Head, Get, HeadThenGet };
 
     using Input = InputArgument;
@@ -40,12 +42,8 @@ struct CheckOptions
     QByteArray noProxy;     // empty: the environment's no_proxy
     QString cookieJar;      // read at the start (if it exists), written at the end
     QStringList caFiles;    // extra certificate authorities to trust
-    Format format = Format::Text;
-    QString output;         // the report's file; empty: standard output
-    bool brokenOnly = false;
     bool keepAlive = true;  // false: a new connection for every request
     std::optional<AcceptCodes> accept; // the answers that count as fine; none: 200..299
-    bool progress = true;   // drawn only when standard error is a terminal
     // Local documents and sites.
     bool dump = false;           // list the links found, check none
     bool checkFragments = false; // a URL's #fragment is checked, in local files
@@ -56,8 +54,7 @@ struct CheckOptions
     QString cacheFile;           // verdicts kept between runs; empty: none
     std::optional<qint64> maxCacheAgeSeconds; // how old a reused verdict may be; none: the default
     std::optional<Shard> shard;  // only the URLs of this share of the hosts; none: all
-    bool help = false;
-    bool version = false;
+    ResultNeeds needs;           // what the report needs of the results (its writer says)
 
     // Crawling whole sites.
     bool recurse = false;    // read the pages in scope from each URL argument (a start URL)
