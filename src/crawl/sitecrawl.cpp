@@ -96,13 +96,12 @@ SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkRes
 
 SiteCrawl::~SiteCrawl() = default;
 
-QString SiteCrawl::keyOf(const Found &link, bool fragmentsInKeys)
+QString SiteCrawl::keyOf(const Found &link, const LinkKey &linkKey)
 {
     const LinkTarget &target = link.target;
-    if (fragmentsInKeys && !target.fragment.isEmpty()
-        && (target.kind == LinkTarget::Kind::Http || target.kind == LinkTarget::Kind::File))
-        return link.withFragment.isEmpty() ? target.textWithFragment() : link.withFragment;
-    return target.key();
+    if (!linkKey.keepsFragment(target))
+        return target.key();
+    return link.withFragment.isEmpty() ? target.textWithFragment() : link.withFragment; // made where the page was read
 }
 
 bool SiteCrawl::isHtml(const CheckOutcome &outcome)
@@ -481,7 +480,7 @@ void SiteCrawl::judge(const PageToRead &page, PageRead &read, Reader &reader) co
         const bool web = each.target.kind == LinkTarget::Kind::Http;
         // What was learnt of the address before, where its key is its text.
         Judged *memo = nullptr;
-        if (web && (!m_settings.fragmentsInKeys || each.target.fragment.isEmpty())) {
+        if (web && !m_settings.linkKey.keepsFragment(each.target)) {
             const QString &text = each.target.text;
             auto entry = reader.judged.find(text);
             if (entry == reader.judged.end()) {
@@ -511,7 +510,7 @@ void SiteCrawl::judge(const PageToRead &page, PageRead &read, Reader &reader) co
         if (memo && memo->known >= 0) {
             each.known = memo->known;
         } else if (m_settings.knownAs) {
-            each.known = m_settings.knownAs(keyOf(each, m_settings.fragmentsInKeys));
+            each.known = m_settings.knownAs(keyOf(each, m_settings.linkKey));
             if (memo)
                 memo->known = each.known;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/batchworkers.h"
+#include "core/linkkey.h"
 #include "crawl/crawlfrontier.h"
 #include "crawl/crawlscope.h"
 #include "url/linkresolver.h"
@@ -75,8 +76,8 @@ public:
         QStringList sitemapFiles;   // --sitemap local files: the paths given (or a file: URL's)
         bool keepAnchors = false;   // the fragment names of every page read go to the anchors
         qsizetype pageLimit = 32 * 1024 * 1024;
-        // Whether the caller tells links with fragments apart (keyOf()).
-        bool fragmentsInKeys = false;
+        // Which links are one URL of the caller's (keyOf()).
+        LinkKey linkKey;
         // The caller's number for a link it knows already, by its key
         // (keyOf()), -1 for one it does not: asked where pages are read, on
         // worker threads, so that the caller's own thread need not look every
@@ -97,7 +98,7 @@ public:
 
     // A link's key: LinkTarget::key(), and where fragments are told apart,
     // a URL's "#fragment" with it.
-    static QString keyOf(const Found &link, bool fragmentsInKeys);
+    static QString keyOf(const Found &link, const LinkKey &linkKey);
 
     // Whether an answer is an HTML page: its Content-Type says so, or it
     // says nothing and the body starts like one.

@@ -172,6 +172,8 @@ CheckRun::CheckRun(const RunOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_accept(options.accept.value_or(defaultAccepted()))
+    // --dump lists each link as written, fragment and all.
+    , m_linkKey{options.checkFragments || options.dump}
     , m_inCompletionOrder(options.needs.completionOrder)
 {
 }
@@ -262,10 +264,7 @@ void CheckRun::addLines(const LineBuffer &lines, const QString &sourceName, Segm
 
 QString CheckRun::entryKey(const LinkTarget &target) const
 {
-    QString key = target.key();
-    if (hasOwnFragment(target))
-        key += u'#' + target.fragment;
-    return key;
+    return m_linkKey.of(target);
 }
 
 int CheckRun::addTarget(const LinkTarget &target)
@@ -305,9 +304,7 @@ int CheckRun::shareAddress(LinkTarget &target, const QString &key)
 
 bool CheckRun::hasOwnFragment(const LinkTarget &target) const
 {
-    // --dump lists each link as written, fragment and all.
-    return (m_options.checkFragments || m_options.dump) && !target.fragment.isEmpty()
-           && (target.kind == LinkTarget::Kind::Http || target.kind == LinkTarget::Kind::File);
+    return m_linkKey.keepsFragment(target);
 }
 
 bool CheckRun::prepare(QString *error)
@@ -530,7 +527,7 @@ bool CheckRun::readDocuments(QString *error)
                 // among the URLs the run knows once all are resolved; a
                 // known one costs no memory and no URL object.
                 if (cached && m_resolver->plainLink(link.url, local, &text, &fragment)) {
-                    const bool keyed = (m_options.checkFragments || m_options.dump) && !fragment.isEmpty(); // entryKey()
+                    const bool keyed = m_linkKey.keepsFragment(fragment);
                     plain.add(items.size(), text, fragment, keyed, reusable ? link.url : std::string_view());
                     items.append({-1, link.line, link.column});
                     continue;
@@ -998,7 +995,7 @@ CheckResult CheckRun::resultOf(int index)
         result.detail = target.detail;
         break;
     }
-    result.url = hasOwnFragment(target) ? target.textWithFragment() : target.text;
+    result.url = m_linkKey.shownText(target);
     if (result.finalUrl == target.text)
         result.finalUrl = result.url; // a fragment is no redirect
     result.sources.reserve(1 + entry.more.size());

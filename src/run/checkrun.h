@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/acceptcodes.h"
+#include "core/linkkey.h"
 #include "run/runoptions.h"
 #include "core/checkresult.h"
 #include "results/donechecks.h"
@@ -254,6 +255,7 @@ private:
     QHash<QString, QString> m_skipReasons;
     int m_webPagesRead = 0;             // --page web pages
     AcceptCodes m_accept;
+    LinkKey m_linkKey; // which links are one URL
     bool m_inCompletionOrder = false; // each result published as soon as it settles
     std::unique_ptr<ResultCache> m_cache;
     QHash<int, QString> m_cacheKeyOfJob;

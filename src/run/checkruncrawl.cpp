@@ -97,7 +97,7 @@ bool CheckRun::prepareCrawl(QString *error)
     settings.keepAnchors = m_options.checkFragments;
     settings.pageLimit = PageBodyLimit;
     // Asked on the threads that read pages: the index is theirs to read too.
-    settings.fragmentsInKeys = m_options.checkFragments || m_options.dump; // as hasOwnFragment()
+    settings.linkKey = m_linkKey;
     settings.knownAs = [this](const QString &key) { return m_index.value(key); };
     m_crawl = new SiteCrawl(settings, *m_scheduler, *m_resolver, m_pageAnchors, this);
     connect(m_crawl, &SiteCrawl::linksFound, this, &CheckRun::crawlLinks);
@@ -115,8 +115,7 @@ void CheckRun::startCrawl()
 
 QString CheckRun::crawlKey(const SiteCrawl::Found &link) const
 {
-    // entryKey(); with fragments, made where the page was read.
-    return SiteCrawl::keyOf(link, m_options.checkFragments || m_options.dump);
+    return SiteCrawl::keyOf(link, m_linkKey);
 }
 
 void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &links)
