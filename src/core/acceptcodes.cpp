@@ -62,3 +62,9 @@ bool AcceptCodes::accepts(int status) const
     }
     return false;
 }
+
+const AcceptCodes &AcceptCodes::successful()
+{
+    static const AcceptCodes codes = *parse(u"200..299", nullptr);
+    return codes;
+}

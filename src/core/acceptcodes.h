@@ -18,6 +18,16 @@ public:
     // Whether `status` is one of the codes or within one of the ranges.
     bool accepts(int status) const;
 
+    // 200..299: the answers that count as fine without --accept, and the
+    // only ones whose body is a page of the site's to read for links or
+    // names, whatever --accept says (a 403 page's body is the server's).
+    static const AcceptCodes &successful();
+
+    // The one rule of a fine answer, for every path that judges one: it
+    // came (answered), nothing went wrong on the way (no error), and these
+    // codes accept its status.
+    bool isFine(bool answered, bool failed, int status) const { return answered && !failed && accepts(status); }
+
 private:
     struct Range
     {

@@ -1,5 +1,6 @@
 #include "crawl/sitecrawl.h"
 
+#include "core/acceptcodes.h"
 #include "schedule/checkscheduler.h"
 #include "inputs/documentkind.h"
 #include "html/htmllinks.h"
@@ -27,9 +28,10 @@ constexpr qint64 MaxCrawlDelayMs = 60000;
 constexpr int MaxReadsQueued = 256;
 constexpr qsizetype MaxBytesQueued = 32 * 1024 * 1024;
 
+// Whether an answer is a page of the site's, to read for links.
 bool answeredFine(const CheckOutcome &outcome)
 {
-    return outcome.answered && outcome.error.isEmpty() && outcome.status >= 200 && outcome.status <= 299;
+    return AcceptCodes::successful().isFine(outcome.answered, !outcome.error.isEmpty(), outcome.status);
 }
 
 // A normalised URL parsed, its scheme and host sharing the memory of the

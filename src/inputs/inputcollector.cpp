@@ -3,6 +3,7 @@
 #include "inputs/folderwalk.h"
 #include "core/linktarget.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -67,6 +68,43 @@ CollectedInputs collectInputs(const QList<InputArgument> &inputs)
                                   .arg(text);
             return collected;
         }
+    }
+    return collected;
+}
+
+CollectedSitemaps collectSitemaps(const QStringList &values)
+{
+    CollectedSitemaps collected;
+    for (const QString &sitemap : values) {
+        QString path = sitemap;
+        if (!urlSchemeOf(sitemap).isEmpty() && !QFileInfo::exists(sitemap)) {
+            const LinkTarget target = targetFromArgument(sitemap);
+            if (target.kind == LinkTarget::Kind::Http) {
+                collected.urls.append(sitemap);
+                continue;
+            }
+            if (target.kind != LinkTarget::Kind::File) {
+                collected.error = QStringLiteral("not a usable sitemap address: %1").arg(sitemap);
+                return collected;
+            }
+            path = target.url.toLocalFile();
+        }
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            collected.error = QStringLiteral("'%1' is a folder, not a sitemap (--sitemap takes a sitemap's URL or file)")
+                                  .arg(sitemap);
+            return collected;
+        }
+        if (!info.isFile()) {
+            collected.error = QStringLiteral("'%1' is no sitemap file or URL (a URL needs its scheme, such as https://)")
+                                  .arg(sitemap);
+            return collected;
+        }
+        if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
+            collected.error = QStringLiteral("cannot read sitemap %1: %2").arg(sitemap, file.errorString());
+            return collected;
+        }
+        collected.files.append(path);
     }
     return collected;
 }

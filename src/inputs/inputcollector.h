@@ -34,3 +34,14 @@ struct CollectedInputs
 // no scheme is never guessed to be a host.
 CollectedInputs collectInputs(const QList<InputArgument> &inputs);
 
+// The --sitemap values: each a URL with a scheme (unless a file has that
+// name), as a URL argument is, or a local sitemap file (a file: URL too); a
+// name is never guessed to be a host.
+struct CollectedSitemaps
+{
+    QStringList urls;  // as given
+    QStringList files; // the paths
+    QString error;     // the usage error that stops the run
+};
+CollectedSitemaps collectSitemaps(const QStringList &values);
+

@@ -1,6 +1,7 @@
 #include "results/donechecks.h"
 
 #include "check/responsecategory.h"
+#include "core/acceptcodes.h"
 
 #include <algorithm>
 #include <limits>
@@ -69,5 +70,5 @@ DoneCheck DoneChecks::at(int job, const QString &address) const
 bool DoneChecks::answeredFine(int job) const
 {
     const Record &record = m_records.at(std::size_t(job));
-    return record.answered && record.status >= 200 && record.status <= 299 && !m_errors.contains(job);
+    return AcceptCodes::successful().isFine(record.answered, m_errors.contains(job), record.status);
 }

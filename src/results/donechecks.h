@@ -36,7 +36,8 @@ public:
     // The check of a job kept (has() is true). Its final URL shares
     // `address`'s memory when it is that address (no redirect).
     DoneCheck at(int job, const QString &address = QString()) const;
-    // Whether it was answered 2xx without an error, read without making a DoneCheck.
+    // Whether it was answered 2xx without an error (AcceptCodes::successful()),
+    // read without making a DoneCheck.
     bool answeredFine(int job) const;
 
 private:

@@ -1,0 +1,79 @@
+#include "checkers/filechecker.h"
+
+#include "check/responsecategory.h"
+#include "checkers/skiprules.h"
+#include "inputs/targettable.h"
+#include "results/verdicts.h"
+
+FileChecker::FileChecker(const TargetTable &targets, const QList<RunEntry> &entries, SkipRules &skips, LocalFiles &files)
+    : m_targets(targets)
+    , m_entries(entries)
+    , m_skips(skips)
+    , m_localFiles(files)
+{
+}
+
+void FileChecker::prepare(const std::vector<int> &entries)
+{
+    // Each address once: skipped, or looked for with the others on all
+    // cores; then the fragment names of those not read as inputs, read on
+    // all cores too.
+    m_answers.assign(std::size_t(m_targets.addressCount()), {});
+    QStringList paths;
+    std::vector<int> addresses;
+    for (const int entry : entries) {
+        const int target = m_entries.at(entry).target;
+        Answer &answer = m_answers[std::size_t(m_targets.addressOf(target))];
+        if (answer.looked)
+            continue;
+        answer.looked = true;
+        answer.skipped = m_skips.reasonOf(m_targets.at(target));
+        if (!answer.skipped.isEmpty())
+            continue;
+        paths.append(m_targets.at(target).url.toLocalFile());
+        addresses.push_back(m_targets.addressOf(target));
+    }
+    const QStringList found = m_localFiles.findAll(paths);
+    for (qsizetype i = 0; i < found.size(); ++i)
+        m_answers[std::size_t(addresses[std::size_t(i)])].file = found.at(i);
+
+    QStringList fragmentFiles;
+    for (const int entry : entries) {
+        const int target = m_entries.at(entry).target;
+        Answer &answer = m_answers[std::size_t(m_targets.addressOf(target))];
+        if (m_targets.linkKey().keepsFragment(m_targets.at(target)) && !answer.file.isEmpty() && !answer.listed) {
+            fragmentFiles.append(answer.file);
+            answer.listed = true;
+        }
+    }
+    m_localFiles.readAnchors(fragmentFiles);
+    for (Answer &answer : m_answers) {
+        if (answer.listed)
+            answer.names = m_localFiles.anchorNames(answer.file);
+    }
+}
+
+CheckResult FileChecker::resultOf(int entry) const
+{
+    const int targetNumber = m_entries.at(entry).target;
+    const LinkTarget &target = m_targets.at(targetNumber);
+    const Answer &answer = m_answers[std::size_t(m_targets.addressOf(targetNumber))];
+    Q_ASSERT(answer.looked); // by prepare()
+    CheckResult result;
+    result.finalUrl = target.text;
+    if (!answer.skipped.isEmpty()) {
+        result.verdict = CheckResult::Verdict::Skipped;
+        result.detail = answer.skipped;
+    } else if (answer.file.isEmpty()) {
+        result.category = categoryText(ResponseCategory::NotFound);
+        result.detail = QStringLiteral("no such file");
+    } else if (m_targets.linkKey().keepsFragment(target) && answer.names
+               && !LocalFiles::hasName(*answer.names, target.fragment)) {
+        result.category = categoryText(ResponseCategory::NotFound);
+        result.detail = fragmentNotFound(target.fragment);
+    } else {
+        result.verdict = CheckResult::Verdict::Ok;
+        result.category = categoryText(ResponseCategory::Ok);
+    }
+    return result;
+}

@@ -1,0 +1,208 @@
+#include "inputs/documentbatch.h"
+
+#include "core/parallelfor.h"
+#include "inputs/documentreader.h"
+#include "inputs/linkmemo.h"
+#include "url/linkresolver.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+// What a worker thread hands back of one local document (its links go
+// straight into its segment).
+struct ReadDocument
+{
+    QString error;
+    QString path; // absolute and clean
+    bool truncated = false;
+    bool anchorsKnown = false; // HTML or Markdown: its fragment names are known
+    std::vector<std::string> anchors;
+    std::vector<TargetTable::Added> added; // URLs new to the run
+};
+
+// A document's plain links (LinkResolver::plainLink()), resolved and waiting
+// to be looked up together: their texts and fragments lie end to end in one
+// string that keeps its memory from document to document.
+struct PlainLinks
+{
+    struct Link
+    {
+        qsizetype item;     // in the segment's items
+        qsizetype at;       // its text, then its fragment, in chars
+        qsizetype textSize;
+        qsizetype fragmentSize;
+        bool keyed;         // its key holds "#" and the fragment
+        std::string_view memoKey; // the link as written, for the memo; empty: not kept there
+    };
+    std::vector<Link> links;
+    QString chars;
+    std::vector<QStringView> keys;
+    std::vector<TargetIndex::Found> found;
+
+    void clear()
+    {
+        links.clear();
+        chars.resize(0);
+    }
+    void add(qsizetype item, const QString &text, const QString &fragment, bool keyed, std::string_view memoKey)
+    {
+        links.push_back({item, chars.size(), text.size(), fragment.size(), keyed, memoKey});
+        chars.append(text).append(u'#').append(fragment);
+    }
+    QStringView text(const Link &link) const { return QStringView(chars).sliced(link.at, link.textSize); }
+    QStringView fragment(const Link &link) const
+    {
+        return QStringView(chars).sliced(link.at + link.textSize + 1, link.fragmentSize);
+    }
+    // Each link's index in `index`, added where it is new.
+    const std::vector<TargetIndex::Found> &lookUp(TargetIndex &index)
+    {
+        keys.clear();
+        for (const Link &link : links)
+            keys.push_back(QStringView(chars).sliced(link.at, link.keyed ? link.textSize + 1 + link.fragmentSize
+                                                                           : link.textSize));
+        found.resize(links.size());
+        index.findOrAdd(keys, found);
+        return found;
+    }
+};
+
+} // namespace
+
+bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver &resolver, qint64 maxBytes,
+                   const AnchorsRead &anchorsRead, QStringList &warnings, QString *error)
+{
+    QList<int> pending;
+    QList<LinkPlaces::Segment> &allSegments = places.segments();
+    for (int i = 0; i < allSegments.size(); ++i) {
+        if (allSegments.at(i).unreadDocument)
+            pending.append(i);
+    }
+    // A few hundred at a time: all cores busy, and only those documents'
+    // new URLs held apart at once before they join the run's list.
+    constexpr qsizetype Batch = 256;
+    // What each thread resolved in the folder of its last document: a
+    // site's pages link to the same places from the same folder again and
+    // again. Kept only for documents that name no base of their own.
+    constexpr qsizetype MemoSize = 50000;
+    std::vector<LinkMemo> memoByWorker(parallelWorkers());
+    std::vector<PlainLinks> plainByWorker(parallelWorkers());
+    std::vector<QString> folderByWorker(parallelWorkers());
+    LinkPlaces::Segment *const segments = allSegments.data(); // detached here, not in the threads
+    const QString workingFolder = QDir::currentPath();
+    for (qsizetype first = 0; first < pending.size(); first += Batch) {
+        const qsizetype count = std::min(Batch, pending.size() - first);
+        std::vector<ReadDocument> read(static_cast<std::size_t>(count));
+        // Each thread fills its documents' segments and numbers the URLs it
+        // finds at once; the new ones' targets wait in `read` until all are
+        // done, then take their places in the table.
+        parallelFor(read.size(), [&](std::size_t i, std::size_t worker) {
+            LinkPlaces::Segment &segment = segments[pending.at(first + qsizetype(i))];
+            const CollectedInput &input = segment.document;
+            // As QFileInfo::absoluteFilePath() makes it, without asking
+            // for the working folder each time.
+            const QString path = QDir::cleanPath(QDir::isAbsolutePath(input.text) ? input.text
+                                                                                 : workingFolder + u'/' + input.text);
+            std::optional<DocumentKind> kind;
+            if (input.asHtml)
+                kind = DocumentKind::Html;
+            LocalDocument document = readLocalDocument(path, input.text, kind, maxBytes);
+            ReadDocument &out = read[i];
+            out.error = document.error;
+            if (!out.error.isEmpty())
+                return;
+            out.truncated = document.truncated;
+            out.anchorsKnown = document.kind != DocumentKind::Text;
+            out.path = path;
+            out.anchors = std::move(document.links.anchors);
+            std::sort(out.anchors.begin(), out.anchors.end()); // here, not in the merge that waits for all
+            const QUrl self = QUrl::fromLocalFile(path);
+            const QUrl base = resolver.baseOf(self, document.links.base);
+            const bool cached = document.links.base.empty();
+            LinkMemo &memo = memoByWorker[worker];
+            const QStringView folder = QStringView(path).left(path.lastIndexOf(u'/') + 1);
+            if (memo.size() > MemoSize || folder != folderByWorker[worker]) {
+                memo.clear();
+                folderByWorker[worker] = folder.toString();
+            }
+            const LinkResolver::LocalBase local = LinkResolver::localBase(self);
+            QString text, fragment;
+            PlainLinks &plain = plainByWorker[worker];
+            plain.clear();
+            QList<LinkPlaces::Item> &items = segment.items;
+            items.reserve(qsizetype(document.links.links.size()));
+            for (const FoundLink &link : document.links.links) {
+                // A link that is only a fragment or a query depends on the
+                // document itself, not only its folder.
+                const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';
+                if (reusable) {
+                    const int known = memo.find(link.url);
+                    if (known >= 0) {
+                        items.append({known, link.line, link.column});
+                        continue;
+                    }
+                }
+                // Most links of a site are plain relative paths: resolved by
+                // string work into the thread's own strings, and looked up
+                // among the URLs the run knows once all are resolved; a
+                // known one costs no memory and no URL object.
+                if (cached && resolver.plainLink(link.url, local, &text, &fragment)) {
+                    const bool keyed = targets.linkKey().keepsFragment(fragment);
+                    plain.add(items.size(), text, fragment, keyed, reusable ? link.url : std::string_view());
+                    items.append({-1, link.line, link.column});
+                    continue;
+                }
+                const int index = targets.intern(resolver.resolve(link.url, self, base), out.added);
+                if (reusable)
+                    memo.add(link.url, index);
+                items.append({index, link.line, link.column});
+            }
+            const std::vector<TargetIndex::Found> &found = plain.lookUp(targets.index());
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                const PlainLinks::Link &link = plain.links[i];
+                if (found[i].added) {
+                    // A new fragment of a known address shares its URL;
+                    // only a new address is parsed.
+                    const QStringView address = plain.text(link);
+                    const TargetIndex::Address shared = targets.index().address(address, [&] {
+                        const QString made = address.toString();
+                        return TargetIndex::Address{made, QUrl::fromEncoded(made.toLatin1(), QUrl::StrictMode)};
+                    });
+                    LinkTarget target;
+                    target.kind = LinkTarget::Kind::File;
+                    target.text = shared.text;
+                    target.url = shared.url;
+                    if (link.fragmentSize > 0)
+                        target.fragment = plain.fragment(link).toString();
+                    out.added.push_back({found[i].index, shared.id, std::move(target)});
+                }
+                items[link.item].target = found[i].index;
+                if (!link.memoKey.empty())
+                    memo.add(link.memoKey, found[i].index);
+            }
+        });
+        for (qsizetype i = 0; i < count; ++i) {
+            LinkPlaces::Segment &segment = allSegments[pending.at(first + i)];
+            ReadDocument &document = read[std::size_t(i)];
+            if (!document.error.isEmpty()) {
+                *error = document.error;
+                return false;
+            }
+            if (document.truncated)
+                warnings.append(QStringLiteral("only the start of %1 was read: it is larger than a document "
+                                                 "korvel-check reads")
+                                      .arg(segment.document.text));
+            segment.sourceName = segment.document.text;
+            targets.place(document.added);
+            if (anchorsRead)
+                anchorsRead(document.path, std::move(document.anchors), document.anchorsKnown);
+            segment.unreadDocument = false;
+        }
+    }
+    return true;
+}
