@@ -158,3 +158,8 @@ QByteArray htmlReport(const QList<CheckResult> &results, const RunSummary &summa
     page += QStringLiteral("</script>\n</body>\n</html>\n");
     return page.toUtf8();
 }
+
+QByteArray htmlDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &)
+{
+    return htmlReport(results, summary);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/formatwriter.h"
+
 #include "core/checkresult.h"
 
 #include <QByteArray>
@@ -15,3 +17,7 @@ QByteArray htmlReport(const QList<CheckResult> &results, const RunSummary &summa
 
 // Text for an HTML text node or a quoted attribute: & < > " ' escaped.
 QString htmlEscaped(const QString &text);
+
+// The HTML report, a whole document written at the end.
+QByteArray htmlDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &toolVersion);
+using HtmlWriter = DocumentWriter<htmlDocument>;

@@ -61,3 +61,8 @@ QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &s
     }
     return text.toUtf8();
 }
+
+QByteArray markdownDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &)
+{
+    return markdownReport(results, summary);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/formatwriter.h"
+
 #include "core/checkresult.h"
 
 #include <QByteArray>
@@ -16,3 +18,7 @@ QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &s
 // markup backslash-escaped, line breaks and other control characters as
 // spaces.
 QString markdownEscaped(const QString &text);
+
+// The Markdown report, a whole document written at the end.
+QByteArray markdownDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &toolVersion);
+using MarkdownWriter = DocumentWriter<markdownDocument>;

@@ -107,3 +107,8 @@ QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVer
     };
     return QJsonDocument(log).toJson(QJsonDocument::Indented);
 }
+
+QByteArray sarifDocument(const QList<CheckResult> &results, const RunSummary &, const QString &toolVersion)
+{
+    return sarifReport(results, toolVersion);
+}

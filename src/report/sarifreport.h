@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/formatwriter.h"
+
 #include "core/checkresult.h"
 
 #include <QByteArray>
@@ -11,3 +13,7 @@
 // line and column as a physicalLocation), so code-scanning views show it on
 // its line; a URL from the command line or standard input has no location.
 QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVersion);
+
+// The SARIF log, a whole document written at the end.
+QByteArray sarifDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &toolVersion);
+using SarifWriter = DocumentWriter<sarifDocument>;

@@ -7,7 +7,10 @@
 #include "schedule/hostpacer.h"
 #include "cli/commandline.h"
 #include "core/linktarget.h"
-#include "report/reportformat.h"
+#include "report/csvreport.h"
+#include "report/jsonlreport.h"
+#include "report/jsonreport.h"
+#include "report/textreport.h"
 #include "report/resultlocation.h"
 
 #include <QJsonArray>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/checkresult.h"
+#include "core/outputfile.h"
+
+#include <QByteArray>
+#include <QString>
+
+// One report format's writer. It is given every result in the order the run
+// gives them out, then the counts, and writes to the report's output as
+// the results come or once at the end. A new format is a writer like this
+// and its row in the table of formats (reportwriter.cpp).
+class FormatWriter
+{
+public:
+    struct Settings
+    {
+        OutputFile *out = nullptr;
+        bool brokenOnly = false; // list only broken results (the counts are all)
+        QString toolVersion;     // the program's, which some formats name
+    };
+
+    explicit FormatWriter(const Settings &settings)
+        : m_settings(settings)
+    {
+    }
+    virtual ~FormatWriter() = default;
+
+    virtual void add(const CheckResult &result) = 0;
+    virtual void finish(const RunSummary &summary) = 0;
+
+protected:
+    // Whether the result is one the report lists (--broken-only).
+    bool listed(const CheckResult &result) const
+    {
+        return !m_settings.brokenOnly || result.verdict == CheckResult::Verdict::Broken;
+    }
+    void write(const QByteArray &bytes) { m_settings.out->write(bytes); }
+    const Settings &settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
+};
+
+// A writer that keeps the results it lists and writes one whole document
+// at the end, made by `document`.
+template<QByteArray (*Document)(const QList<CheckResult> &, const RunSummary &, const QString &toolVersion)>
+class DocumentWriter : public FormatWriter
+{
+public:
+    using FormatWriter::FormatWriter;
+    void add(const CheckResult &result) override
+    {
+        if (listed(result))
+            m_results.append(result);
+    }
+    void finish(const RunSummary &summary) override { write(Document(m_results, summary, settings().toolVersion)); }
+
+private:
+    QList<CheckResult> m_results;
+};

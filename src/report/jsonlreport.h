@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/checkresult.h"
+#include "report/formatwriter.h"
+
+#include <QByteArray>
+
+// jsonl: one result as one line of compact JSON, the fields of json's results
+// with "index" first, and a line break.
+QByteArray jsonlLine(const CheckResult &result);
+
+// JSON Lines: a line per listed result, as soon as it is known.
+class JsonlWriter : public FormatWriter
+{
+public:
+    using FormatWriter::FormatWriter;
+    void add(const CheckResult &result) override;
+    void finish(const RunSummary &) override {} // every line is a result; the exit status tells the rest
+};

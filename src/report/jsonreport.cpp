@@ -1,0 +1,97 @@
+#include "report/jsonreport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// An indented document's lines, each but the first (or all) indented by
+// one more level per depth, without its final line break: as it is written
+// nested that deep in another.
+QByteArray nested(const QJsonObject &object, int depth, bool firstLineToo)
+{
+    QByteArray document = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    document.chop(1);
+    const QByteArray indent(4 * depth, ' ');
+    QByteArray out;
+    out.reserve(document.size() + document.count('\n') * indent.size() + indent.size());
+    if (firstLineToo)
+        out += indent;
+    for (qsizetype from = 0;;) {
+        const qsizetype end = document.indexOf('\n', from);
+        out += QByteArrayView(document).sliced(from, (end < 0 ? document.size() : end) - from);
+        if (end < 0)
+            break;
+        out += '\n';
+        out += indent;
+        from = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray jsonReportStart()
+{
+    return "{\n    \"results\": [\n";
+}
+
+QByteArray jsonReportEntry(const CheckResult &result, bool first)
+{
+    return (first ? QByteArray() : QByteArrayLiteral(",\n")) + nested(jsonResult(result), 2, true);
+}
+
+QByteArray jsonReportEnd(const RunSummary &summary, bool anyEntry)
+{
+    const QJsonObject counts{
+        {QStringLiteral("total"), summary.total},     {QStringLiteral("ok"), summary.ok},
+        {QStringLiteral("broken"), summary.broken},   {QStringLiteral("skipped"), summary.skipped},
+        {QStringLiteral("seconds"), summary.seconds},
+    };
+    return (anyEntry ? QByteArrayLiteral("\n") : QByteArray()) + "    ],\n    \"summary\": " + nested(counts, 1, false)
+           + "\n}\n";
+}
+
+QJsonObject jsonResult(const CheckResult &result)
+{
+    QJsonArray sources;
+    for (const LinkSource &where : result.sources) {
+        QJsonObject place{{QStringLiteral("source"), where.name}};
+        if (where.line > 0)
+            place.insert(QStringLiteral("line"), where.line);
+        if (where.column > 0)
+            place.insert(QStringLiteral("column"), where.column);
+        sources.append(place);
+    }
+    return QJsonObject{
+        {QStringLiteral("url"), result.url},
+        {QStringLiteral("verdict"), verdictName(result.verdict)},
+        {QStringLiteral("status"), result.status},
+        {QStringLiteral("category"), result.category},
+        {QStringLiteral("final_url"), result.finalUrl},
+        {QStringLiteral("time_ms"), result.timeMs},
+        {QStringLiteral("detail"), result.detail},
+        {QStringLiteral("source"), result.source},
+        {QStringLiteral("sources"), sources},
+    };
+}
+
+void JsonWriter::add(const CheckResult &result)
+{
+    if (!listed(result))
+        return;
+    const bool first = !m_started;
+    if (first) {
+        m_started = true;
+        write(jsonReportStart());
+    }
+    write(jsonReportEntry(result, first));
+}
+
+void JsonWriter::finish(const RunSummary &summary)
+{
+    // The start goes out with the first result.
+    if (!m_started)
+        write(jsonReportStart());
+    write(jsonReportEnd(summary, m_started));
+}
