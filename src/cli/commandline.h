@@ -1,24 +1,10 @@
 #pragma once
 
+#include "cli/commandlineoptions.h"
 #include "cli/configfile.h"
-#include "report/reportwriter.h"
-#include "run/runoptions.h"
 
 #include <QString>
 #include <QStringList>
-
-// Everything korvel-check is told: what its run is told, and what only the
-// program knows of: how the report is written, the progress bar, --help and
-// --version.
-struct CommandLineOptions : RunOptions
-{
-    ReportFormat format = ReportFormat::Text;
-    QString output;         // the report's file; empty: standard output
-    bool brokenOnly = false;
-    bool progress = true;   // drawn only when standard error is a terminal
-    bool help = false;
-    bool version = false;
-};
 
 // The command line read, or the reason it cannot be (error non-empty).
 struct ParsedCommandLine
@@ -51,8 +37,6 @@ struct ConfigChoice
 ConfigChoice configChoice(const QStringList &arguments);
 
 // The keys a configuration file may set: one for every long option, under
-// its name, except --config, --no-config, --help and --version.
+// its name, except those only the command line has (--config, --no-config,
+// --help and --version).
 QList<ConfigKey> configKeys();
-
-// The text of --help.
-QString helpText();

@@ -5,6 +5,7 @@
 #include "korvelversion.h"
 #include "report/dumplisting.h"
 #include "cli/foundconfig.h"
+#include "cli/helptext.h"
 #include "core/outputfile.h"
 #include "cli/progressbar.h"
 #include "report/reportwriter.h"

@@ -6,6 +6,8 @@
 #include "transport/cookiejarfile.h"
 #include "schedule/hostpacer.h"
 #include "cli/commandline.h"
+#include "cli/helptext.h"
+#include "cli/optiontable.h"
 #include "core/linktarget.h"
 #include "report/csvreport.h"
 #include "report/jsonlreport.h"
@@ -16,7 +18,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 using Kind = LinkTarget::Kind;
 using Input = InputArgument;
@@ -33,6 +38,8 @@ private slots:
     void commandLineErrors_data();
     void commandLineErrors();
     void shardWithoutCrawl();
+    void optionRows_data();
+    void optionRows();
     void jsonLine();
     void jsonReportInPieces_data();
     void jsonReportInPieces();
@@ -289,6 +296,82 @@ void TstCliRules::shardWithoutCrawl()
              QStringLiteral("--shard cannot be used with --recurse: it shares out URL lists and pages' links"));
     options.shard.reset();
     QCOMPARE(conflictingOptions(options), QString());
+}
+
+void TstCliRules::optionRows_data()
+{
+    QTest::addColumn<int>("index");
+    const std::span<const OptionRow> rows = optionTable();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        QTest::newRow(rows[i].longName) << int(i);
+}
+
+// Each row of the option table is a whole option: the command line finds it
+// by its names, --help lists it with its help, and a configuration file's
+// key of the same name reads its value as the command line does, unless
+// only the command line has it.
+void TstCliRules::optionRows()
+{
+    QFETCH(int, index);
+    const OptionRow &row = optionTable()[index];
+    const QString name = QLatin1StringView(row.longName);
+
+    QCOMPARE(findLongOption(name), &row);
+    if (row.shortName != 0)
+        QCOMPARE(findShortOption(QLatin1Char(row.shortName)), &row);
+    QVERIFY(row.store);
+    QVERIFY(row.help && *row.help);
+    QCOMPARE(row.valueName != nullptr, row.kind != ConfigKey::Type::Flag);
+
+    // An option line as the bash completion reads it: at most six blanks in.
+    const QRegularExpression line(QStringLiteral("^ {2,6}(-., )?--%1( |$)").arg(QRegularExpression::escape(name)),
+                                  QRegularExpression::MultilineOption);
+    QVERIFY2(line.match(helpText()).hasMatch(), qPrintable(name));
+    if (row.choices) {
+        for (const QString &choice : row.choices()) {
+            const QString error = parseCommandLine({QStringLiteral("--") + name, choice, QStringLiteral("a.test")}).error;
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+    }
+
+    const QList<ConfigKey> keys = configKeys();
+    const bool hasKey = std::any_of(keys.begin(), keys.end(), [&](const ConfigKey &key) { return key.name == name; });
+    QCOMPARE(hasKey, row.use != OptionUse::CommandLineOnly);
+    if (!hasKey)
+        return;
+    // A value the option takes, the key takes written in one of the ways
+    // TOML has for it (a string, a number); one the option refuses, the key
+    // refuses however it is written, and in the option's words where the
+    // file itself reads well.
+    const bool flag = row.kind == ConfigKey::Type::Flag;
+    const QStringList values = flag ? QStringList{QString()}
+                                    : QStringList{QStringLiteral("7"), QStringLiteral("0.5"), QStringLiteral("x"), QString()};
+    for (const QString &value : values) {
+        QStringList arguments{QStringLiteral("--") + name};
+        if (!flag)
+            arguments.append(value);
+        const QString refusal = parseCommandLine(arguments + QStringList{QStringLiteral("a.test")}).error;
+
+        QList<QByteArray> forms{flag ? QByteArray("true") : '"' + value.toUtf8() + '"'};
+        bool isNumber = false;
+        value.toDouble(&isNumber);
+        if (isNumber)
+            forms.append(value.toUtf8());
+        bool taken = false;
+        for (QByteArray form : forms) {
+            if (row.use == OptionUse::Repeatable)
+                form = '[' + form + ']';
+            const QString file = QStringLiteral("k.toml");
+            const ConfigReading reading = readConfigText(row.longName + QByteArray(" = ") + form, file, keys);
+            if (!reading.error.isEmpty())
+                continue;
+            const QString error = parseCommandLine({QStringLiteral("a.test")}, reading.settings, file).error;
+            taken = taken || error.isEmpty();
+            if (!error.isEmpty())
+                QCOMPARE(error, QStringLiteral("k.toml:1: key '%1': %2").arg(name, refusal));
+        }
+        QVERIFY2(taken == refusal.isEmpty(), qPrintable(QStringLiteral("'%1': %2").arg(value, refusal)));
+    }
 }
 
 void TstCliRules::argumentTargets_data()

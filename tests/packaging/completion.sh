@@ -72,6 +72,11 @@ done
 expect "--method offers head, get and both" "$(printf 'get\nhead\nhead,get')" "$methods"
 
 expect "a file option offers files and folders" "$(printf 'docs\nindex.html\nurls.txt')" "$(complete_words --file '')"
+# Every option whose value --help writes with FILE (FILE|URL, URL|FILE too)
+# offers files, however long its name and value are.
+for option in $(LC_ALL=C "$program" --help | sed -nE 's/^ {2,6}(-[A-Za-z0-9], )?(--[a-z0-9-]+) [^ ]*FILE.*/\2/p'); do
+  expect "$option offers files and folders" "$(printf 'docs\nindex.html\nurls.txt')" "$(complete_words "$option" '')"
+done
 expect "a file is completed from its start" "urls.txt" "$(complete_words -f u)"
 expect "an input may be a file" "index.html" "$(complete_words https://example.org/ i)"
 expect "a number is not completed" "" "$(complete_words --jobs '')"

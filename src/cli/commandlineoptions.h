@@ -1,0 +1,23 @@
+#pragma once
+
+#include "report/reportwriter.h"
+#include "run/runoptions.h"
+
+#include <QString>
+
+#include <optional>
+
+// Everything korvel-check is told: what its run is told, and what only the
+// program knows of: how the report is written, the progress bar, which
+// configuration file is read, --help and --version.
+struct CommandLineOptions : RunOptions
+{
+    ReportFormat format = ReportFormat::Text;
+    QString output;         // the report's file; empty: standard output
+    bool brokenOnly = false;
+    bool progress = true;   // drawn only when standard error is a terminal
+    std::optional<QString> configFile; // --config: a file that must be there (even when named '')
+    bool noConfig = false;
+    bool help = false;
+    bool version = false;
+};

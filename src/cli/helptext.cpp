@@ -1,0 +1,267 @@
+#include "cli/helptext.h"
+
+#include "cli/optiontable.h"
+
+#include <QStringList>
+
+namespace {
+
+// No line of an option's help, or of a paragraph the table makes, is wider:
+// an 80-column terminal never wraps one.
+constexpr int Width = 79;
+// Where the help of an option starts, right of its name and value.
+constexpr int HelpColumn = 25;
+
+// The parts of --help that are no option's: they stand between the
+// sections of options, as written.
+
+// How korvel-check is called.
+constexpr char Usage[] = R"help(Usage: korvel-check [OPTION]... [URL|FILE|FOLDER|GLOB|-]...
+Checks every link it is given and reports which work, for scripts and CI.
+)help";
+
+// The inputs, before the options that give more of them.
+constexpr char InputsText[] = R"help(  URL                    a URL to check, with its scheme (https://...,
+                         file:///..., mailto:...)
+  FILE                   an existing file, read for its links: HTML (by its
+                         name .html .htm .xhtml .shtml, or by its first
+                         bytes), Markdown (.md, .markdown), or any other text
+                         for the http, https, ftp and file URLs written in it
+  FOLDER                 every HTML and Markdown file under it; hidden files
+                         and folders (.git) are left out, a symbolic link to
+                         a folder is followed once
+  GLOB                   a pattern with *, ? or [...] (quote it from the
+                         shell); ** matches any number of folders
+  -                      URLs from standard input, one per line
+  Any other argument is an error: a name without a scheme is never taken for
+  a host, so a mistyped file name is not asked of the network.
+)help";
+
+// Which links of a document are read.
+constexpr char LinkRules[] = R"help(Links in HTML are those a browser loads or follows: a/area/link href, img and
+source src and srcset, script, iframe, frame, video, audio, embed src, video
+poster, object data, meta refresh, url(...) in style attributes and <style>;
+<base href> is honoured; nothing in comments, scripts' text or form actions.
+Markdown is read as GitHub renders it: inline and reference links, images,
+autolinks and bare URLs, and the links of the HTML in it; nothing in code.
+Relative links resolve against the page's address (the final one, after
+redirects) or, for a local file, its folder. Links that are only a #fragment,
+empty, or of another scheme (mailto:, javascript:, tel:, data:, ...) are
+skipped.
+)help";
+
+// How URLs are compared, and a crawl's last line.
+constexpr char NormalisedUrls[] = R"help(URLs are compared normalised: scheme and host in lower case, no default port,
+no . or .. segments, no fragment. With --recurse or --sitemap the text report
+ends with a line on standard error that scripts may read:
+  Pages read: N, links checked: N, broken: N, skipped: N, in S s (R requests/s)
+)help";
+
+// What a run checks once.
+constexpr char CheckedOnce[] = R"help(Each URL is checked once per run, however often it appears; the report lists
+it once, where it first appeared. Local files are read once each, on all
+cores. A URL that fails (no such host, refused, timeout, TLS) is reported
+broken and the run goes on.
+)help";
+
+// The report's fields and formats.
+constexpr char ReportFields[] = R"help(Every format lists the URLs in input order (first appearance; jsonl in the
+order their results come), with fields:
+  url        the URL as checked (absolute, without its #fragment but with
+             --check-fragments)
+  verdict    ok (2xx or what --accept names, after redirects; a local file
+             that exists),
+             broken (any other answer, no answer, a missing fragment),
+             skipped (not checked)
+  status     the final HTTP status code; 0 when there was no answer
+  category   the window program's category of that answer: "OK" (200),
+             "not found" (404), "405", "other"; empty for skipped links
+  final_url  the address after redirects (the url itself when none)
+  time_ms    milliseconds from the first request to the verdict
+  detail     why a URL is broken without an answer or why it was skipped;
+             "cached" when its verdict was taken from --cache
+  source     where it was first found: "argument", "stdin:LINE",
+             "FILE:LINE" (a URL file), "FILE:LINE:COLUMN" (a document) or
+             "URL:LINE:COLUMN" (a web page); the column counts characters
+text   one line per URL: verdict, status, category, time, url, then
+       "-> final_url" when redirected and "(detail)"; then the broken links
+       again under each page or file that holds them, at LINE:COLUMN; then
+       a summary line "N URLs: A ok, B broken, C skipped in S s"
+json   {"summary": {"total", "ok", "broken", "skipped", "seconds"},
+        "results": [ {the fields above, and "sources": every place it was
+        found, [{"source", "line", "column"}], line and column where known} ]}
+jsonl  JSON Lines: one compact object per URL, written as soon as its result
+       is known, with "index" (its place among the inputs' distinct URLs,
+       from 0, counted before --shard leaves any out: its place in the
+       results of a json report without --shard or --broken-only) and the
+       fields of json's results; no summary
+csv    a header line with the field names, then one record per URL
+       (RFC 4180: fields with a comma, quote or line break are quoted)
+junit  one <testsuite name="korvel-check"> with a <testcase> per URL
+       (name = url, classname = source); broken ones hold a <failure>,
+       skipped ones <skipped>
+markdown  a summary line, then the broken links as GitHub-flavoured tables,
+       one under a heading per source, a row for every place a link was
+       found (LINE:COLUMN, url, status, detail), for a CI job's summary or
+       an issue; text from pages is escaped
+html   one self-contained page (no outside resources, readable with scripts
+       off): the summary, then every listed URL in a table per source, with
+       links to them, check boxes that filter by verdict and sortable columns
+sarif  SARIF 2.1.0 for code-scanning views: each broken link a result of the
+       rule "broken-link" with a location (file, line, column) for every
+       place it was found in a file or page (URLs given as arguments or on
+       standard input have none)
+)help";
+
+// What the exit status says.
+constexpr char ExitStatus[] = R"help(Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage, an
+input that cannot be read, or a report, cache, cookie jar or standard output
+that cannot be written (the reason goes to standard error, and a file not
+written is left as it was). A run that finds no link exits 0 and says so on
+standard error; warnings never change the exit status.
+)help";
+
+// A few runs.
+constexpr char Examples[] = R"help(Examples:
+  korvel-check --format junit --offline --check-fragments public/ > links.xml
+  korvel-check README.md docs/
+  korvel-check --format html --output links.html --page public/index.html
+  korvel-check --format sarif --output links.sarif --page public/index.html
+  korvel-check -f urls.txt --proxy http://proxy.example:3128 --no-proxy localhost
+  korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
+  korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/
+  korvel-check --recurse --check-fragments --exclude '/archive/' https://example.org/docs/
+  korvel-check --cache links.cache --max-cache-age 2h --accept 200..299,403 -f urls.txt
+  korvel-check --shard 3/8 --format jsonl --output part3.jsonl -f urls.txt
+)help";
+
+// The words of text in lines of at most Width columns, each indent blanks in;
+// a word longer than a line has one of its own.
+QStringList wrapped(const QString &text, int indent)
+{
+    const QString margin(indent, u' ');
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && indent + line.size() + 1 + word.size() > Width) {
+            lines.append(margin + line);
+            line.clear();
+        }
+        if (!line.isEmpty())
+            line += u' ';
+        line += word;
+    }
+    if (!line.isEmpty())
+        lines.append(margin + line);
+    return lines;
+}
+
+QString paragraph(const QString &text)
+{
+    return wrapped(text, 0).join(u'\n') + u'\n';
+}
+
+// An option's lines: "  -j, --jobs N           requests in flight ...". The
+// bash completion reads them: an option line is indented at most six blanks,
+// two or more blanks end its name and value, and its help's wrapped lines
+// are indented deeper.
+QString optionEntry(const OptionRow &row)
+{
+    const QString names = (row.shortName != 0 ? QStringLiteral("  -%1, ").arg(QLatin1Char(row.shortName))
+                                              : QStringLiteral("      "))
+        + QStringLiteral("--") + QLatin1StringView(row.longName);
+    QStringList terms;
+    if (row.valueName) {
+        for (const QString &valueName : QString::fromUtf8(row.valueName).split(u'\n'))
+            terms.append(names + u' ' + valueName);
+    } else {
+        terms.append(names);
+    }
+    QString help = QString::fromUtf8(row.help);
+    if (row.choices)
+        help = listOfWords(row.choices(), QLatin1StringView("or")) + u' ' + help;
+    QStringList lines = wrapped(help, HelpColumn);
+
+    // The help starts beside a lone name and value where two blanks still
+    // part them (written over its first line's margin), else below them.
+    if (terms.size() == 1 && terms.first().size() + 2 <= HelpColumn && !lines.isEmpty())
+        lines.first().replace(0, terms.first().size(), terms.first());
+    else
+        lines = terms + lines;
+    return lines.join(u'\n') + u'\n';
+}
+
+QString optionsOf(HelpSection section)
+{
+    QString text;
+    for (const OptionRow &row : optionTable()) {
+        if (row.section == section)
+            text += optionEntry(row);
+    }
+    return text;
+}
+
+// Which options have a configuration key, and what a file found in the
+// current folder may not set: both as the table says.
+QString configurationNotes()
+{
+    QStringList commandLineOnly; // but those of this section
+    QStringList refused;
+    QStringList inputs;
+    QStringList paths;
+    for (const OptionRow &row : optionTable()) {
+        const QString name = QLatin1StringView(row.longName);
+        if (row.use == OptionUse::CommandLineOnly && row.section != HelpSection::Configuration)
+            commandLineOnly.append(QStringLiteral("--") + name);
+        switch (row.found) {
+        case ConfigKey::Found::Destination:
+        case ConfigKey::Found::Trust:
+        case ConfigKey::Found::Logins:
+            refused.append(name);
+            break;
+        case ConfigKey::Found::Inputs:
+            inputs.append(name);
+            paths.append(name);
+            break;
+        case ConfigKey::Found::Path:
+            paths.append(name);
+            break;
+        case ConfigKey::Found::Free:
+        case ConfigKey::Found::Headers:
+            break;
+        }
+    }
+    const QString keys = QStringLiteral(
+        "Every other long option but %1 has a key of the same name: per-host = 4, format = \"csv\", broken-only = "
+        "true, and an array for one that may be given more than once: page = [\"a.html\", \"b.html\"]. An option on "
+        "the command line replaces its key's value. An unknown key or a value of the wrong type is an error (exit "
+        "status 2).");
+    const QString found = QStringLiteral(
+        "The korvel-check.toml found in the current folder, not named with --config, may be anyone's (a pull "
+        "request's checkout in CI): it may not set %1 or a Host header, nor give %2 a URL, and the files and folders "
+        "it names (%3) must stay inside that folder, symbolic links followed. --config korvel-check.toml reads it as "
+        "it is.");
+    return paragraph(keys.arg(listOfWords(commandLineOnly, QLatin1StringView("and"))))
+        + paragraph(found.arg(refused.join(QStringLiteral(", ")), listOfWords(inputs, QLatin1StringView("or")),
+                              paths.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+QString helpText()
+{
+    const auto text = [](const char *block) { return QString::fromUtf8(block); };
+    const QString blank = QStringLiteral("\n");
+    return text(Usage) + blank
+        + text("Inputs (any number, in any mix; the report keeps their order):\n") + text(InputsText)
+        + optionsOf(HelpSection::Inputs) + text(LinkRules) + blank
+        + text("Local documents and sites:\n") + optionsOf(HelpSection::LocalDocuments) + blank
+        + text("Crawling whole sites:\n") + optionsOf(HelpSection::Crawling) + text(NormalisedUrls) + blank
+        + text("Checking:\n") + optionsOf(HelpSection::Checking) + blank
+        + text("Client (HTTP/1.1, and HTTP/2 where an https server offers it; compressed\nanswers accepted):\n")
+        + optionsOf(HelpSection::Client) + blank + text(CheckedOnce) + blank
+        + text("Output:\n") + optionsOf(HelpSection::Output) + blank
+        + text("Between runs and machines:\n") + optionsOf(HelpSection::BetweenRuns) + blank
+        + text("Configuration file:\n") + optionsOf(HelpSection::Configuration) + configurationNotes() + blank
+        + text(ReportFields) + blank + text(ExitStatus) + blank + text(Examples);
+}
