@@ -18,12 +18,6 @@ struct NamedValue
     T value;
 };
 
-constexpr NamedValue<ReportFormat> Formats[] = {
-    {"text", ReportFormat::Text},   {"json", ReportFormat::Json},         {"jsonl", ReportFormat::Jsonl},
-    {"csv", ReportFormat::Csv},     {"junit", ReportFormat::Junit},       {"markdown", ReportFormat::Markdown},
-    {"html", ReportFormat::Html},   {"sarif", ReportFormat::Sarif},
-};
-
 constexpr NamedValue<RunOptions::Methods> Methods[] = {
     {"head", RunOptions::Methods::Head},
     {"get", RunOptions::Methods::Get},
@@ -190,7 +184,12 @@ QString readSitemap(const GivenValue &given, QStringList &into)
 
 QString readFormat(const GivenValue &given, ReportFormat &into)
 {
-    return readChoice(given, Formats, into);
+    // The formats are the report's own table.
+    const std::optional<ReportFormat> format = ReportWriter::formatNamed(given.text);
+    if (!format)
+        return given.refuse(listOfWords(ReportWriter::formatNames(), QLatin1StringView("or")));
+    into = *format;
+    return QString();
 }
 
 QString readMethods(const GivenValue &given, RunOptions::Methods &into)
@@ -259,7 +258,7 @@ QString readScope(const GivenValue &given, QStringList &into)
 
 QStringList formatNames()
 {
-    return namesOf(Formats);
+    return ReportWriter::formatNames();
 }
 
 QStringList methodNames()
