@@ -1,6 +1,6 @@
 // A crawled page's links resolved with what earlier links gave (CrawlLinks)
 // against each resolved on its own (LinkResolver::resolve, then
-// SiteCrawl::normalised). The first line is the page's path and query on a
+// normalisedTarget()). The first line is the page's path and query on a
 // web host, the second that of a <base> (empty: none); each further line
 // is a link, read on that page, on a page beside it and on the first page
 // again. Property: the two ways give the same target, field for field (a
@@ -9,7 +9,7 @@
 #include "crawl/crawllinks.h"
 #include "fuzzcheck.h"
 #include "url/linkresolver.h"
-#include "crawl/sitecrawl.h"
+#include "crawl/crawlurl.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         links.startPage(document, documentBase);
         for (qsizetype i = 2; i < lines.size(); ++i) {
             const std::string_view link(lines.at(i).constData(), std::size_t(lines.at(i).size()));
-            const LinkTarget expected = SiteCrawl::normalised(withFragments.resolve(link, document, documentBase));
+            const LinkTarget expected = normalisedTarget(withFragments.resolve(link, document, documentBase));
             FUZZ_CHECK(same(links.resolve(link), expected));
         }
     }

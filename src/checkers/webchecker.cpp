@@ -137,7 +137,7 @@ void WebChecker::readAnchorPage(int job)
         return;
     const CheckOutcome &outcome = m_scheduler.result(job).outcome;
     if (AcceptCodes::successful().isFine(outcome.answered, !outcome.error.isEmpty(), outcome.status)
-        && SiteCrawl::isHtml(outcome)) {
+        && isHtmlPage(outcome)) {
         const QByteArray &body = outcome.body;
         const DocumentLinks links = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
         m_pageAnchors.addPage(*found, links.anchors);

@@ -1,6 +1,6 @@
 #include "crawl/crawllinks.h"
 
-#include "crawl/sitecrawl.h"
+#include "crawl/crawlurl.h"
 #include "url/urlnormal.h"
 
 #include <algorithm>
@@ -117,7 +117,7 @@ LinkTarget CrawlLinks::resolve(std::string_view link)
 
 LinkTarget CrawlLinks::resolveFully(std::string_view link) const
 {
-    return SiteCrawl::normalised(m_resolver.resolve(link, m_document, m_base));
+    return normalisedTarget(m_resolver.resolve(link, m_document, m_base));
 }
 
 LinkTarget CrawlLinks::resolveSplit(std::string_view link, std::string_view fragment, LinkTarget *plain) const

@@ -11,7 +11,7 @@
 #include <vector>
 
 // Resolves the links of web pages the way the crawl keeps them: by
-// LinkResolver::resolve(), then normalised (SiteCrawl::normalised), giving
+// LinkResolver::resolve(), then normalised (normalisedTarget()), giving
 // exactly what those two give, only faster; but a web target made by string
 // work alone (see plainPath()) comes as its text, its URL not parsed (left
 // empty): the text, normalised and without a login, is the URL, and the

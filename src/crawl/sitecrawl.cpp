@@ -1,74 +1,18 @@
 #include "crawl/sitecrawl.h"
 
 #include "core/acceptcodes.h"
-#include "schedule/checkscheduler.h"
-#include "inputs/documentkind.h"
-#include "html/htmllinks.h"
-#include "url/linkresolver.h"
+#include "crawl/crawlurl.h"
 #include "results/pageanchors.h"
-#include "crawl/sitemapreader.h"
+#include "schedule/checkscheduler.h"
+#include "url/linkresolver.h"
 #include "url/urlnormal.h"
 
-#include <QFile>
-#include <QThread>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
-
 namespace {
-
-// Sitemaps read in one run, at most: an index lists up to 50,000 of them.
-constexpr int MaxSitemaps = 1000;
-// The longest wait between two requests a Crawl-delay may ask for.
-constexpr qint64 MaxCrawlDelayMs = 60000;
-// Pages waiting for a worker thread, at most: past that the event loop's
-// thread reads them itself.
-constexpr int MaxReadsQueued = 256;
-constexpr qsizetype MaxBytesQueued = 32 * 1024 * 1024;
 
 // Whether an answer is a page of the site's, to read for links.
 bool answeredFine(const CheckOutcome &outcome)
 {
     return AcceptCodes::successful().isFine(outcome.answered, !outcome.error.isEmpty(), outcome.status);
-}
-
-// A normalised URL parsed, its scheme and host sharing the memory of the
-// last URL parsed with the same origin: a crawl keeps one for each of its
-// millions of URLs, nearly all on one site. The URL is taken from its
-// origin's only where that gives exactly the URL the text parses to.
-QUrl sharingOrigin(const QString &text)
-{
-    static thread_local QString lastOrigin;
-    static thread_local QUrl lastUrl;
-    const qsizetype authority = text.indexOf(u"://");
-    const qsizetype pathStart = authority < 0 ? -1 : text.indexOf(u'/', authority + 3);
-    if (pathStart > 0 && !lastUrl.isEmpty() && QStringView(text).left(pathStart) == lastOrigin) {
-        const qsizetype queryStart = text.indexOf(u'?', pathStart);
-        QUrl url = lastUrl;
-        url.setPath(text.mid(pathStart, queryStart < 0 ? -1 : queryStart - pathStart), QUrl::StrictMode);
-        url.setQuery(queryStart < 0 ? QString() : text.mid(queryStart + 1), QUrl::StrictMode);
-        if (url.isValid() && url.toString(QUrl::FullyEncoded) == text)
-            return url;
-    }
-    QUrl url(text, QUrl::StrictMode);
-    if (pathStart > 0 && url.isValid()) {
-        lastOrigin = text.left(pathStart);
-        lastUrl = url;
-    }
-    return url;
-}
-
-// Reading pages is work that may wait; the event loop's thread and the
-// transfers' must not: when they wake up for answers and find a core taken
-// by a reading thread, requests stop going out and the server idles (on two
-// cores a crawl took about 7 % longer so). So the reading threads run a
-// little below them (nice 5), set once for each thread.
-void yieldToTransfers()
-{
-    static thread_local const bool lowered = setpriority(PRIO_PROCESS, id_t(gettid()), 5) == 0;
-    (void)lowered;
 }
 
 } // namespace
@@ -78,16 +22,14 @@ SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkRes
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_scheduler(scheduler)
-    , m_resolver(resolver)
     , m_anchors(anchors)
     , m_frontier(m_settings.limits)
-    , m_robots(m_settings.productToken)
-    , m_readers(QThread::idealThreadCount() - 1, this, [this](PageWork &work) {
-        yieldToTransfers();
-        work.read = readBody(work.page);
-        work.page.body = QByteArray(); // let go of here, where it was read
-        work.page.bodyHold.reset();
-    }, [this] { readsDone(); })
+    , m_robots(scheduler, m_settings.productToken)
+    , m_sitemaps(scheduler)
+    , m_readers({m_settings.recurse, m_settings.keepAnchors, m_settings.linkKey, m_settings.knownAs}, resolver,
+                m_frontier, this,
+                [this](const PageReaders::Page &page, PageReaders::Read read) { pageRead(page, std::move(read)); },
+                [this] { advance(); })
 {
     m_scopeGiven = !m_settings.scopes.isEmpty();
     if (m_scopeGiven) {
@@ -98,55 +40,21 @@ SiteCrawl::SiteCrawl(Settings settings, CheckScheduler &scheduler, const LinkRes
 
 SiteCrawl::~SiteCrawl() = default;
 
-QString SiteCrawl::keyOf(const Found &link, const LinkKey &linkKey)
-{
-    const LinkTarget &target = link.target;
-    if (!linkKey.keepsFragment(target))
-        return target.key();
-    return link.withFragment.isEmpty() ? target.textWithFragment() : link.withFragment; // made where the page was read
-}
-
-bool SiteCrawl::isHtml(const CheckOutcome &outcome)
-{
-    if (!outcome.contentType.isEmpty())
-        return outcome.contentType.toLower().contains("html");
-    const std::string_view head(outcome.body.constData(), std::size_t(std::min<qsizetype>(outcome.body.size(), 1024)));
-    return documentKindOf(u"", head) == DocumentKind::Html;
-}
-
-LinkTarget SiteCrawl::normalised(const LinkTarget &target)
-{
-    if (target.kind != LinkTarget::Kind::Http || !target.url.userInfo().isEmpty())
-        return target;
-    const QString text = normaliseUrl(target.url);
-    if (text.isEmpty())
-        return target;
-    LinkTarget normal = target;
-    normal.url = parseNormalised(text);
-    if (!normal.url.isValid())
-        return target;
-    normal.text = text;
-    return normal;
-}
-
-QUrl SiteCrawl::parseNormalised(const QString &text)
-{
-    return sharingOrigin(text);
-}
-
 void SiteCrawl::start(const QList<LinkTarget> &startPages)
 {
     // Without start pages, a sitemap's folder is the site (sitemaps.org:
     // a sitemap lists only URLs under its own folder).
     const bool scopeFromSitemaps = m_settings.recurse && !m_scopeGiven && startPages.isEmpty();
     for (const QString &sitemap : std::as_const(m_settings.sitemaps)) {
-        const LinkTarget target = normalised(targetFromArgument(sitemap));
+        const LinkTarget target = normalisedTarget(targetFromArgument(sitemap));
         if (scopeFromSitemaps && target.kind == LinkTarget::Kind::Http)
             addScope(target.url);
         fetchSitemap(target, 0);
     }
-    for (const QString &path : std::as_const(m_settings.sitemapFiles))
-        readSitemapFile(path, scopeFromSitemaps);
+    for (const QString &path : std::as_const(m_settings.sitemapFiles)) {
+        if (const std::optional<SitemapFeed::Listed> listed = m_sitemaps.readFile(path))
+            takeSitemap(*listed, scopeFromSitemaps);
+    }
     if (m_settings.recurse) {
         for (const LinkTarget &page : startPages) {
             if (page.kind == LinkTarget::Kind::Http && m_frontier.offer(page.url, page.key(), 0) == CrawlFrontier::Offer::Queued)
@@ -182,7 +90,7 @@ void SiteCrawl::advance()
     // a time: a layer may hold a million, and a page under way holds its URL
     // parsed.
     for (;;) {
-        if (m_layerOpen && m_pagesInFlight == 0 && !m_frontier.hasQueued())
+        if (m_layerOpen && pagesInFlight() == 0 && !m_frontier.hasQueued())
             m_layerOpen = false;
         if (!m_layerOpen) {
             // What was found before the start pages were read (a local
@@ -205,10 +113,10 @@ void SiteCrawl::advance()
             m_layerOpen = true;
         }
         dispatchQueued();
-        if (m_pagesInFlight > 0)
+        if (pagesInFlight() > 0)
             break;
     }
-    if (m_pagesInFlight == 0 && m_sitemapsInFlight == 0) {
+    if (pagesInFlight() == 0 && m_sitemaps.inFlight() == 0) {
         m_finished = true;
         emit finished();
     }
@@ -216,8 +124,8 @@ void SiteCrawl::advance()
 
 void SiteCrawl::dispatchQueued()
 {
-    while (m_pagesInFlight < DispatchWindow && m_frontier.hasQueued()) {
-        for (const CrawlFrontier::Page &page : m_frontier.takeQueued(DispatchWindow - m_pagesInFlight))
+    while (pagesInFlight() < DispatchWindow && m_frontier.hasQueued()) {
+        for (const CrawlFrontier::Page &page : m_frontier.takeQueued(DispatchWindow - pagesInFlight()))
             dispatch(page);
     }
 }
@@ -247,12 +155,12 @@ void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
 {
     if (!m_settings.robots)
         return readPage(page);
-    const QString origin = RobotsStore::originOf(page.url);
-    switch (m_robots.state(origin)) {
-    case RobotsStore::State::Known: {
-        const QString refusal = m_robots.refusal(page.url);
-        if (refusal.isEmpty())
-            return readPage(page);
+    QString refusal;
+    int robotsJob = -1;
+    switch (m_robots.admit(page, &refusal, &robotsJob)) {
+    case RobotsGate::Admission::Read:
+        return readPage(page);
+    case RobotsGate::Admission::Refused:
         if (m_startKeys.contains(page.normalised)) {
             // A start page is asked for by the user, not found by the crawl:
             // it is not read, but it is checked as any URL the crawl does not
@@ -264,26 +172,15 @@ void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
         }
         m_skipped.insert(page.normalised, refusal);
         return;
+    case RobotsGate::Admission::Held:
+        // A page's link to the file is checked by its request.
+        if (robotsJob >= 0) {
+            const QString key = normaliseUrl(RobotsStore::robotsUrlOf(page.url));
+            if (!m_jobByKey.contains(key))
+                m_jobByKey.insert(key, robotsJob);
+        }
+        return;
     }
-    case RobotsStore::State::Unknown: {
-        m_robots.markAsked(origin);
-        JobInfo info;
-        info.role = Role::Robots;
-        info.origin = origin;
-        info.page.url = page.url; // whose host a Crawl-delay paces
-        const QUrl robotsUrl = RobotsStore::robotsUrlOf(page.url);
-        const int job = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes + 1);
-        m_jobInfo.insert(job, info);
-        // A page's link to the file is checked by this request.
-        if (const QString key = normaliseUrl(robotsUrl); !m_jobByKey.contains(key))
-            m_jobByKey.insert(key, job);
-        break;
-    }
-    case RobotsStore::State::Asked:
-        break;
-    }
-    m_waiting[origin].append(page);
-    ++m_pagesInFlight;
 }
 
 void SiteCrawl::readPage(const CrawlFrontier::Page &page)
@@ -292,82 +189,57 @@ void SiteCrawl::readPage(const CrawlFrontier::Page &page)
         return; // fetched already as a sitemap
     const int job = m_scheduler.add(page.url, m_settings.pageLimit, true);
     m_jobByKey.insert(page.normalised, job);
-    JobInfo info;
-    info.page = page;
-    m_jobInfo.insert(job, info);
-    ++m_pagesInFlight;
-}
-
-bool SiteCrawl::countSitemap()
-{
-    if (m_sitemapCount >= MaxSitemaps) {
-        if (m_sitemapCount++ == MaxSitemaps)
-            m_sitemapErrors.append(QStringLiteral("more than %1 sitemaps: the others are not read").arg(MaxSitemaps));
-        return false;
-    }
-    ++m_sitemapCount;
-    return true;
+    m_pageJobs.insert(job, page);
+    ++m_pagesRequested;
 }
 
 void SiteCrawl::fetchSitemap(const LinkTarget &sitemap, int level)
 {
-    if (sitemap.kind != LinkTarget::Kind::Http || m_jobByKey.contains(sitemap.key()) || !countSitemap())
+    if (sitemap.kind != LinkTarget::Kind::Http || m_jobByKey.contains(sitemap.key()))
         return;
-    ++m_sitemapsInFlight;
-    // A byte past the limit, so that the reader sees a longer one is cut.
-    const int job = m_scheduler.add(sitemap.url, sitemapMaxBytes + 1);
-    m_jobByKey.insert(sitemap.key(), job);
-    JobInfo info;
-    info.role = Role::Sitemap;
-    info.page.url = sitemap.url;
-    info.page.normalised = sitemap.text;
-    info.level = level;
-    m_jobInfo.insert(job, info);
+    const int job = m_sitemaps.fetch(sitemap, level);
+    if (job >= 0)
+        m_jobByKey.insert(sitemap.key(), job);
 }
 
 bool SiteCrawl::jobChecked(int job)
 {
-    const auto found = m_jobInfo.constFind(job);
-    if (found == m_jobInfo.cend())
+    if (const auto page = m_pageJobs.constFind(job); page != m_pageJobs.cend()) {
+        const CrawlFrontier::Page asked = *page;
+        m_pageJobs.erase(page);
+        --m_pagesRequested;
+        pageDone(job, asked);
+    } else if (const std::optional<RobotsGate::Answered> answered = m_robots.jobChecked(job)) {
+        robotsAnswered(*answered);
+    } else if (std::optional<SitemapFeed::Listed> listed; m_sitemaps.jobChecked(job, &listed)) {
+        if (listed)
+            takeSitemap(*listed, false);
+    } else {
         return false;
-    const JobInfo info = *found;
-    m_jobInfo.erase(found);
-    switch (info.role) {
-    case Role::Page:
-        --m_pagesInFlight;
-        pageDone(job, info);
-        break;
-    case Role::Robots:
-        robotsDone(job, info);
-        break;
-    case Role::Sitemap:
-        --m_sitemapsInFlight;
-        sitemapDone(job, info);
-        break;
     }
     m_scheduler.releaseBody(job);
     advance();
     return true;
 }
 
-void SiteCrawl::pageDone(int job, const JobInfo &info)
+void SiteCrawl::pageDone(int job, const CrawlFrontier::Page &asked)
 {
     const CheckOutcome &outcome = m_scheduler.result(job).outcome;
     if (!answeredFine(outcome))
         return; // a page that does not work has no links to follow
-    const bool isStart = m_startKeys.contains(info.page.normalised);
-    PageToRead page;
-    page.page = info.page;
+    const bool isStart = m_startKeys.contains(asked.normalised);
+    PageReaders::Page page;
+    page.page = asked;
     // Most pages are where they were asked for: their address is normalised already.
-    page.finalUrl = outcome.finalUrl == info.page.url ? info.page.normalised : normaliseUrl(outcome.finalUrl);
+    page.finalUrl = outcome.finalUrl == asked.url ? asked.normalised : normaliseUrl(outcome.finalUrl);
     // A start page's scope is where it really is, after its redirects; a
     // start page is read wherever it is.
     if (isStart && !m_scopeGiven)
         addScope(outcome.finalUrl);
-    if (!isHtml(outcome))
+    if (!isHtmlPage(outcome))
         return;
     page.follow = isStart || m_scope.containsNormalised(page.finalUrl); // else checked, not read
-    if (page.follow && page.finalUrl != info.page.normalised) {
+    if (page.follow && page.finalUrl != asked.normalised) {
         if (m_frontier.claim(page.finalUrl)) {
             // Read here, it is checked: a link to it needs no request of its own.
             if (!m_jobByKey.contains(page.finalUrl))
@@ -383,147 +255,12 @@ void SiteCrawl::pageDone(int job, const JobInfo &info)
     page.self = outcome.finalUrl;
     page.body = outcome.body; // shared: the scheduler lets its copy go
     page.bodyHold = outcome.bodyHold;
-
-    // Reading a page (tokenising it, resolving and normalising its links)
-    // costs more than fetching it: worker threads do it while this one goes
-    // on with the transfers. When they fall behind, this thread reads too,
-    // so that the bodies waiting stay few.
     if (page.follow && page.page.depth > 0)
         page.scope = m_scope; // whole once the start pages are read
-    const quint64 turn = m_readsTaken++;
-    if (m_readers.pending() >= MaxReadsQueued || m_bytesQueued >= MaxBytesQueued) {
-        PageRead read = readBody(page);
-        page.body = QByteArray();
-        page.bodyHold.reset();
-        readDone(turn, std::move(page), std::move(read));
-        return;
-    }
-    PageWork work;
-    work.turn = turn;
-    work.bytes = page.body.size();
-    work.page = std::move(page);
-    m_bytesQueued += work.bytes;
-    ++m_pagesInFlight; // until it is read: a layer ends with its last page read
-    m_readers.add(std::move(work));
+    m_readers.add(std::move(page));
 }
 
-void SiteCrawl::readsDone()
-{
-    for (PageWork &work : m_readers.takeDone()) {
-        m_bytesQueued -= work.bytes;
-        --m_pagesInFlight;
-        readDone(work.turn, std::move(work.page), std::move(work.read));
-    }
-    advance();
-}
-
-void SiteCrawl::readDone(quint64 turn, PageToRead page, PageRead read)
-{
-    // The pages' links are taken in the order the pages came, as if each
-    // were read at once: the first page a link is found on stays the same.
-    // Until its turn comes, a page read waits for those before it, one of
-    // which is still being read (and keeps the layer from ending).
-    m_readsWaiting.emplace(turn, std::make_pair(std::move(page), std::move(read)));
-    while (!m_readsWaiting.empty() && m_readsWaiting.begin()->first == m_readsGiven) {
-        auto next = m_readsWaiting.extract(m_readsWaiting.begin());
-        ++m_readsGiven;
-        pageRead(next.mapped().first, std::move(next.mapped().second));
-    }
-}
-
-SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page)
-{
-    std::unique_ptr<Reader> reader;
-    {
-        const QMutexLocker lock(&m_readerLock);
-        if (!m_idleReaders.empty()) {
-            reader = std::move(m_idleReaders.back());
-            m_idleReaders.pop_back();
-        }
-    }
-    if (!reader)
-        reader = std::make_unique<Reader>(m_resolver);
-    PageRead read = readBody(page, reader->links, page.follow, m_settings.keepAnchors);
-    judge(page, read, *reader);
-    const QMutexLocker lock(&m_readerLock);
-    m_idleReaders.push_back(std::move(reader));
-    return read;
-}
-
-SiteCrawl::PageRead SiteCrawl::readBody(const PageToRead &page, CrawlLinks &resolver, bool links, bool anchors)
-{
-    PageRead read;
-    const QByteArray &body = page.body;
-    const DocumentLinks document = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
-    if (anchors)
-        read.anchorHashes = PageAnchors::hashesOf(document.anchors);
-    if (!links)
-        return read;
-    resolver.startPage(page.self, resolver.resolver().baseOf(page.self, document.base));
-    read.found.reserve(qsizetype(document.links.size()));
-    for (const FoundLink &link : document.links) {
-        Found each{resolver.resolve(link.url), link.line, link.column};
-        if (anchors && each.target.kind == LinkTarget::Kind::Http && !each.target.fragment.isEmpty())
-            each.withFragment = each.target.textWithFragment();
-        read.found.append(std::move(each));
-    }
-    return read;
-}
-
-void SiteCrawl::judge(const PageToRead &page, PageRead &read, Reader &reader) const
-{
-    // Addresses remembered in a generation: a site's pages, a few times over.
-    constexpr qsizetype Generation = 65536;
-    // Only what stays so may be judged here: the scope past the start pages
-    // is whole, a page settled stays settled, and a number the caller gave
-    // stands for the whole run. The crawl's thread judges the rest in turn.
-    for (qsizetype i = 0; i < read.found.size(); ++i) {
-        Found &each = read.found[i];
-        const bool web = each.target.kind == LinkTarget::Kind::Http;
-        // What was learnt of the address before, where its key is its text.
-        Judged *memo = nullptr;
-        if (web && !m_settings.linkKey.keepsFragment(each.target)) {
-            const QString &text = each.target.text;
-            auto entry = reader.judged.find(text);
-            if (entry == reader.judged.end()) {
-                if (reader.judged.size() >= Generation) {
-                    reader.judgedBefore = std::move(reader.judged);
-                    reader.judged = {};
-                }
-                entry = reader.judged.insert(text, reader.judgedBefore.value(text));
-            }
-            memo = &*entry; // good until the next insert
-        }
-        bool candidate = false;
-        if (m_settings.recurse && web) {
-            // Past the start pages a link outside the scope will never be
-            // read, and may be checked at once.
-            if (page.scope && !page.scope->containsNormalised(each.target.text)) {
-                each.outsideScope = true;
-            } else if (!memo || !memo->settled) {
-                const bool settled = m_frontier.settled(each.target.text);
-                if (memo)
-                    memo->settled = settled;
-                candidate = !settled;
-            }
-        }
-        if (candidate)
-            read.candidates.push_back(i);
-        if (memo && memo->known >= 0) {
-            each.known = memo->known;
-        } else if (m_settings.knownAs) {
-            each.known = m_settings.knownAs(keyOf(each, m_settings.linkKey));
-            if (memo)
-                memo->known = each.known;
-        }
-        // Let go of here, where it was made: the crawl's thread needs only
-        // the number of a known link it has no more to do with.
-        if (each.known >= 0 && !each.outsideScope && !candidate)
-            each.target = LinkTarget();
-    }
-}
-
-void SiteCrawl::pageRead(const PageToRead &page, PageRead read)
+void SiteCrawl::pageRead(const PageReaders::Page &page, PageReaders::Read read)
 {
     const QString &key = page.page.normalised;
     if (m_settings.keepAnchors) {
@@ -542,68 +279,26 @@ void SiteCrawl::pageRead(const PageToRead &page, PageRead read)
     emit linksFound(page.finalUrl == key ? key : page.finalUrl, read.found);
 }
 
-void SiteCrawl::robotsDone(int job, const JobInfo &info)
+void SiteCrawl::robotsAnswered(const RobotsGate::Answered &answered)
 {
-    const CheckOutcome &outcome = m_scheduler.result(job).outcome;
-    const RobotsTxt &rules = m_robots.setAnswer(info.origin, outcome);
-    if (!rules.unreachable().isEmpty())
-        m_robotsNotes.append(QStringLiteral("%1 (%2): no page of that site was read; --ignore-robots reads them")
-                                 .arg(rules.unreachable(), RobotsStore::robotsUrlOf(info.page.url).toString()));
-    if (const auto delay = rules.crawlDelay(); delay && *delay > 0)
-        m_scheduler.setHostInterval(info.page.url.host(),
-                                    std::min<qint64>(qint64(*delay * 1000), MaxCrawlDelayMs));
-    if (m_settings.recurse && !rules.sitemaps().isEmpty()) {
+    if (m_settings.recurse && !answered.sitemaps.isEmpty()) {
         QList<Found> sitemaps;
-        for (const QString &named : rules.sitemaps()) {
-            const LinkTarget target = normalised(targetFromUrl(QUrl(named, QUrl::TolerantMode), named));
+        for (const QString &named : answered.sitemaps) {
+            const LinkTarget target = normalisedTarget(targetFromUrl(QUrl(named, QUrl::TolerantMode), named));
             sitemaps.append({target, 0, 0});
             fetchSitemap(target, 0);
         }
-        emit linksFound(normaliseUrl(RobotsStore::robotsUrlOf(info.page.url)), sitemaps);
+        emit linksFound(normaliseUrl(answered.robotsUrl), sitemaps);
     }
-    const QList<CrawlFrontier::Page> waiting = m_waiting.take(info.origin);
-    m_pagesInFlight -= int(waiting.size());
-    for (const CrawlFrontier::Page &page : waiting)
+    for (const CrawlFrontier::Page &page : answered.released)
         dispatch(page);
 }
 
-void SiteCrawl::sitemapDone(int job, const JobInfo &info)
+void SiteCrawl::takeSitemap(const SitemapFeed::Listed &listed, bool sitesAreScope)
 {
-    const CheckOutcome &outcome = m_scheduler.result(job).outcome;
-    if (!answeredFine(outcome))
-        return; // reported as that URL's check
-    readSitemapBody(info.page.normalised, outcome.body, info.level, false);
-}
-
-void SiteCrawl::readSitemapFile(const QString &path, bool sitesAreScope)
-{
-    if (!countSitemap())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_sitemapErrors.append(QStringLiteral("sitemap %1: %2").arg(path, file.errorString()));
-        return;
-    }
-    // As much as a fetched one, and a byte more to see a longer one is cut.
-    const QByteArray bytes = file.read(sitemapMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        m_sitemapErrors.append(QStringLiteral("sitemap %1: %2").arg(path, file.errorString()));
-        return;
-    }
-    readSitemapBody(path, bytes, 0, sitesAreScope);
-}
-
-void SiteCrawl::readSitemapBody(const QString &where, QByteArrayView bytes, int level, bool sitesAreScope)
-{
-    const Sitemap sitemap = readSitemap(bytes);
-    if (!sitemap.error.isEmpty())
-        m_sitemapErrors.append(QStringLiteral("sitemap %1: %2").arg(where, sitemap.error));
     QSet<QString> sites;
-    QList<Found> found;
-    found.reserve(sitemap.locations.size());
-    for (const QString &location : sitemap.locations) {
-        const LinkTarget target = normalised(targetFromUrl(QUrl(location, QUrl::TolerantMode), location));
-        found.append({target, 0, 0});
+    for (const Found &each : listed.found) {
+        const LinkTarget &target = each.target;
         if (target.kind != LinkTarget::Kind::Http)
             continue;
         // A local sitemap has no folder on a site: the sites it lists are
@@ -615,15 +310,14 @@ void SiteCrawl::readSitemapBody(const QString &where, QByteArrayView bytes, int 
                 addScope(RobotsStore::robotsUrlOf(target.url).resolved(QUrl(QStringLiteral("/"))));
             }
         }
-        if (sitemap.isIndex) {
-            // An index lists sitemaps; an index listed by an index is not followed.
-            if (level == 0)
+        if (listed.isIndex) {
+            if (listed.followIndex)
                 fetchSitemap(target, 1);
         } else if (m_settings.recurse) {
             addCandidate(target, 0);
         }
     }
-    emit linksFound(where, found);
+    emit linksFound(listed.where, listed.found);
 }
 
 QStringList SiteCrawl::notes() const
@@ -638,5 +332,5 @@ QStringList SiteCrawl::notes() const
         notes.append(QStringLiteral("--max-depth %1: %2 deeper pages in scope were checked, not read")
                          .arg(m_frontier.limits().maxDepth)
                          .arg(m_frontier.beyondDepth()));
-    return notes + m_robotsNotes + m_sitemapErrors;
+    return notes + m_robots.notes() + m_sitemaps.notes();
 }

@@ -2,6 +2,7 @@
 #include "run/checkrun.h"
 
 #include "crawl/crawlfrontier.h"
+#include "crawl/crawlurl.h"
 #include "crawl/crawlscope.h"
 #include "crawl/robotsstore.h"
 #include "inputs/inputcollector.h"
@@ -29,7 +30,7 @@ bool CheckRun::prepareCrawl(QString *error)
         for (LinkPlaces::Item &item : segment.items) {
             LinkTarget target = m_targets.at(item.target);
             if (m_options.recurse && target.kind == LinkTarget::Kind::Http) {
-                target = SiteCrawl::normalised(target);
+                target = normalisedTarget(target);
                 item.target = m_targets.add(target);
                 m_crawlStarts.append(target);
             }
@@ -42,7 +43,7 @@ bool CheckRun::prepareCrawl(QString *error)
     LinkPlaces::Segment given;
     given.sourceName = QStringLiteral("argument");
     for (const QString &url : sitemaps.urls) {
-        const LinkTarget sitemap = SiteCrawl::normalised(targetFromArgument(url));
+        const LinkTarget sitemap = normalisedTarget(targetFromArgument(url));
         given.items.append({m_targets.add(sitemap), 0, 0});
         m_skips.exempt(sitemap.key());
     }
@@ -93,7 +94,7 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
     QList<QString> keys;
     for (const SiteCrawl::Found &link : links) {
         if (link.known < 0)
-            keys.append(SiteCrawl::keyOf(link, m_targets.linkKey()));
+            keys.append(link.keyIn(m_targets.linkKey()));
     }
     std::vector<int> known(std::size_t(keys.size()));
     if (!keys.isEmpty())

@@ -1,12 +1,12 @@
 // A web page's links resolved with what earlier links gave (CrawlLinks) are
-// exactly what LinkResolver::resolve() and SiteCrawl::normalised() give for
+// exactly what LinkResolver::resolve() and normalisedTarget() give for
 // each on its own: each link is resolved twice on one page, and again from
 // a page in the same folder and from one elsewhere, all checked against
 // the full way (a web target's text standing for its URL where it comes
 // unparsed); with and without fragment links, with a <base>.
 #include "url/linkresolver.h"
 #include "crawl/crawllinks.h"
-#include "crawl/sitecrawl.h"
+#include "crawl/crawlurl.h"
 
 #include <QTest>
 
@@ -65,7 +65,7 @@ void TstCrawlLinks::sameAsResolving()
         pageLinks.startPage(document, documentBase);
         for (int twice = 0; twice < 2; ++twice) {
             for (const std::string &link : links) {
-                const LinkTarget expected = SiteCrawl::normalised(resolver.resolve(link, document, documentBase));
+                const LinkTarget expected = normalisedTarget(resolver.resolve(link, document, documentBase));
                 const LinkTarget got = pageLinks.resolve(link);
                 const QByteArray where = document.toEncoded() + " " + QByteArray::fromStdString(link);
                 QVERIFY2(got.kind == expected.kind, where);
