@@ -14,12 +14,13 @@ CheckResult resultOfCheck(const DoneCheck &check, const AcceptCodes &accept)
     result.finalUrl = check.finalUrl;
     result.timeMs = check.timeMs;
     result.detail = check.error;
-    result.category = categoryText(check.category);
     if (check.refused) {
+        // Not checked: a skipped link has no category, whatever the hop said.
         result.verdict = CheckResult::Verdict::Skipped;
         result.status = check.status;
         return result;
     }
+    result.category = categoryText(check.category);
     if (!check.answered)
         return result;
     result.status = check.status;
