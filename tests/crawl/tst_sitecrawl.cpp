@@ -1,6 +1,7 @@
 // SiteCrawl in process with a real CheckScheduler, over a small site on a
 // loopback address: what it asks for, what it hands on from each page (and in
 // which order), and what it says. The whole program's crawls are tst_crawl's.
+#include "crawl/crawlurl.h"
 #include "crawl/sitecrawl.h"
 
 #include "loopbackserver.h"
@@ -118,7 +119,7 @@ struct Crawl
     {
         QList<LinkTarget> targets;
         for (const QString &start : starts)
-            targets += SiteCrawl::normalised(targetFromArgument(start));
+            targets += normalisedTarget(targetFromArgument(start));
         QEventLoop loop;
         QTimer limit;
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
