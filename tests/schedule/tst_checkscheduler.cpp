@@ -30,20 +30,27 @@ QHostAddress loopback(int last)
     return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
 }
 
-CheckScheduler::Limits limits(int jobs, int perHost)
+CheckScheduler::Limits limits(int jobs)
 {
     CheckScheduler::Limits result;
     result.jobs = jobs;
-    result.perHost = perHost;
     return result;
 }
 
-UrlCheck::Settings settings(UrlCheck::Methods methods = UrlCheck::Methods::HeadThenGet, int timeoutMs = 5000)
+HostSettings hostSettings(int perHost, UrlCheck::Methods methods = UrlCheck::Methods::HeadThenGet,
+                          int timeoutMs = 5000)
 {
-    UrlCheck::Settings result;
+    HostSettings result;
+    result.perHost = perHost;
     result.methods = methods;
     result.timeoutMs = timeoutMs;
     return result;
+}
+
+// The same settings for every host, as a run gives them.
+HostPolicy everyHost(int perHost, UrlCheck::Methods methods = UrlCheck::Methods::HeadThenGet, int timeoutMs = 5000)
+{
+    return HostPolicy(hostSettings(perHost, methods, timeoutMs));
 }
 
 QByteArrayList methodsOf(const QList<Request> &requests)
@@ -116,7 +123,7 @@ void TstCheckScheduler::limitsHonoured()
         server->setHandler([](const Request &) { return Reply{LoopbackServer::answer(200), 150}; });
         servers.push_back(std::move(server));
     }
-    CheckScheduler scheduler(limits(jobs, perHost), settings());
+    CheckScheduler scheduler(limits(jobs), everyHost(perHost));
     // Hosts interleaved, as links of a page usually are.
     for (int n = 0; n < urlsPerHost; ++n) {
         for (const auto &server : servers)
@@ -141,7 +148,7 @@ void TstCheckScheduler::startsInQueuedOrder()
 {
     LoopbackServer server;
     QVERIFY(server.start(loopback(2)));
-    CheckScheduler scheduler(limits(1, 1), settings());
+    CheckScheduler scheduler(limits(1), everyHost(1));
     const QByteArrayList paths{"/c", "/a", "/b", "/a2"};
     for (const QByteArray &path : paths)
         scheduler.add(QUrl(QString::fromLatin1(server.url(path))));
@@ -187,7 +194,7 @@ void TstCheckScheduler::getFallback()
             return Reply{LoopbackServer::answer(getStatus, {}, QByteArray(4096, 'x'))};
         return Reply{LoopbackServer::answer(headStatus)};
     });
-    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods(methods)));
+    CheckScheduler scheduler(limits(4), everyHost(4, UrlCheck::Methods(methods)));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/x"))));
     QVERIFY(runUntilDone(scheduler, 15000));
 
@@ -240,10 +247,11 @@ void TstCheckScheduler::retries()
         arrivals += clock.elapsed();
         return Reply{answers.at(std::min(arrivals.size(), answers.size()) - 1)};
     });
-    CheckScheduler::Limits limit = limits(4, 4);
-    limit.retries = retries;
+    HostSettings host = hostSettings(4);
+    host.retries = retries;
+    CheckScheduler::Limits limit = limits(4);
     limit.retryWaitMs = retryWaitMs;
-    CheckScheduler scheduler(limit, settings());
+    CheckScheduler scheduler(limit, HostPolicy(host));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/busy"))));
     QVERIFY(runUntilDone(scheduler, 15000));
 
@@ -278,7 +286,7 @@ void TstCheckScheduler::retryPausesTheHost()
         firstArrival.insert("other" + request.path, clock.elapsed());
         return Reply{LoopbackServer::answer(200)};
     });
-    CheckScheduler scheduler(limits(4, 1), settings());
+    CheckScheduler scheduler(limits(4), everyHost(1));
     scheduler.add(QUrl(QString::fromLatin1(busy.url("/first"))));
     scheduler.add(QUrl(QString::fromLatin1(busy.url("/second"))));
     scheduler.add(QUrl(QString::fromLatin1(other.url("/x"))));
@@ -318,7 +326,7 @@ void TstCheckScheduler::timeouts()
     QVERIFY(stalled.isValid());
     const QByteArray url = where == u"stalled" ? stalled.url("/x") : server.url("/x");
 
-    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods::HeadThenGet, 300));
+    CheckScheduler scheduler(limits(4), everyHost(4, UrlCheck::Methods::HeadThenGet, 300));
     scheduler.add(QUrl(QString::fromLatin1(url)));
     QVERIFY(runUntilDone(scheduler, 5000));
     const CheckOutcome &outcome = scheduler.result(0).outcome;
@@ -388,9 +396,9 @@ void TstCheckScheduler::redirects()
         if (path == "/mail") return moved(302, "mailto:a@b.test");
         return Reply{LoopbackServer::answer(200)};
     });
-    UrlCheck::Settings options = settings();
-    options.maxRedirects = maxRedirects;
-    CheckScheduler scheduler(limits(4, 4), options);
+    HostSettings host = hostSettings(4);
+    host.maxRedirects = maxRedirects;
+    CheckScheduler scheduler(limits(4), HostPolicy(host));
     scheduler.add(QUrl(QString::fromLatin1(server.url(start))));
     QVERIFY(runUntilDone(scheduler, 15000));
 
@@ -426,7 +434,7 @@ void TstCheckScheduler::failures()
     QFETCH(QByteArray, url);
     QFETCH(QString, error);
 
-    CheckScheduler scheduler(limits(4, 4), settings());
+    CheckScheduler scheduler(limits(4), everyHost(4));
     scheduler.add(QUrl(QString::fromLatin1(url)));
     QVERIFY(runUntilDone(scheduler, 15000));
     const CheckOutcome &outcome = scheduler.result(0).outcome;
@@ -446,7 +454,7 @@ void TstCheckScheduler::tlsVerified()
     server.answer(ScriptedServer::AnyPath, "HTTP/1.0 200 OK\r\n\r\n");
     const QUrl url(QString::fromLatin1(server.url("/secure")));
 
-    CheckScheduler untrusted(limits(4, 4), settings());
+    CheckScheduler untrusted(limits(4), everyHost(4));
     untrusted.add(url);
     QVERIFY(runUntilDone(untrusted, 15000));
     QVERIFY2(untrusted.result(0).outcome.error.startsWith(u"TLS handshake failed: "),
@@ -460,7 +468,7 @@ void TstCheckScheduler::tlsVerified()
     authority.close();
     TransportSettings trusting;
     trusting.caFiles = QStringList{authority.fileName()};
-    CheckScheduler trusted(limits(4, 4), settings(), trusting);
+    CheckScheduler trusted(limits(4), everyHost(4), {}, trusting);
     QString error;
     QVERIFY2(trusted.transport().prepare(&error), qPrintable(error));
     trusted.add(url);
@@ -475,7 +483,7 @@ void TstCheckScheduler::pageBodyKept()
     QVERIFY(server.start(loopback(2)));
     const QByteArray page = "<a href=\"x\">x</a>" + QByteArray(100000, ' ');
     server.setHandler([&](const Request &) { return Reply{LoopbackServer::answer(200, {}, page)}; });
-    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods::Head));
+    CheckScheduler scheduler(limits(4), everyHost(4, UrlCheck::Methods::Head));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/page"))), 1 << 20);
     scheduler.add(QUrl(QString::fromLatin1(server.url("/cut"))), 1000);
     QVERIFY(runUntilDone(scheduler, 15000));

@@ -37,19 +37,25 @@ QHostAddress loopback(int last)
     return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
 }
 
-CheckScheduler::Limits limits(int jobs, int perHost)
+CheckScheduler::Limits limits(int jobs)
 {
     CheckScheduler::Limits result;
     result.jobs = jobs;
-    result.perHost = perHost;
     return result;
 }
 
-UrlCheck::Settings settings(int timeoutMs = 5000)
+HostSettings hostSettings(int perHost, int timeoutMs = 5000)
 {
-    UrlCheck::Settings result;
+    HostSettings result;
+    result.perHost = perHost;
     result.timeoutMs = timeoutMs;
     return result;
+}
+
+// The same settings for every host, as a run gives them.
+HostPolicy everyHost(int perHost, int timeoutMs = 5000)
+{
+    return HostPolicy(hostSettings(perHost, timeoutMs));
 }
 
 QUrl urlOf(const QByteArray &text)
@@ -199,7 +205,7 @@ void TstTransport::proxies()
         qunsetenv(variable);
         qunsetenv("no_proxy");
     });
-    CheckScheduler scheduler(limits(4, 4), settings(), transport);
+    CheckScheduler scheduler(limits(4), everyHost(4), {}, transport);
     QString error;
     QVERIFY2(scheduler.transport().prepare(&error), qPrintable(error));
     scheduler.add(urlOf(tls ? secure.url("/secure") : plain.url("/plain")));
@@ -231,14 +237,12 @@ void TstTransport::headersAndLogins()
             return Reply{LoopbackServer::answer(302, "Location: " + other.url("/landed") + "\r\n")};
         return Reply{LoopbackServer::answer(200)};
     });
-    TransportSettings transport;
-    transport.headers = {"X-Team: links", "Cookie: given=1"};
     QString error;
     const auto everywhere = parseBasicAuth(QStringLiteral("127\\.0\\.0\\.2 alice:s3cr3t:pw"), &error);
     QVERIFY2(everywhere, qPrintable(error));
-    transport.logins = {*everywhere};
-    transport.userAgent = "tester/1";
-    CheckScheduler scheduler(limits(1, 1), settings(), transport);
+    HostSettings host = hostSettings(1);
+    host.request = RequestOptions("tester/1", {"X-Team: links", "Cookie: given=1"}, {*everywhere});
+    CheckScheduler scheduler(limits(1), HostPolicy(host));
     scheduler.add(urlOf(server.url("/in")));
     // One request at a time, so /in's handle is reused for the next.
     scheduler.add(urlOf(other.url("/unmatched")));
@@ -282,7 +286,7 @@ void TstTransport::cookiesGoBackToTheirHost()
             return Reply{LoopbackServer::answer(302, "Set-Cookie: session=abc; Path=/\r\nLocation: /home\r\n")};
         return Reply{LoopbackServer::answer(200)};
     });
-    CheckScheduler scheduler(limits(1, 1), settings());
+    CheckScheduler scheduler(limits(1), everyHost(1));
     scheduler.transport().addCookieLine("127.0.0.2\tFALSE\t/\tFALSE\t0\tgiven\tjar");
     scheduler.add(urlOf(server.url("/login")));
     scheduler.add(urlOf(server.url("/later")));
@@ -318,7 +322,7 @@ void TstTransport::http2ManyUrlsOverOneConnection()
 
     TransportSettings transport;
     transport.caFiles = {authority.fileName()};
-    CheckScheduler scheduler(limits(32, 32), settings(10000), transport);
+    CheckScheduler scheduler(limits(32), everyHost(32, 10000), {}, transport);
     QVERIFY2(scheduler.transport().prepare(&error), qPrintable(error));
     constexpr int Urls = 300;
     for (int i = 0; i < Urls; ++i)
@@ -374,10 +378,10 @@ void TstTransport::rateLimit()
             return Reply{LoopbackServer::answer(429, "Retry-After: 1\r\n")};
         return Reply{LoopbackServer::answer(200)};
     });
-    CheckScheduler::Limits limit = limits(8, perHost);
-    limit.ratePerHost = perSecond;
-    limit.retries = 0;
-    CheckScheduler scheduler(limit, settings());
+    HostSettings host = hostSettings(perHost);
+    host.ratePerHost = perSecond;
+    host.retries = 0;
+    CheckScheduler scheduler(limits(8), HostPolicy(host));
     constexpr int Urls = 4;
     for (int i = 0; i < Urls; ++i) {
         scheduler.add(urlOf(server.url("/" + QByteArray::number(i))));
@@ -418,7 +422,7 @@ void TstTransport::hostileAnswers()
     else
         server.answer("/page", header + body);
     constexpr qsizetype Limit = 4 << 20;
-    CheckScheduler scheduler(limits(4, 4), settings(GiveUpMs));
+    CheckScheduler scheduler(limits(4), everyHost(4, GiveUpMs));
     WaitWatch watch;
     scheduler.add(urlOf(server.url("/page")), Limit);
     QVERIFY(runUntilDone(scheduler, GiveUpMs + 5000));
@@ -442,7 +446,7 @@ void TstTransport::drippingServerEndsAtTimeout()
         reply.dripMs = 1000;
         return reply;
     });
-    CheckScheduler scheduler(limits(4, 4), settings(1500));
+    CheckScheduler scheduler(limits(4), everyHost(4, 1500));
     QElapsedTimer clock;
     clock.start();
     scheduler.add(urlOf(server.url("/drip")));
@@ -491,7 +495,7 @@ void TstTransport::eitherAddressOfAName()
     }
     QVERIFY(!otherHangs || stalled->isValid());
 
-    CheckScheduler scheduler(limits(1, 1), settings(5000));
+    CheckScheduler scheduler(limits(1), everyHost(1, 5000));
     scheduler.add(QUrl(QStringLiteral("http://localhost:%1/page").arg(server->serverPort())));
     QVERIFY(runUntilDone(scheduler, 15000));
     QCOMPARE(scheduler.result(0).outcome.error, QString());
