@@ -1,6 +1,6 @@
 // The scheduler and the single-URL check, driven directly against servers on
 // several loopback addresses: limits on requests in flight, the GET fallback,
-// retries, time limits, redirects and failures.
+// retries, time limits, redirects and failures, and each host's own settings.
 #include "schedule/checkscheduler.h"
 #include "closedport.h"
 #include "loopbackserver.h"
@@ -84,6 +84,8 @@ private slots:
     void failures();
     void tlsVerified();
     void pageBodyKept();
+    void settingsFollowTheirHost_data();
+    void settingsFollowTheirHost();
 };
 
 void TstCheckScheduler::limitsHonoured_data()
@@ -491,6 +493,129 @@ void TstCheckScheduler::pageBodyKept()
     QCOMPARE(scheduler.result(0).outcome.body, page);
     QCOMPARE(scheduler.result(1).outcome.body, page.left(1000));
     QCOMPARE(scheduler.result(1).outcome.status, 200);
+}
+
+void TstCheckScheduler::settingsFollowTheirHost_data()
+{
+    // Host a (127.0.0.2) and host b (127.0.0.3) are given different values
+    // of one setting; /hops/N on either redirects to b's /hops/N-1.
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("forA");
+    QTest::addColumn<int>("forB");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<QByteArrayList>("urls");        // "a/path"
+    QTest::addColumn<QStringList>("outcomes");       // the error, else the status and whether it is fine
+    QTest::addColumn<QByteArrayList>("requests");    // as they arrived; empty: not compared
+    QTest::addColumn<QList<int>>("mostOpen");        // at a and at b at once; empty: not compared
+
+    const int head = int(UrlCheck::Methods::Head);
+    const int get = int(UrlCheck::Methods::Get);
+    QTest::newRow("requests at once: each host's own")
+        << "perHost" << 1 << 3 << 8
+        << QByteArrayList{"a/ok", "b/ok", "a/ok", "b/ok", "a/ok", "b/ok", "a/ok", "b/ok"}
+        << QStringList(8, QStringLiteral("200 fine")) << QByteArrayList{} << QList<int>{1, 3};
+    QTest::newRow("retries: the link's host's")
+        << "retries" << 0 << 2 << 1 << QByteArrayList{"a/busy", "b/busy"}
+        << QStringList{QStringLiteral("503 not fine"), QStringLiteral("503 not fine")}
+        << QByteArrayList{"a HEAD /busy", "b HEAD /busy", "b HEAD /busy", "b HEAD /busy"} << QList<int>{};
+    QTest::newRow("redirects: the link's host's limit, wherever they lead")
+        << "maxRedirects" << 1 << 5 << 1 << QByteArrayList{"a/hops/3", "b/hops/3"}
+        << QStringList{QStringLiteral("more than 1 redirects"), QStringLiteral("200 fine")}
+        << QByteArrayList{"a HEAD /hops/3", "b HEAD /hops/2", "b HEAD /hops/3", "b HEAD /hops/2", "b HEAD /hops/1",
+                          "b HEAD /hops/0"}
+        << QList<int>{};
+    QTest::newRow("methods: each request's host's")
+        << "methods" << get << head << 1 << QByteArrayList{"a/hops/1", "b/hops/1"}
+        << QStringList{QStringLiteral("200 fine"), QStringLiteral("200 fine")}
+        << QByteArrayList{"a GET /hops/1", "b HEAD /hops/0", "b HEAD /hops/1", "b HEAD /hops/0"} << QList<int>{};
+    QTest::newRow("time limit: each request's host's, also after a redirect")
+        << "timeoutMs" << 300 << 3000 << 1 << QByteArrayList{"a/slow", "b/slow", "a/slow-at-b"}
+        << QStringList{QStringLiteral("timed out after 0.3 s waiting for the answer"), QStringLiteral("200 fine"),
+                       QStringLiteral("200 fine")}
+        << QByteArrayList{"a HEAD /slow", "b HEAD /slow", "a HEAD /slow-at-b", "b HEAD /slow"} << QList<int>{};
+    QTest::newRow("accepted codes: the final answer's host's")
+        << "accept" << 200 << 404 << 1 << QByteArrayList{"a/missing", "b/missing", "a/hops/1"}
+        << QStringList{QStringLiteral("404 not fine"), QStringLiteral("404 fine"), QStringLiteral("200 not fine")}
+        << QByteArrayList{} << QList<int>{};
+}
+
+void TstCheckScheduler::settingsFollowTheirHost()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, forA);
+    QFETCH(int, forB);
+    QFETCH(int, jobs);
+    QFETCH(QByteArrayList, urls);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QByteArrayList, requests);
+    QFETCH(QList<int>, mostOpen);
+
+    LoopbackServer a;
+    LoopbackServer b;
+    QVERIFY(a.start(loopback(2)));
+    QVERIFY(b.start(loopback(3)));
+    QByteArrayList arrived;
+    const auto handler = [&](const QByteArray &name) {
+        return [&, name](const Request &request) {
+            arrived += name + ' ' + request.method + ' ' + request.path;
+            const QByteArray &path = request.path;
+            if (path == "/ok") // slow enough that the limits, not the server, decide how many overlap
+                return Reply{LoopbackServer::answer(200), 150};
+            if (path == "/busy")
+                return Reply{LoopbackServer::answer(503)};
+            if (path == "/missing")
+                return Reply{LoopbackServer::answer(404)};
+            if (path == "/slow")
+                return Reply{LoopbackServer::answer(200), 600};
+            if (path == "/slow-at-b")
+                return Reply{LoopbackServer::answer(302, "Location: " + b.url("/slow") + "\r\n")};
+            if (const int hops = path.mid(6).toInt(); path.startsWith("/hops/") && hops > 0)
+                return Reply{LoopbackServer::answer(302, "Location: " + b.url("/hops/" + QByteArray::number(hops - 1)) + "\r\n")};
+            return Reply{LoopbackServer::answer(200)};
+        };
+    };
+    a.setHandler(handler("a"));
+    b.setHandler(handler("b"));
+
+    const auto given = [&](int value) {
+        HostSettings host = hostSettings(4);
+        host.accept = *AcceptCodes::parse(u"200..299", nullptr);
+        if (setting == u"perHost")
+            host.perHost = value;
+        else if (setting == u"retries")
+            host.retries = value;
+        else if (setting == u"maxRedirects")
+            host.maxRedirects = value;
+        else if (setting == u"methods")
+            host.methods = UrlCheck::Methods(value);
+        else if (setting == u"timeoutMs")
+            host.timeoutMs = value;
+        else if (setting == u"accept")
+            host.accept = *AcceptCodes::parse(QString::number(value), nullptr);
+        return host;
+    };
+    HostPolicy policy(hostSettings(4));
+    policy.setHost(QStringLiteral("127.0.0.2"), given(forA));
+    policy.setHost(QStringLiteral("127.0.0.3"), given(forB));
+    CheckScheduler::Limits limit = limits(jobs);
+    limit.retryWaitMs = 0;
+    CheckScheduler scheduler(limit, policy);
+    for (const QByteArray &url : urls)
+        scheduler.add(QUrl(QString::fromLatin1((url.startsWith("a/") ? a : b).url(url.mid(1)))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QStringList got;
+    for (int job = 0; job < scheduler.jobCount(); ++job) {
+        const CheckOutcome &outcome = scheduler.result(job).outcome;
+        const bool fine = scheduler.hostPolicy().acceptFor(outcome.finalUrl).accepts(outcome.status);
+        got += !outcome.error.isEmpty() ? outcome.error
+                                        : QStringLiteral("%1 %2").arg(outcome.status).arg(fine ? "fine" : "not fine");
+    }
+    QCOMPARE(got, outcomes);
+    if (!requests.isEmpty())
+        QCOMPARE(arrived, requests);
+    if (!mostOpen.isEmpty())
+        QCOMPARE((QList<int>{a.mostOpen(), b.mostOpen()}), mostOpen);
 }
 
 QTEST_GUILESS_MAIN(TstCheckScheduler)

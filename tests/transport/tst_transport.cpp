@@ -141,6 +141,7 @@ private slots:
     void proxies_data();
     void proxies();
     void headersAndLogins();
+    void eachHostsOwnOptionsOnReusedHandles();
     void cookiesGoBackToTheirHost();
     void http2ManyUrlsOverOneConnection();
     void rateLimit_data();
@@ -273,6 +274,69 @@ void TstTransport::headersAndLogins()
     QCOMPARE(fieldOf(other.requests().at(2).bytes, "Authorization"), "Basic " + QByteArray("bob:pa55").toBase64());
     QCOMPARE(scheduler.result(2).outcome.status, 200);
     QCOMPARE(scheduler.result(3).outcome.status, 200);
+}
+
+void TstTransport::eachHostsOwnOptionsOnReusedHandles()
+{
+    // Two hosts given different User-Agents, headers, logins and time
+    // limits, asked in turns one request at a time: each request goes out
+    // on the handle the one before used, and carries its own host's options
+    // and none of the other's, also after a redirect from one to the other.
+    LoopbackServer a;
+    LoopbackServer b;
+    QVERIFY(a.start(loopback(2)));
+    QVERIFY(b.start(loopback(3)));
+    const auto handler = [&](const Request &request) {
+        if (request.path == "/slow")
+            return Reply{LoopbackServer::answer(200), 600};
+        if (request.path == "/away")
+            return Reply{LoopbackServer::answer(302, "Location: " + b.url("/landed") + "\r\n")};
+        return Reply{LoopbackServer::answer(200)};
+    };
+    a.setHandler(handler);
+    b.setHandler(handler);
+    QString error;
+    const auto login = parseBasicAuth(QStringLiteral("alice:s3cr3t"), &error);
+    QVERIFY2(login, qPrintable(error));
+    HostSettings forA = hostSettings(1, 300);
+    forA.request = RequestOptions("agent-a/1", {"X-Host: a", "X-Only-A: 1"}, {*login});
+    HostSettings forB = hostSettings(1, 3000);
+    forB.request = RequestOptions({}, {"X-Host: b"}, {});
+    HostPolicy policy(hostSettings(1));
+    policy.setHost(QStringLiteral("127.0.0.2"), forA);
+    policy.setHost(QStringLiteral("127.0.0.3"), forB);
+    CheckScheduler scheduler(limits(1), policy);
+    // Two in a row of one host, then turns: a request of the same host's
+    // options, and one of the other's, after each.
+    const QByteArrayList urls{"a/1", "a/2", "b/1", "a/3", "b/2", "b/3", "a/slow", "b/slow", "a/away", "b/4"};
+    for (const QByteArray &url : urls)
+        scheduler.add(urlOf((url.startsWith("a/") ? a : b).url(url.mid(1))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QCOMPARE(a.requests().size(), 5);
+    for (const Request &request : a.requests()) {
+        QCOMPARE(fieldOf(request.bytes, "X-Host"), QByteArray("a"));
+        QCOMPARE(fieldOf(request.bytes, "X-Only-A"), QByteArray("1"));
+        QCOMPARE(fieldOf(request.bytes, "User-Agent"), QByteArray("agent-a/1"));
+        QCOMPARE(fieldOf(request.bytes, "Authorization"), "Basic " + QByteArray("alice:s3cr3t").toBase64());
+    }
+    QCOMPARE(b.requests().size(), 6);
+    for (const Request &request : b.requests()) {
+        QVERIFY2(fieldOf(request.bytes, "X-Host") == "b", request.bytes.constData());
+        QVERIFY2(fieldOf(request.bytes, "X-Only-A").isNull(), request.bytes.constData());
+        QVERIFY2(fieldOf(request.bytes, "User-Agent").isNull(), request.bytes.constData());
+        QVERIFY2(fieldOf(request.bytes, "Authorization").isNull(), request.bytes.constData());
+    }
+    QCOMPARE(b.requests().at(4).path, QByteArray("/landed"));
+    for (int job = 0; job < scheduler.jobCount(); ++job) {
+        const CheckOutcome &outcome = scheduler.result(job).outcome;
+        if (urls.at(job) == "a/slow") {
+            QCOMPARE(outcome.error, QStringLiteral("timed out after 0.3 s waiting for the answer"));
+        } else {
+            QCOMPARE(outcome.error, QString());
+            QCOMPARE(outcome.status, 200);
+        }
+    }
 }
 
 void TstTransport::cookiesGoBackToTheirHost()
