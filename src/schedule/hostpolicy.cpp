@@ -5,12 +5,8 @@ HostPolicy::HostPolicy(HostSettings everyHost)
 {
 }
 
-const HostSettings &HostPolicy::settingsFor(const QString &host) const
+const HostSettings &HostPolicy::namedOrEvery(const QString &host) const
 {
-    // Asked several times for each request: most runs name no host, and
-    // ask no table.
-    if (m_byName.isEmpty())
-        return m_everyHost;
     const auto found = m_byName.constFind(host);
     return found == m_byName.cend() ? m_everyHost : *found;
 }

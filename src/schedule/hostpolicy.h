@@ -16,8 +16,12 @@ class HostPolicy
 public:
     explicit HostPolicy(HostSettings everyHost = {});
 
-    // host: a host name as a URL has it, in lower case.
-    const HostSettings &settingsFor(const QString &host) const;
+    // host: a host name as a URL has it, in lower case. Asked several times
+    // for each request: without any host named, no table is looked in.
+    const HostSettings &settingsFor(const QString &host) const
+    {
+        return m_byName.isEmpty() ? m_everyHost : namedOrEvery(host);
+    }
     // The codes that are fine in an answer from finalUrl (the address the
     // last request of a check went to).
     const AcceptCodes &acceptFor(const QUrl &finalUrl) const;
@@ -27,6 +31,8 @@ public:
     void setHost(const QString &host, HostSettings settings);
 
 private:
+    const HostSettings &namedOrEvery(const QString &host) const;
+
     HostSettings m_everyHost;
     QHash<QString, HostSettings> m_byName;
 };

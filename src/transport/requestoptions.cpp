@@ -22,21 +22,12 @@ curl_slist *headerListOf(const QByteArrayList &headers, bool withSecrets)
     return list;
 }
 
-// Ids of sets of options, counted from 1 over the whole process: 0 stands
-// for none known (Transport::Profile).
-quint64 nextId()
-{
-    static std::atomic<quint64> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
-
 } // namespace
 
 struct RequestOptions::Data
 {
     Data(QByteArray userAgent, QByteArrayList headers, QList<BasicAuthRule> logins)
-        : id(nextId())
-        , userAgent(std::move(userAgent))
+        : userAgent(std::move(userAgent))
         , headers(std::move(headers))
         , logins(std::move(logins))
         , all(headerListOf(this->headers, true))
@@ -51,7 +42,6 @@ struct RequestOptions::Data
     Data(const Data &) = delete;
     Data &operator=(const Data &) = delete;
 
-    const quint64 id;
     const QByteArray userAgent;
     const QByteArrayList headers;
     const QList<BasicAuthRule> logins;
@@ -59,43 +49,42 @@ struct RequestOptions::Data
     curl_slist *const withoutSecrets;
 };
 
-RequestOptions::RequestOptions()
-    : RequestOptions({}, {}, {})
-{
-}
-
 RequestOptions::RequestOptions(QByteArray userAgent, QByteArrayList headers, QList<BasicAuthRule> logins)
     : m_data(std::make_shared<const Data>(std::move(userAgent), std::move(headers), std::move(logins)))
 {
-}
-
-quint64 RequestOptions::id() const
-{
-    return m_data->id;
+    static std::atomic<quint64> lastId{NoneId};
+    m_id = lastId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 const QByteArray &RequestOptions::userAgent() const
 {
-    return m_data->userAgent;
+    static const QByteArray none;
+    return m_data ? m_data->userAgent : none;
 }
 
 const QByteArrayList &RequestOptions::headers() const
 {
-    return m_data->headers;
+    static const QByteArrayList none;
+    return m_data ? m_data->headers : none;
 }
 
 const QList<BasicAuthRule> &RequestOptions::logins() const
 {
-    return m_data->logins;
+    static const QList<BasicAuthRule> none;
+    return m_data ? m_data->logins : none;
 }
 
 int RequestOptions::loginFor(const QUrl &url) const
 {
+    if (!m_data || m_data->logins.isEmpty())
+        return -1;
     const BasicAuthRule *rule = ::loginFor(m_data->logins, url);
     return rule ? int(rule - m_data->logins.constData()) : -1;
 }
 
 curl_slist *RequestOptions::headerList(bool withSecrets) const
 {
+    if (!m_data)
+        return nullptr;
     return withSecrets ? m_data->all : m_data->withoutSecrets;
 }

@@ -21,11 +21,12 @@ struct curl_slist;
 class RequestOptions
 {
 public:
-    // No User-Agent line, no header lines of its own, no logins.
-    RequestOptions();
+    // No User-Agent line, no header lines of its own, no logins: one set
+    // (and id) for every one made so, which costs nothing to make or copy.
+    RequestOptions() = default;
     RequestOptions(QByteArray userAgent, QByteArrayList headers, QList<BasicAuthRule> logins);
 
-    quint64 id() const;
+    quint64 id() const { return m_id; }
     const QByteArray &userAgent() const;         // empty: no User-Agent line
     const QByteArrayList &headers() const;       // "Name: value"
     const QList<BasicAuthRule> &logins() const;  // the first that matches a URL gives its login
@@ -34,10 +35,15 @@ public:
     int loginFor(const QUrl &url) const;
     // The header lines as libcurl takes them; withSecrets false leaves out
     // those that carry a secret (Authorization, Cookie, Proxy-Authorization),
-    // as curl does on a redirect to another host.
+    // as curl does on a redirect to another host. nullptr: none.
     curl_slist *headerList(bool withSecrets) const;
 
 private:
+    // Ids of sets made are counted from here on; 0 stands for none known
+    // (Transport::Profile).
+    static constexpr quint64 NoneId = 1;
+
     struct Data;
-    std::shared_ptr<const Data> m_data;
+    quint64 m_id = NoneId;
+    std::shared_ptr<const Data> m_data; // nullptr for none
 };
