@@ -71,7 +71,8 @@ bool WebChecker::reuseCached(const LinkTarget &target)
 {
     if (!m_cache)
         return false;
-    const std::optional<CacheEntry> cached = m_cache->reusable(normaliseUrl(TargetTable::urlOf(target)), m_settings.accept);
+    const QUrl url = TargetTable::urlOf(target);
+    const std::optional<CacheEntry> cached = m_cache->reusable(normaliseUrl(url), m_scheduler.hostPolicy().acceptFor(url));
     if (!cached)
         return false;
     m_reused.insert(target.key(), *cached);
@@ -85,7 +86,9 @@ void WebChecker::recordInCache(int job)
     const CheckScheduler::Result &done = m_scheduler.result(job);
     if (done.outcome.refused)
         return; // not checked: a redirect led where --exclude keeps the run away
-    const bool fine = resultOfCheck(DoneCheck::of(done), m_settings.accept).verdict == CheckResult::Verdict::Ok;
+    const DoneCheck check = DoneCheck::of(done);
+    const bool fine = resultOfCheck(check, m_scheduler.hostPolicy().acceptFor(check.finalUrl)).verdict
+                      == CheckResult::Verdict::Ok;
     m_cache->record(m_cacheKeyOfJob.take(job), fine, done.outcome.answered ? done.outcome.status : 0,
                     QDateTime::currentDateTimeUtc());
 }
@@ -241,7 +244,9 @@ CheckResult WebChecker::resultOf(int entry) const
         result = resultOfCache(*cached);
         result.finalUrl = target.text;
     } else {
-        result = resultOfCheck(checkOf(job >= 0 ? job : jobOf(target.key()), target.text), m_settings.accept);
+        const DoneCheck check = checkOf(job >= 0 ? job : jobOf(target.key()), target.text);
+        // The accepted codes are those of the host that gave the final answer.
+        result = resultOfCheck(check, m_scheduler.hostPolicy().acceptFor(check.finalUrl));
         checkFragment(target, result);
     }
     return result;

@@ -26,7 +26,9 @@ struct LinkTarget;
 // verdict stands in for it (--cache), or it is skipped. Where fragments are
 // checked, a page linked with a #name is fetched once for its names (unless
 // the crawl read it). A job's result is kept small once done, and a URL's
-// result is made when it is reported, from that. --offline skips them all.
+// result is made when it is reported, from that: fine when the host that
+// gave the final answer accepts its status (HostPolicy). --offline skips
+// them all.
 class WebChecker : public LinkChecker
 {
 public:
@@ -35,7 +37,6 @@ public:
 
     struct Settings
     {
-        AcceptCodes accept = AcceptCodes::successful(); // --accept
         bool checkFragments = false;
         bool offline = false;
     };

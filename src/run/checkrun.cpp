@@ -75,7 +75,6 @@ bool CheckRun::prepare(QString *error)
     if (!m_skips.setPatterns(m_options.includes, m_options.excludes, error) || !prepareScheduler(error))
         return false;
     WebChecker::Settings web;
-    web.accept = m_options.accept.value_or(AcceptCodes::successful());
     web.checkFragments = m_options.checkFragments;
     web.offline = m_options.offline;
     m_checkers = std::make_unique<Checkers>(web, *m_scheduler, m_targets, m_entries, m_skips, m_cache.get(),
@@ -164,13 +163,17 @@ bool CheckRun::prepareScheduler(QString *)
         // A redirect hop is a URL found too: it is asked only where --exclude lets it be.
         settings.refusal = [this](const QUrl &url) { return m_skips.filter()->skipReason(normaliseUrl(url)); };
     }
-    settings.methods = methodsOf(m_options.methods);
-    settings.timeoutMs = m_options.timeoutMs;
-    settings.maxRedirects = m_options.maxRedirects;
+    // Every host gets the run's settings.
+    HostSettings everyHost;
+    everyHost.perHost = m_options.perHost;
+    everyHost.ratePerHost = m_options.rateLimit;
+    everyHost.retries = m_options.retries;
+    everyHost.maxRedirects = m_options.maxRedirects;
+    everyHost.methods = methodsOf(m_options.methods);
+    everyHost.timeoutMs = m_options.timeoutMs;
+    everyHost.request = RequestOptions(m_options.userAgent, m_options.headers, m_options.logins);
+    everyHost.accept = m_options.accept.value_or(AcceptCodes::successful());
     TransportSettings transport;
-    transport.userAgent = m_options.userAgent;
-    transport.headers = m_options.headers;
-    transport.logins = m_options.logins;
     transport.netrc = m_options.netrc;
     transport.proxy = m_options.proxy;
     transport.noProxy = m_options.noProxy;
@@ -178,11 +181,8 @@ bool CheckRun::prepareScheduler(QString *)
     transport.keepAlive = m_options.keepAlive;
     CheckScheduler::Limits limits;
     limits.jobs = m_options.jobs;
-    limits.perHost = m_options.perHost;
-    limits.retries = m_options.retries;
     limits.retryWaitMs = m_options.retryWaitMs;
-    limits.ratePerHost = m_options.rateLimit;
-    m_scheduler = new CheckScheduler(limits, settings, transport, this);
+    m_scheduler = new CheckScheduler(limits, HostPolicy(std::move(everyHost)), settings, transport, this);
     return true;
 }
 

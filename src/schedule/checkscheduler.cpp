@@ -4,13 +4,14 @@
 
 #include <algorithm>
 
-CheckScheduler::CheckScheduler(const Limits &limits, const UrlCheck::Settings &settings,
+CheckScheduler::CheckScheduler(const Limits &limits, HostPolicy policy, const UrlCheck::Settings &settings,
                                const TransportSettings &transport, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
+    , m_policy(std::move(policy))
     , m_settings(settings)
     , m_transport(transport)
-    , m_pacer(limits.ratePerHost)
+    , m_pacer(m_policy)
 {
 }
 
@@ -85,7 +86,7 @@ void CheckScheduler::launch(int number)
     UrlCheck::Settings settings = m_settings;
     settings.bodyLimit = job.bodyLimit;
     settings.htmlOnly = job.htmlOnly;
-    auto *check = new UrlCheck(job.url, settings, m_transport, &m_pacer, this);
+    auto *check = new UrlCheck(job.url, settings, m_policy, m_transport, &m_pacer, this);
     connect(check, &UrlCheck::finished, this, [this, number, check] { checkFinished(number, check); });
     check->start();
 }
@@ -110,7 +111,7 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
     const std::optional<qint64> asked = job.result->outcome.retryAfterMs;
     if (status == 429)
         m_pacer.slowDown(hostName, std::clamp<qint64>(asked.value_or(1000), 1000, m_limits.maxRetryWaitMs));
-    if ((status == 429 || status == 503) && job.result->retries < m_limits.retries) {
+    if ((status == 429 || status == 503) && job.result->retries < m_policy.settingsFor(hostName).retries) {
         const int backoff = m_limits.retryWaitMs << std::min(job.result->retries, 20);
         const qint64 wait = std::min<qint64>(asked.value_or(backoff), m_limits.maxRetryWaitMs);
         ++job.result->retries;
@@ -155,7 +156,7 @@ void CheckScheduler::refresh(const QString &hostName)
         m_ready.erase({host.readyKey, hostName});
         host.readyKey = -1;
     }
-    if (host.queue.empty() || host.running >= m_limits.perHost)
+    if (host.queue.empty() || host.running >= m_policy.settingsFor(hostName).perHost)
         return;
     const qint64 now = m_pacer.now();
     const qint64 readyAt = std::max(host.pausedUntil, m_pacer.nextStart(hostName, now));

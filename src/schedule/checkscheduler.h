@@ -1,8 +1,9 @@
 #pragma once
 
 #include "schedule/hostpacer.h"
-#include "transport/transport.h"
+#include "schedule/hostpolicy.h"
 #include "schedule/urlcheck.h"
+#include "transport/transport.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -15,29 +16,29 @@
 #include <set>
 #include <utility>
 
-
 // Runs many URL checks side by side on one transport: at most `jobs` at
-// once, and at most `perHost` to one host name (requests in flight, whether
-// each has a connection of its own or they share one as HTTP/2 streams).
-// Checks start in the order they were added, as far as the limits allow. An
-// answer 429 or 503 is retried after the wait its Retry-After asks for (else
-// a doubling backoff); meanwhile that host gets no new request, while other
+// once, and at most its settings' perHost to one host name (requests in
+// flight, whether each has a connection of its own or they share one as
+// HTTP/2 streams). Checks start in the order they were added, as far as the
+// limits allow. An answer 429 or 503 is retried, as often as the link's
+// host's settings allow, after the wait its Retry-After asks for (else a
+// doubling backoff); meanwhile that host gets no new request, while other
 // hosts go on. A host that answered 429 gets at most one request per that
-// wait (else per second) for the rest of the run; --rate-limit spaces the
-// requests to every host.
+// wait (else per second) for the rest of the run; a host's rate in its
+// settings spaces the requests to it. What applies to each host is the
+// HostPolicy's to say.
 class CheckScheduler : public QObject
 {
     Q_OBJECT
 
 public:
+    // The run's, whatever the host; what may differ by host is in
+    // HostSettings.
     struct Limits
     {
         int jobs = 32;
-        int perHost = 4;
-        int retries = 2;
         int retryWaitMs = 1000;    // the first backoff; each further one doubles
         int maxRetryWaitMs = 60000; // no wait is longer, whatever Retry-After says
-        double ratePerHost = 0;     // requests a second to one host; 0: no limit
     };
 
     struct Result
@@ -47,7 +48,7 @@ public:
         qint64 timeMs = 0; // from the first request to the outcome
     };
 
-    CheckScheduler(const Limits &limits, const UrlCheck::Settings &settings,
+    CheckScheduler(const Limits &limits, HostPolicy policy, const UrlCheck::Settings &settings = {},
                    const TransportSettings &transport = {}, QObject *parent = nullptr);
     ~CheckScheduler() override;
 
@@ -63,6 +64,9 @@ public:
     int jobCount() const { return int(m_jobs.size()); }
     int doneCount() const { return m_done; }
     Transport &transport() { return m_transport; }
+    // What applies to each host, the checks' and pacing's alike; also
+    // which codes are fine in an answer (HostPolicy::acceptFor()).
+    const HostPolicy &hostPolicy() const { return m_policy; }
 
     // Drops a done job's kept body (and its Content-Type) once it has been
     // read: until every copy of it is let go of, its bytes take up the
@@ -112,9 +116,10 @@ private:
     void complete(int job);
 
     Limits m_limits;
+    const HostPolicy m_policy;
     UrlCheck::Settings m_settings;
     Transport m_transport;
-    HostPacer m_pacer;
+    HostPacer m_pacer; // paces by m_policy
     std::deque<Job> m_jobs; // a deque: a job stays where it is while others are added
     QHash<QString, Host> m_hosts;
     // Hosts that may start a check now, by the number of the first job they

@@ -42,18 +42,17 @@ QString hostOf(const QUrl &url)
 
 } // namespace
 
-UrlCheck::UrlCheck(const QUrl &url, const Settings &settings, Transport &transport, HostPacer *pacer,
-                   QObject *parent)
+UrlCheck::UrlCheck(const QUrl &url, const Settings &settings, const HostPolicy &hosts, Transport &transport,
+                   HostPacer *pacer, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_hosts(hosts)
     , m_transport(transport)
     , m_pacer(pacer)
     , m_firstUrl(url)
     , m_url(url)
     , m_request(transport)
 {
-    const bool get = settings.bodyLimit > 0 || settings.methods == Methods::Get;
-    m_method = get ? QByteArrayLiteral("GET") : QByteArrayLiteral("HEAD");
 }
 
 UrlCheck::~UrlCheck() = default;
@@ -78,17 +77,25 @@ void UrlCheck::startRequest()
 
 void UrlCheck::sendRequest()
 {
+    const QString hostName = hostOf(m_url);
     if (m_pacer)
-        m_pacer->book(hostOf(m_url), m_pacer->now());
+        m_pacer->book(hostName, m_pacer->now());
+    const HostSettings &host = m_hosts.settingsFor(hostName);
+    // A HEAD refused on the way is not asked again of the hosts a redirect
+    // then leads to, unless one takes nothing else.
+    const bool get = m_settings.bodyLimit > 0 || host.methods == Methods::Get
+                     || (m_headRefused && host.methods != Methods::Head);
+    m_method = get ? QByteArrayLiteral("GET") : QByteArrayLiteral("HEAD");
     CurlRequest::Request request;
     request.method = m_method;
     request.url = m_url;
     request.bodyLimit = m_settings.bodyLimit;
     request.htmlOnly = m_settings.htmlOnly;
-    request.timeoutMs = m_settings.timeoutMs;
+    request.timeoutMs = host.timeoutMs;
+    request.options = host.request;
     request.toOrigin = sameOrigin(m_url, m_firstUrl);
     if (request.toOrigin)
-        request.login = loginFor(m_transport.settings().logins, m_firstUrl);
+        request.login = host.request.loginFor(m_firstUrl);
     m_request.start(request, [this] { requestFinished(); });
 }
 
@@ -136,8 +143,9 @@ void UrlCheck::requestFinished()
                 m_outcome.error = QStringLiteral("redirect loop back to %1").arg(next.text);
                 return finish();
             }
-            if (m_outcome.redirects >= m_settings.maxRedirects) {
-                m_outcome.error = QStringLiteral("more than %1 redirects").arg(m_settings.maxRedirects);
+            const int maxRedirects = m_hosts.settingsFor(hostOf(m_firstUrl)).maxRedirects;
+            if (m_outcome.redirects >= maxRedirects) {
+                m_outcome.error = QStringLiteral("more than %1 redirects").arg(maxRedirects);
                 return finish();
             }
             ++m_outcome.redirects;
@@ -146,8 +154,9 @@ void UrlCheck::requestFinished()
             return startRequest();
         }
     }
-    if ((status == 405 || status == 501) && m_method == "HEAD" && m_settings.methods == Methods::HeadThenGet) {
-        m_method = QByteArrayLiteral("GET");
+    if ((status == 405 || status == 501) && m_method == "HEAD"
+        && m_hosts.settingsFor(hostOf(m_url)).methods == Methods::HeadThenGet) {
+        m_headRefused = true;
         return startRequest();
     }
     m_outcome.contentType = headerField(header, "Content-Type").value_or(QByteArray());

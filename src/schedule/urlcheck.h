@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schedule/hostpolicy.h"
 #include "transport/curlrequest.h"
 
 #include <QByteArray>
@@ -37,23 +38,23 @@ struct CheckOutcome
 // Checks one URL: one request, then the redirects it leads to (each resolved
 // against the address that gave it, each one a request of its own, so that
 // every hop is seen and a loop is found), and GET again where HEAD was
-// answered 405 or 501 and head,get is allowed. Every request has its own time
-// limit, from its start to the end of the header (or of the body, when kept).
-// A login or secret header goes only to the host the URL names, never to one
-// a redirect leads to. A redirect to a URL the run leaves alone (--exclude)
-// is not followed.
+// answered 405 or 501 and head,get is allowed. Each request is made as the
+// settings of its own host say (HostPolicy): its methods, its time limit
+// (from its start to the end of the header, or of the body when kept), its
+// User-Agent and headers; the number of redirects followed is the link's
+// host's. A login or secret header goes only to the host the URL names,
+// never to one a redirect leads to. A redirect to a URL the run leaves alone
+// (--exclude) is not followed.
 class UrlCheck : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Methods { Head, Get, HeadThenGet };
+    using Methods = HostSettings::Methods;
 
+    // What the check of one URL is asked for, whatever its hosts.
     struct Settings
     {
-        Methods methods = Methods::HeadThenGet;
-        int timeoutMs = 20000;
-        int maxRedirects = 20;
         qsizetype bodyLimit = 0; // > 0: GET, and keep the body up to this size
         bool htmlOnly = false;   // keep the body only when it is HTML
         // Why no request may go to a URL a redirect leads to (--exclude);
@@ -61,9 +62,10 @@ public:
         std::function<QString(const QUrl &)> refusal;
     };
 
-    // pacer may be nullptr: requests go as soon as they can.
-    UrlCheck(const QUrl &url, const Settings &settings, Transport &transport, HostPacer *pacer,
-             QObject *parent = nullptr);
+    // hosts, transport and pacer outlive the check; pacer may be nullptr:
+    // requests go as soon as they can.
+    UrlCheck(const QUrl &url, const Settings &settings, const HostPolicy &hosts, Transport &transport,
+             HostPacer *pacer, QObject *parent = nullptr);
     ~UrlCheck() override;
 
     void start();
@@ -82,11 +84,13 @@ private:
     void finish();
 
     Settings m_settings;
+    const HostPolicy &m_hosts;
     Transport &m_transport;
     HostPacer *m_pacer;
     QUrl m_firstUrl;
     QUrl m_url;        // of the request under way
-    QByteArray m_method;
+    QByteArray m_method; // of the request under way
+    bool m_headRefused = false; // a HEAD was answered 405 or 501: GET from then on
     QSet<QString> m_visited;
     CurlRequest m_request;
     CheckOutcome m_outcome;

@@ -57,8 +57,9 @@ void CurlRequest::releaseHandle()
         m_transport.multi().remove(m_easy);
         transferOver();
     }
-    // The next request resets it and sets every option anew; until then it
-    // keeps no pointer into this request that libcurl could write through.
+    // It keeps the options of its profile for the next request (which sets
+    // its own anew), and no pointer into this one that libcurl could write
+    // through.
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, nullptr);
     m_transport.giveBack({m_easy, m_profile});
     m_easy = nullptr;
@@ -103,15 +104,16 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
 
     CURL *easy = m_easy;
     const bool tls = request.url.scheme() == u"https";
-    // A handle whose options the run's settings set for the same kind of
-    // request needs only the request's own: nearly every request of a run
-    // is of one kind. A login (set here or in the URL) goes with its own
-    // request only: the handle is reset before and after.
-    const int profile
-        = request.login || !request.url.userInfo().isEmpty() ? 0 : Transport::profileOf(request.toOrigin, tls);
-    if (profile == 0 || profile != m_profile) {
+    // A handle last set for the same profile needs only the request's own
+    // options: nearly every request of a run is of the one profile of its
+    // host. A login in the URL is the request's own: its handle is reset
+    // before and after, so that nothing of it stays.
+    const Transport::Profile profile = request.url.userInfo().isEmpty()
+        ? Transport::profileOf(request.options, request.login, request.toOrigin, tls)
+        : Transport::Profile();
+    if (!profile.known() || profile != m_profile) {
         curl_easy_reset(easy);
-        m_transport.applyTo(easy, request.toOrigin, tls);
+        m_transport.applyTo(easy, request.options, request.login, request.toOrigin, tls);
     }
     m_profile = profile;
     const QByteArray url = request.url.toEncoded(QUrl::RemoveFragment);
@@ -126,11 +128,6 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlRequest::bodyCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    if (request.login) {
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(easy, CURLOPT_USERNAME, request.login->user.constData());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.login->password.constData());
-    }
     m_running = true;
     m_transport.multi().add(easy, [this](CURLcode result) {
         transferOver();

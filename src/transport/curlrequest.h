@@ -1,7 +1,8 @@
 #pragma once
 
-#include "transport/basicauth.h"
 #include "transport/bytebudget.h"
+#include "transport/requestoptions.h"
+#include "transport/transport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +11,6 @@
 #include <curl/curl.h>
 
 #include <functional>
-
-class Transport;
 
 // One HTTP request of a check, on libcurl: a HEAD or GET to one URL, no
 // redirect followed. It keeps the header of the final answer (interim 1xx
@@ -39,8 +38,9 @@ public:
         QUrl url;          // may carry a user name and password
         qsizetype bodyLimit = 0; // 0: the body is not wanted
         int timeoutMs = 20000;   // from the start to the end of the transfer
-        const BasicAuthRule *login = nullptr;
-        bool toOrigin = true; // false: a redirect led to another host
+        RequestOptions options;  // of the URL's host: User-Agent, headers, logins
+        int login = -1;          // the index of the login in options.logins() sent, -1: none
+        bool toOrigin = true;    // false: a redirect led to another host
         // The body is kept only when the answer says it is HTML (or says
         // nothing of its type); any other is drained like an unwanted one.
         bool htmlOnly = false;
@@ -86,7 +86,7 @@ private:
 
     Transport &m_transport;
     CURL *m_easy = nullptr; // from the transport while a request is under way
-    int m_profile = 0;      // what its options were set for (Transport::takeHandle())
+    Transport::Profile m_profile; // what its options were last set for (Transport::takeHandle())
     bool m_running = false;
     Request m_request;
     std::function<void()> m_done;

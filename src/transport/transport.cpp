@@ -8,23 +8,6 @@
 
 namespace {
 
-// Headers a redirect to another host does not carry, as curl does not.
-bool carriesSecret(const QByteArray &header)
-{
-    const QByteArray name = header.left(header.indexOf(':')).trimmed().toLower();
-    return name == "authorization" || name == "cookie" || name == "proxy-authorization";
-}
-
-curl_slist *headerList(const QByteArrayList &headers, bool withSecrets)
-{
-    curl_slist *list = nullptr;
-    for (const QByteArray &header : headers) {
-        if (withSecrets || !carriesSecret(header))
-            list = curl_slist_append(list, header.constData());
-    }
-    return list;
-}
-
 // The system's authorities, as libcurl finds them: the file of all of them,
 // and the folder of one file each.
 QByteArray systemAuthorities(CURLINFO which)
@@ -82,8 +65,6 @@ Transport::Transport(const TransportSettings &settings)
     m_cookieHandle = curl_easy_init();
     curl_easy_setopt(m_cookieHandle, CURLOPT_SHARE, m_share);
     curl_easy_setopt(m_cookieHandle, CURLOPT_COOKIEFILE, "");
-    m_headers = headerList(settings.headers, true);
-    m_headersElsewhere = headerList(settings.headers, false);
     m_authorityFolder = lookupFolder();
 }
 
@@ -95,8 +76,6 @@ Transport::~Transport()
     for (const Handle &handle : m_idleHandles)
         curl_easy_cleanup(handle.easy);
     curl_easy_cleanup(m_cookieHandle);
-    curl_slist_free_all(m_headers);
-    curl_slist_free_all(m_headersElsewhere);
     // Easy handles still using the share belong to checks destroyed before us.
     curl_share_cleanup(m_share);
 }
@@ -141,7 +120,7 @@ bool Transport::prepare(QString *error)
     return true;
 }
 
-void Transport::applyTo(CURL *easy, bool toOrigin, bool tls) const
+void Transport::applyTo(CURL *easy, const RequestOptions &options, int login, bool toOrigin, bool tls) const
 {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -153,9 +132,15 @@ void Transport::applyTo(CURL *easy, bool toOrigin, bool tls) const
     // stream rather than opening one more; plain http is HTTP/1.1 only.
     curl_easy_setopt(easy, CURLOPT_PIPEWAIT, tls ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    if (!m_settings.userAgent.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, m_settings.userAgent.constData());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, toOrigin ? m_headers : m_headersElsewhere);
+    if (!options.userAgent().isEmpty())
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent().constData());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, options.headerList(toOrigin));
+    if (toOrigin && login >= 0) {
+        const BasicAuthRule &rule = options.logins().at(login);
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(easy, CURLOPT_USERNAME, rule.user.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, rule.password.constData());
+    }
     if (!m_settings.proxy.isEmpty())
         curl_easy_setopt(easy, CURLOPT_PROXY, m_settings.proxy.constData());
     if (!m_settings.noProxy.isEmpty())
@@ -195,7 +180,7 @@ void Transport::addCookieLine(const QByteArray &line)
 Transport::Handle Transport::takeHandle()
 {
     if (m_idleHandles.empty())
-        return {curl_easy_init(), 0};
+        return {curl_easy_init(), {}};
     const Handle handle = m_idleHandles.back();
     m_idleHandles.pop_back();
     return handle;

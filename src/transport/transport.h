@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/curlmulti.h"
+#include "transport/requestoptions.h"
 #include "transport/transportsettings.h"
 
 #include <QString>
@@ -12,9 +13,9 @@
 #include <vector>
 
 // What every request of a run shares: libcurl's multi handle (and with it
-// the connections, kept open and reused), the cookies, the request headers
-// and the authorities a certificate is checked against. Requests are made on
-// it by CurlRequest.
+// the connections, kept open and reused), the cookies, the proxy and the
+// authorities a certificate is checked against. Requests are made on it by
+// CurlRequest, each with the options of its host (RequestOptions).
 class Transport
 {
 public:
@@ -36,26 +37,51 @@ public:
     qint64 bytesHeld() const { return m_multi.budget()->held(); }
     qint64 peakBytesHeld() const { return m_multi.budget()->peak(); }
 
-    // Sets every option of the run on a fresh (or reset) easy handle: the
-    // shared cookies, headers, proxy, TLS and reuse of connections.
-    // toOrigin false leaves out the headers that carry a secret
-    // (Authorization, Cookie), for a request a redirect sent to another host.
+    // What the options applyTo() sets on a handle may differ in from one
+    // request to the next: the options of the request's host (by their id),
+    // the login of theirs it carries (its index in their logins(), -1 for
+    // none), whether it goes to the origin its check started at, and whether
+    // it is https. Every option that may differ by host is set by applyTo()
+    // from these, and only from these: a handle last set for the same
+    // profile needs only the request's own options (URL, method, time limit,
+    // callbacks), one set for any other is reset first. options 0: none
+    // known (a fresh handle, or a request whose URL carries its own login).
+    struct Profile
+    {
+        quint64 options = 0;
+        int login = -1;
+        bool toOrigin = false;
+        bool tls = false;
+
+        bool known() const { return options != 0; }
+        bool operator==(const Profile &) const = default;
+    };
+    static Profile profileOf(const RequestOptions &options, int login, bool toOrigin, bool tls)
+    {
+        return {options.id(), login, toOrigin, tls};
+    }
+
+    // Sets every option of a request of that profile on a fresh (or reset)
+    // easy handle: the run's (the shared cookies, proxy, TLS and reuse of
+    // connections) and its host's (User-Agent, headers, login). toOrigin
+    // false leaves out the headers that carry a secret (Authorization,
+    // Cookie), for a request a redirect sent to another host, and the login.
     // tls: the URL is https, where requests may share an HTTP/2 connection.
-    void applyTo(CURL *easy, bool toOrigin, bool tls) const;
+    // The options' header lists are used, not copied: a handle set with them
+    // is used again only by a request of the same options (which keeps them).
+    void applyTo(CURL *easy, const RequestOptions &options, int login, bool toOrigin, bool tls) const;
 
     // An easy handle for one request after another, and back when done:
     // handles are kept for the next check, so that a long run does not
     // allocate and free libcurl's buffers for every URL. Each comes with the
-    // profile its options were last set for by applyTo() (profileOf()), 0
-    // for none known: a request of the same profile sets only its own.
+    // profile its options were last set for.
     struct Handle
     {
         CURL *easy = nullptr;
-        int profile = 0;
+        Profile profile;
     };
     Handle takeHandle();
     void giveBack(const Handle &handle);
-    static int profileOf(bool toOrigin, bool tls) { return 1 | (toOrigin ? 2 : 0) | (tls ? 4 : 0); }
 
     // Cookies in Netscape's cookie file format, one per line, as curl keeps
     // them; and cookies given in that format (or as Set-Cookie lines).
@@ -67,8 +93,6 @@ private:
     CurlMulti m_multi;
     CURLSH *m_share = nullptr;
     CURL *m_cookieHandle = nullptr; // reads and adds the shared cookies
-    curl_slist *m_headers = nullptr;
-    curl_slist *m_headersElsewhere = nullptr;
     // The system's folder of authorities, looked up by subject; empty when
     // the system has none, and its file of all authorities is read instead.
     QByteArray m_authorityFolder;

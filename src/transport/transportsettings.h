@@ -1,20 +1,15 @@
 #pragma once
 
-#include "transport/basicauth.h"
 #include "transport/bytebudget.h"
 
 #include <QByteArray>
-#include <QByteArrayList>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-// How every request of a run is made, beyond its method and URL.
+// How every request of a run is made, whatever its host, beyond its method
+// and URL; what may differ from host to host is in RequestOptions.
 struct TransportSettings
 {
-    QByteArray userAgent;        // empty: no User-Agent line
-    QByteArrayList headers;      // "Name: value", sent with every request
-    QList<BasicAuthRule> logins; // the first that matches a URL gives its login
     bool netrc = false;          // logins from ~/.netrc for the hosts it names
     // A proxy for every request ("http://host:port"); empty: the environment's
     // http_proxy, https_proxy, all_proxy and no_proxy, as curl reads them.

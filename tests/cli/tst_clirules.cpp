@@ -5,6 +5,7 @@
 #include "transport/basicauth.h"
 #include "transport/cookiejarfile.h"
 #include "schedule/hostpacer.h"
+#include "schedule/hostpolicy.h"
 #include "cli/commandline.h"
 #include "cli/helptext.h"
 #include "cli/optiontable.h"
@@ -752,7 +753,10 @@ void TstCliRules::hostPacing()
     QFETCH(qint64, slowDownMs);
     QFETCH(QList<qint64>, asks);
     QFETCH(QList<qint64>, starts);
-    HostPacer pacer(perSecond);
+    HostSettings everyHost;
+    everyHost.ratePerHost = perSecond;
+    const HostPolicy policy(everyHost);
+    HostPacer pacer(policy);
     QList<qint64> got;
     for (const qint64 at : asks) {
         const qint64 start = pacer.nextStart(QStringLiteral("a.test"), at);

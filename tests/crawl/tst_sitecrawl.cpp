@@ -83,18 +83,18 @@ Reply sitePage(const Request &request, const QByteArray &origin, const QByteArra
 }
 
 // A robots.txt answered 503 is not asked again.
-CheckScheduler::Limits noRetries()
+HostPolicy noRetries()
 {
-    CheckScheduler::Limits limits;
-    limits.retries = 0;
-    return limits;
+    HostSettings everyHost;
+    everyHost.retries = 0;
+    return HostPolicy(std::move(everyHost));
 }
 
 // One crawl to its end, and all it said.
 struct Crawl
 {
     explicit Crawl(SiteCrawl::Settings settings)
-        : scheduler(noRetries(), UrlCheck::Settings{})
+        : scheduler(CheckScheduler::Limits{}, noRetries(), UrlCheck::Settings{})
         , resolver(LinkResolver::Settings{})
         , crawl(std::move(settings), scheduler, resolver, anchors)
     {

@@ -1,6 +1,6 @@
 // The scheduler and the single-URL check, driven directly against servers on
 // several loopback addresses: limits on requests in flight, the GET fallback,
-// retries, time limits, redirects and failures.
+// retries, time limits, redirects and failures, and each host's own settings.
 #include "schedule/checkscheduler.h"
 #include "closedport.h"
 #include "loopbackserver.h"
@@ -30,20 +30,27 @@ QHostAddress loopback(int last)
     return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
 }
 
-CheckScheduler::Limits limits(int jobs, int perHost)
+CheckScheduler::Limits limits(int jobs)
 {
     CheckScheduler::Limits result;
     result.jobs = jobs;
-    result.perHost = perHost;
     return result;
 }
 
-UrlCheck::Settings settings(UrlCheck::Methods methods = UrlCheck::Methods::HeadThenGet, int timeoutMs = 5000)
+HostSettings hostSettings(int perHost, UrlCheck::Methods methods = UrlCheck::Methods::HeadThenGet,
+                          int timeoutMs = 5000)
 {
-    UrlCheck::Settings result;
+    HostSettings result;
+    result.perHost = perHost;
     result.methods = methods;
     result.timeoutMs = timeoutMs;
     return result;
+}
+
+// The same settings for every host, as a run gives them.
+HostPolicy everyHost(int perHost, UrlCheck::Methods methods = UrlCheck::Methods::HeadThenGet, int timeoutMs = 5000)
+{
+    return HostPolicy(hostSettings(perHost, methods, timeoutMs));
 }
 
 QByteArrayList methodsOf(const QList<Request> &requests)
@@ -77,6 +84,8 @@ private slots:
     void failures();
     void tlsVerified();
     void pageBodyKept();
+    void settingsFollowTheirHost_data();
+    void settingsFollowTheirHost();
 };
 
 void TstCheckScheduler::limitsHonoured_data()
@@ -116,7 +125,7 @@ void TstCheckScheduler::limitsHonoured()
         server->setHandler([](const Request &) { return Reply{LoopbackServer::answer(200), 150}; });
         servers.push_back(std::move(server));
     }
-    CheckScheduler scheduler(limits(jobs, perHost), settings());
+    CheckScheduler scheduler(limits(jobs), everyHost(perHost));
     // Hosts interleaved, as links of a page usually are.
     for (int n = 0; n < urlsPerHost; ++n) {
         for (const auto &server : servers)
@@ -141,7 +150,7 @@ void TstCheckScheduler::startsInQueuedOrder()
 {
     LoopbackServer server;
     QVERIFY(server.start(loopback(2)));
-    CheckScheduler scheduler(limits(1, 1), settings());
+    CheckScheduler scheduler(limits(1), everyHost(1));
     const QByteArrayList paths{"/c", "/a", "/b", "/a2"};
     for (const QByteArray &path : paths)
         scheduler.add(QUrl(QString::fromLatin1(server.url(path))));
@@ -187,7 +196,7 @@ void TstCheckScheduler::getFallback()
             return Reply{LoopbackServer::answer(getStatus, {}, QByteArray(4096, 'x'))};
         return Reply{LoopbackServer::answer(headStatus)};
     });
-    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods(methods)));
+    CheckScheduler scheduler(limits(4), everyHost(4, UrlCheck::Methods(methods)));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/x"))));
     QVERIFY(runUntilDone(scheduler, 15000));
 
@@ -240,10 +249,11 @@ void TstCheckScheduler::retries()
         arrivals += clock.elapsed();
         return Reply{answers.at(std::min(arrivals.size(), answers.size()) - 1)};
     });
-    CheckScheduler::Limits limit = limits(4, 4);
-    limit.retries = retries;
+    HostSettings host = hostSettings(4);
+    host.retries = retries;
+    CheckScheduler::Limits limit = limits(4);
     limit.retryWaitMs = retryWaitMs;
-    CheckScheduler scheduler(limit, settings());
+    CheckScheduler scheduler(limit, HostPolicy(host));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/busy"))));
     QVERIFY(runUntilDone(scheduler, 15000));
 
@@ -278,7 +288,7 @@ void TstCheckScheduler::retryPausesTheHost()
         firstArrival.insert("other" + request.path, clock.elapsed());
         return Reply{LoopbackServer::answer(200)};
     });
-    CheckScheduler scheduler(limits(4, 1), settings());
+    CheckScheduler scheduler(limits(4), everyHost(1));
     scheduler.add(QUrl(QString::fromLatin1(busy.url("/first"))));
     scheduler.add(QUrl(QString::fromLatin1(busy.url("/second"))));
     scheduler.add(QUrl(QString::fromLatin1(other.url("/x"))));
@@ -318,7 +328,7 @@ void TstCheckScheduler::timeouts()
     QVERIFY(stalled.isValid());
     const QByteArray url = where == u"stalled" ? stalled.url("/x") : server.url("/x");
 
-    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods::HeadThenGet, 300));
+    CheckScheduler scheduler(limits(4), everyHost(4, UrlCheck::Methods::HeadThenGet, 300));
     scheduler.add(QUrl(QString::fromLatin1(url)));
     QVERIFY(runUntilDone(scheduler, 5000));
     const CheckOutcome &outcome = scheduler.result(0).outcome;
@@ -388,9 +398,9 @@ void TstCheckScheduler::redirects()
         if (path == "/mail") return moved(302, "mailto:a@b.test");
         return Reply{LoopbackServer::answer(200)};
     });
-    UrlCheck::Settings options = settings();
-    options.maxRedirects = maxRedirects;
-    CheckScheduler scheduler(limits(4, 4), options);
+    HostSettings host = hostSettings(4);
+    host.maxRedirects = maxRedirects;
+    CheckScheduler scheduler(limits(4), HostPolicy(host));
     scheduler.add(QUrl(QString::fromLatin1(server.url(start))));
     QVERIFY(runUntilDone(scheduler, 15000));
 
@@ -426,7 +436,7 @@ void TstCheckScheduler::failures()
     QFETCH(QByteArray, url);
     QFETCH(QString, error);
 
-    CheckScheduler scheduler(limits(4, 4), settings());
+    CheckScheduler scheduler(limits(4), everyHost(4));
     scheduler.add(QUrl(QString::fromLatin1(url)));
     QVERIFY(runUntilDone(scheduler, 15000));
     const CheckOutcome &outcome = scheduler.result(0).outcome;
@@ -446,7 +456,7 @@ void TstCheckScheduler::tlsVerified()
     server.answer(ScriptedServer::AnyPath, "HTTP/1.0 200 OK\r\n\r\n");
     const QUrl url(QString::fromLatin1(server.url("/secure")));
 
-    CheckScheduler untrusted(limits(4, 4), settings());
+    CheckScheduler untrusted(limits(4), everyHost(4));
     untrusted.add(url);
     QVERIFY(runUntilDone(untrusted, 15000));
     QVERIFY2(untrusted.result(0).outcome.error.startsWith(u"TLS handshake failed: "),
@@ -460,7 +470,7 @@ void TstCheckScheduler::tlsVerified()
     authority.close();
     TransportSettings trusting;
     trusting.caFiles = QStringList{authority.fileName()};
-    CheckScheduler trusted(limits(4, 4), settings(), trusting);
+    CheckScheduler trusted(limits(4), everyHost(4), {}, trusting);
     QString error;
     QVERIFY2(trusted.transport().prepare(&error), qPrintable(error));
     trusted.add(url);
@@ -475,7 +485,7 @@ void TstCheckScheduler::pageBodyKept()
     QVERIFY(server.start(loopback(2)));
     const QByteArray page = "<a href=\"x\">x</a>" + QByteArray(100000, ' ');
     server.setHandler([&](const Request &) { return Reply{LoopbackServer::answer(200, {}, page)}; });
-    CheckScheduler scheduler(limits(4, 4), settings(UrlCheck::Methods::Head));
+    CheckScheduler scheduler(limits(4), everyHost(4, UrlCheck::Methods::Head));
     scheduler.add(QUrl(QString::fromLatin1(server.url("/page"))), 1 << 20);
     scheduler.add(QUrl(QString::fromLatin1(server.url("/cut"))), 1000);
     QVERIFY(runUntilDone(scheduler, 15000));
@@ -483,6 +493,129 @@ void TstCheckScheduler::pageBodyKept()
     QCOMPARE(scheduler.result(0).outcome.body, page);
     QCOMPARE(scheduler.result(1).outcome.body, page.left(1000));
     QCOMPARE(scheduler.result(1).outcome.status, 200);
+}
+
+void TstCheckScheduler::settingsFollowTheirHost_data()
+{
+    // Host a (127.0.0.2) and host b (127.0.0.3) are given different values
+    // of one setting; /hops/N on either redirects to b's /hops/N-1.
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("forA");
+    QTest::addColumn<int>("forB");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<QByteArrayList>("urls");        // "a/path"
+    QTest::addColumn<QStringList>("outcomes");       // the error, else the status and whether it is fine
+    QTest::addColumn<QByteArrayList>("requests");    // as they arrived; empty: not compared
+    QTest::addColumn<QList<int>>("mostOpen");        // at a and at b at once; empty: not compared
+
+    const int head = int(UrlCheck::Methods::Head);
+    const int get = int(UrlCheck::Methods::Get);
+    QTest::newRow("requests at once: each host's own")
+        << "perHost" << 1 << 3 << 8
+        << QByteArrayList{"a/ok", "b/ok", "a/ok", "b/ok", "a/ok", "b/ok", "a/ok", "b/ok"}
+        << QStringList(8, QStringLiteral("200 fine")) << QByteArrayList{} << QList<int>{1, 3};
+    QTest::newRow("retries: the link's host's")
+        << "retries" << 0 << 2 << 1 << QByteArrayList{"a/busy", "b/busy"}
+        << QStringList{QStringLiteral("503 not fine"), QStringLiteral("503 not fine")}
+        << QByteArrayList{"a HEAD /busy", "b HEAD /busy", "b HEAD /busy", "b HEAD /busy"} << QList<int>{};
+    QTest::newRow("redirects: the link's host's limit, wherever they lead")
+        << "maxRedirects" << 1 << 5 << 1 << QByteArrayList{"a/hops/3", "b/hops/3"}
+        << QStringList{QStringLiteral("more than 1 redirects"), QStringLiteral("200 fine")}
+        << QByteArrayList{"a HEAD /hops/3", "b HEAD /hops/2", "b HEAD /hops/3", "b HEAD /hops/2", "b HEAD /hops/1",
+                          "b HEAD /hops/0"}
+        << QList<int>{};
+    QTest::newRow("methods: each request's host's")
+        << "methods" << get << head << 1 << QByteArrayList{"a/hops/1", "b/hops/1"}
+        << QStringList{QStringLiteral("200 fine"), QStringLiteral("200 fine")}
+        << QByteArrayList{"a GET /hops/1", "b HEAD /hops/0", "b HEAD /hops/1", "b HEAD /hops/0"} << QList<int>{};
+    QTest::newRow("time limit: each request's host's, also after a redirect")
+        << "timeoutMs" << 300 << 3000 << 1 << QByteArrayList{"a/slow", "b/slow", "a/slow-at-b"}
+        << QStringList{QStringLiteral("timed out after 0.3 s waiting for the answer"), QStringLiteral("200 fine"),
+                       QStringLiteral("200 fine")}
+        << QByteArrayList{"a HEAD /slow", "b HEAD /slow", "a HEAD /slow-at-b", "b HEAD /slow"} << QList<int>{};
+    QTest::newRow("accepted codes: the final answer's host's")
+        << "accept" << 200 << 404 << 1 << QByteArrayList{"a/missing", "b/missing", "a/hops/1"}
+        << QStringList{QStringLiteral("404 not fine"), QStringLiteral("404 fine"), QStringLiteral("200 not fine")}
+        << QByteArrayList{} << QList<int>{};
+}
+
+void TstCheckScheduler::settingsFollowTheirHost()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, forA);
+    QFETCH(int, forB);
+    QFETCH(int, jobs);
+    QFETCH(QByteArrayList, urls);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QByteArrayList, requests);
+    QFETCH(QList<int>, mostOpen);
+
+    LoopbackServer a;
+    LoopbackServer b;
+    QVERIFY(a.start(loopback(2)));
+    QVERIFY(b.start(loopback(3)));
+    QByteArrayList arrived;
+    const auto handler = [&](const QByteArray &name) {
+        return [&, name](const Request &request) {
+            arrived += name + ' ' + request.method + ' ' + request.path;
+            const QByteArray &path = request.path;
+            if (path == "/ok") // slow enough that the limits, not the server, decide how many overlap
+                return Reply{LoopbackServer::answer(200), 150};
+            if (path == "/busy")
+                return Reply{LoopbackServer::answer(503)};
+            if (path == "/missing")
+                return Reply{LoopbackServer::answer(404)};
+            if (path == "/slow")
+                return Reply{LoopbackServer::answer(200), 600};
+            if (path == "/slow-at-b")
+                return Reply{LoopbackServer::answer(302, "Location: " + b.url("/slow") + "\r\n")};
+            if (const int hops = path.mid(6).toInt(); path.startsWith("/hops/") && hops > 0)
+                return Reply{LoopbackServer::answer(302, "Location: " + b.url("/hops/" + QByteArray::number(hops - 1)) + "\r\n")};
+            return Reply{LoopbackServer::answer(200)};
+        };
+    };
+    a.setHandler(handler("a"));
+    b.setHandler(handler("b"));
+
+    const auto given = [&](int value) {
+        HostSettings host = hostSettings(4);
+        host.accept = *AcceptCodes::parse(u"200..299", nullptr);
+        if (setting == u"perHost")
+            host.perHost = value;
+        else if (setting == u"retries")
+            host.retries = value;
+        else if (setting == u"maxRedirects")
+            host.maxRedirects = value;
+        else if (setting == u"methods")
+            host.methods = UrlCheck::Methods(value);
+        else if (setting == u"timeoutMs")
+            host.timeoutMs = value;
+        else if (setting == u"accept")
+            host.accept = *AcceptCodes::parse(QString::number(value), nullptr);
+        return host;
+    };
+    HostPolicy policy(hostSettings(4));
+    policy.setHost(QStringLiteral("127.0.0.2"), given(forA));
+    policy.setHost(QStringLiteral("127.0.0.3"), given(forB));
+    CheckScheduler::Limits limit = limits(jobs);
+    limit.retryWaitMs = 0;
+    CheckScheduler scheduler(limit, policy);
+    for (const QByteArray &url : urls)
+        scheduler.add(QUrl(QString::fromLatin1((url.startsWith("a/") ? a : b).url(url.mid(1)))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QStringList got;
+    for (int job = 0; job < scheduler.jobCount(); ++job) {
+        const CheckOutcome &outcome = scheduler.result(job).outcome;
+        const bool fine = scheduler.hostPolicy().acceptFor(outcome.finalUrl).accepts(outcome.status);
+        got += !outcome.error.isEmpty() ? outcome.error
+                                        : QStringLiteral("%1 %2").arg(outcome.status).arg(fine ? "fine" : "not fine");
+    }
+    QCOMPARE(got, outcomes);
+    if (!requests.isEmpty())
+        QCOMPARE(arrived, requests);
+    if (!mostOpen.isEmpty())
+        QCOMPARE((QList<int>{a.mostOpen(), b.mostOpen()}), mostOpen);
 }
 
 QTEST_GUILESS_MAIN(TstCheckScheduler)

@@ -70,12 +70,12 @@ void TstByteBudget::bodiesStayWithinTheBudget()
                   "<p>a line of the page</p>\n", pageSize);
     CheckScheduler::Limits limits;
     limits.jobs = atOnce;
-    limits.perHost = atOnce;
-    UrlCheck::Settings settings;
-    settings.timeoutMs = 60000; // a transfer that waited for ever would fail by its body, not by this
+    HostSettings host;
+    host.perHost = atOnce;
+    host.timeoutMs = 60000; // a transfer that waited for ever would fail by its body, not by this
     TransportSettings transport;
     transport.bodyBudget = budget;
-    CheckScheduler scheduler(limits, settings, transport);
+    CheckScheduler scheduler(limits, HostPolicy(host), {}, transport);
     // Each body is kept a little while after it arrives, as a page waits
     // for a thread to read it, and then let go of.
     QList<qsizetype> sizes(pages, -1);
@@ -110,11 +110,11 @@ void TstByteBudget::aTransferKeptWaitingEndsAtItsTimeLimit()
                   "<p>a line of the page</p>\n", PageSize);
     CheckScheduler::Limits limits;
     limits.jobs = 1; // the first is whole before the second starts
-    UrlCheck::Settings settings;
-    settings.timeoutMs = 1500;
+    HostSettings host;
+    host.timeoutMs = 1500;
     TransportSettings transport;
     transport.bodyBudget = MiB;
-    CheckScheduler scheduler(limits, settings, transport);
+    CheckScheduler scheduler(limits, HostPolicy(host), {}, transport);
     scheduler.add(QUrl(QString::fromLatin1(server.url("/kept"))), PageSize, true);
     scheduler.add(QUrl(QString::fromLatin1(server.url("/waiting"))), PageSize, true);
     QElapsedTimer clock;
@@ -146,7 +146,7 @@ void TstByteBudget::aBodyCutAtItsLimitAsItGoesOn()
     limits.jobs = 1;
     TransportSettings transport;
     transport.bodyBudget = FirstSize + SecondLimit - 1;
-    CheckScheduler scheduler(limits, UrlCheck::Settings(), transport);
+    CheckScheduler scheduler(limits, HostPolicy(), {}, transport);
     QList<qsizetype> sizes(2, -1);
     connect(&scheduler, &CheckScheduler::checked, this, [&](int job) {
         sizes[job] = scheduler.result(job).outcome.body.size();

@@ -37,19 +37,25 @@ QHostAddress loopback(int last)
     return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
 }
 
-CheckScheduler::Limits limits(int jobs, int perHost)
+CheckScheduler::Limits limits(int jobs)
 {
     CheckScheduler::Limits result;
     result.jobs = jobs;
-    result.perHost = perHost;
     return result;
 }
 
-UrlCheck::Settings settings(int timeoutMs = 5000)
+HostSettings hostSettings(int perHost, int timeoutMs = 5000)
 {
-    UrlCheck::Settings result;
+    HostSettings result;
+    result.perHost = perHost;
     result.timeoutMs = timeoutMs;
     return result;
+}
+
+// The same settings for every host, as a run gives them.
+HostPolicy everyHost(int perHost, int timeoutMs = 5000)
+{
+    return HostPolicy(hostSettings(perHost, timeoutMs));
 }
 
 QUrl urlOf(const QByteArray &text)
@@ -135,6 +141,7 @@ private slots:
     void proxies_data();
     void proxies();
     void headersAndLogins();
+    void eachHostsOwnOptionsOnReusedHandles();
     void cookiesGoBackToTheirHost();
     void http2ManyUrlsOverOneConnection();
     void rateLimit_data();
@@ -199,7 +206,7 @@ void TstTransport::proxies()
         qunsetenv(variable);
         qunsetenv("no_proxy");
     });
-    CheckScheduler scheduler(limits(4, 4), settings(), transport);
+    CheckScheduler scheduler(limits(4), everyHost(4), {}, transport);
     QString error;
     QVERIFY2(scheduler.transport().prepare(&error), qPrintable(error));
     scheduler.add(urlOf(tls ? secure.url("/secure") : plain.url("/plain")));
@@ -231,14 +238,12 @@ void TstTransport::headersAndLogins()
             return Reply{LoopbackServer::answer(302, "Location: " + other.url("/landed") + "\r\n")};
         return Reply{LoopbackServer::answer(200)};
     });
-    TransportSettings transport;
-    transport.headers = {"X-Team: links", "Cookie: given=1"};
     QString error;
     const auto everywhere = parseBasicAuth(QStringLiteral("127\\.0\\.0\\.2 alice:s3cr3t:pw"), &error);
     QVERIFY2(everywhere, qPrintable(error));
-    transport.logins = {*everywhere};
-    transport.userAgent = "tester/1";
-    CheckScheduler scheduler(limits(1, 1), settings(), transport);
+    HostSettings host = hostSettings(1);
+    host.request = RequestOptions("tester/1", {"X-Team: links", "Cookie: given=1"}, {*everywhere});
+    CheckScheduler scheduler(limits(1), HostPolicy(host));
     scheduler.add(urlOf(server.url("/in")));
     // One request at a time, so /in's handle is reused for the next.
     scheduler.add(urlOf(other.url("/unmatched")));
@@ -271,6 +276,69 @@ void TstTransport::headersAndLogins()
     QCOMPARE(scheduler.result(3).outcome.status, 200);
 }
 
+void TstTransport::eachHostsOwnOptionsOnReusedHandles()
+{
+    // Two hosts given different User-Agents, headers, logins and time
+    // limits, asked in turns one request at a time: each request goes out
+    // on the handle the one before used, and carries its own host's options
+    // and none of the other's, also after a redirect from one to the other.
+    LoopbackServer a;
+    LoopbackServer b;
+    QVERIFY(a.start(loopback(2)));
+    QVERIFY(b.start(loopback(3)));
+    const auto handler = [&](const Request &request) {
+        if (request.path == "/slow")
+            return Reply{LoopbackServer::answer(200), 600};
+        if (request.path == "/away")
+            return Reply{LoopbackServer::answer(302, "Location: " + b.url("/landed") + "\r\n")};
+        return Reply{LoopbackServer::answer(200)};
+    };
+    a.setHandler(handler);
+    b.setHandler(handler);
+    QString error;
+    const auto login = parseBasicAuth(QStringLiteral("alice:s3cr3t"), &error);
+    QVERIFY2(login, qPrintable(error));
+    HostSettings forA = hostSettings(1, 300);
+    forA.request = RequestOptions("agent-a/1", {"X-Host: a", "X-Only-A: 1"}, {*login});
+    HostSettings forB = hostSettings(1, 3000);
+    forB.request = RequestOptions({}, {"X-Host: b"}, {});
+    HostPolicy policy(hostSettings(1));
+    policy.setHost(QStringLiteral("127.0.0.2"), forA);
+    policy.setHost(QStringLiteral("127.0.0.3"), forB);
+    CheckScheduler scheduler(limits(1), policy);
+    // Two in a row of one host, then turns: a request of the same host's
+    // options, and one of the other's, after each.
+    const QByteArrayList urls{"a/1", "a/2", "b/1", "a/3", "b/2", "b/3", "a/slow", "b/slow", "a/away", "b/4"};
+    for (const QByteArray &url : urls)
+        scheduler.add(urlOf((url.startsWith("a/") ? a : b).url(url.mid(1))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QCOMPARE(a.requests().size(), 5);
+    for (const Request &request : a.requests()) {
+        QCOMPARE(fieldOf(request.bytes, "X-Host"), QByteArray("a"));
+        QCOMPARE(fieldOf(request.bytes, "X-Only-A"), QByteArray("1"));
+        QCOMPARE(fieldOf(request.bytes, "User-Agent"), QByteArray("agent-a/1"));
+        QCOMPARE(fieldOf(request.bytes, "Authorization"), "Basic " + QByteArray("alice:s3cr3t").toBase64());
+    }
+    QCOMPARE(b.requests().size(), 6);
+    for (const Request &request : b.requests()) {
+        QVERIFY2(fieldOf(request.bytes, "X-Host") == "b", request.bytes.constData());
+        QVERIFY2(fieldOf(request.bytes, "X-Only-A").isNull(), request.bytes.constData());
+        QVERIFY2(fieldOf(request.bytes, "User-Agent").isNull(), request.bytes.constData());
+        QVERIFY2(fieldOf(request.bytes, "Authorization").isNull(), request.bytes.constData());
+    }
+    QCOMPARE(b.requests().at(4).path, QByteArray("/landed"));
+    for (int job = 0; job < scheduler.jobCount(); ++job) {
+        const CheckOutcome &outcome = scheduler.result(job).outcome;
+        if (urls.at(job) == "a/slow") {
+            QCOMPARE(outcome.error, QStringLiteral("timed out after 0.3 s waiting for the answer"));
+        } else {
+            QCOMPARE(outcome.error, QString());
+            QCOMPARE(outcome.status, 200);
+        }
+    }
+}
+
 void TstTransport::cookiesGoBackToTheirHost()
 {
     LoopbackServer server;
@@ -282,7 +350,7 @@ void TstTransport::cookiesGoBackToTheirHost()
             return Reply{LoopbackServer::answer(302, "Set-Cookie: session=abc; Path=/\r\nLocation: /home\r\n")};
         return Reply{LoopbackServer::answer(200)};
     });
-    CheckScheduler scheduler(limits(1, 1), settings());
+    CheckScheduler scheduler(limits(1), everyHost(1));
     scheduler.transport().addCookieLine("127.0.0.2\tFALSE\t/\tFALSE\t0\tgiven\tjar");
     scheduler.add(urlOf(server.url("/login")));
     scheduler.add(urlOf(server.url("/later")));
@@ -318,7 +386,7 @@ void TstTransport::http2ManyUrlsOverOneConnection()
 
     TransportSettings transport;
     transport.caFiles = {authority.fileName()};
-    CheckScheduler scheduler(limits(32, 32), settings(10000), transport);
+    CheckScheduler scheduler(limits(32), everyHost(32, 10000), {}, transport);
     QVERIFY2(scheduler.transport().prepare(&error), qPrintable(error));
     constexpr int Urls = 300;
     for (int i = 0; i < Urls; ++i)
@@ -374,10 +442,10 @@ void TstTransport::rateLimit()
             return Reply{LoopbackServer::answer(429, "Retry-After: 1\r\n")};
         return Reply{LoopbackServer::answer(200)};
     });
-    CheckScheduler::Limits limit = limits(8, perHost);
-    limit.ratePerHost = perSecond;
-    limit.retries = 0;
-    CheckScheduler scheduler(limit, settings());
+    HostSettings host = hostSettings(perHost);
+    host.ratePerHost = perSecond;
+    host.retries = 0;
+    CheckScheduler scheduler(limits(8), HostPolicy(host));
     constexpr int Urls = 4;
     for (int i = 0; i < Urls; ++i) {
         scheduler.add(urlOf(server.url("/" + QByteArray::number(i))));
@@ -418,7 +486,7 @@ void TstTransport::hostileAnswers()
     else
         server.answer("/page", header + body);
     constexpr qsizetype Limit = 4 << 20;
-    CheckScheduler scheduler(limits(4, 4), settings(GiveUpMs));
+    CheckScheduler scheduler(limits(4), everyHost(4, GiveUpMs));
     WaitWatch watch;
     scheduler.add(urlOf(server.url("/page")), Limit);
     QVERIFY(runUntilDone(scheduler, GiveUpMs + 5000));
@@ -442,7 +510,7 @@ void TstTransport::drippingServerEndsAtTimeout()
         reply.dripMs = 1000;
         return reply;
     });
-    CheckScheduler scheduler(limits(4, 4), settings(1500));
+    CheckScheduler scheduler(limits(4), everyHost(4, 1500));
     QElapsedTimer clock;
     clock.start();
     scheduler.add(urlOf(server.url("/drip")));
@@ -491,7 +559,7 @@ void TstTransport::eitherAddressOfAName()
     }
     QVERIFY(!otherHangs || stalled->isValid());
 
-    CheckScheduler scheduler(limits(1, 1), settings(5000));
+    CheckScheduler scheduler(limits(1), everyHost(1, 5000));
     scheduler.add(QUrl(QStringLiteral("http://localhost:%1/page").arg(server->serverPort())));
     QVERIFY(runUntilDone(scheduler, 15000));
     QCOMPARE(scheduler.result(0).outcome.error, QString());
