@@ -1,6 +1,7 @@
 #include "crawl/crawllinks.h"
 
 #include "crawl/sitecrawl.h"
+#include "document/asciichars.h"
 #include "url/urlnormal.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ namespace {
 constexpr qsizetype Generation = 4096;
 // Addresses made by string work kept for sharing their text (a power of two).
 constexpr std::size_t MadeSlots = 8192;
-
-bool isUnreserved(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-           || c == '_' || c == '~';
-}
 
 bool allUnreserved(std::string_view text)
 {

@@ -1,17 +1,12 @@
 #include "url/linkresolver.h"
 
+#include "document/asciichars.h"
+
 #include <QDir>
 
 #include <algorithm>
 
 namespace {
-
-// Letters, digits and "-._~": what no step of resolving changes.
-bool isUnreserved(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-           || c == '_' || c == '~';
-}
 
 // Writes `folder` (ending with '/') and then `path` (relative, of
 // unreserved characters and '/') into `out`, removing "." and ".." segments
