@@ -1,19 +1,6 @@
 #include "url/urlnormal.h"
 
-namespace {
-
-int defaultPort(const QString &scheme)
-{
-    if (scheme == u"http" || scheme == u"ws")
-        return 80;
-    if (scheme == u"https" || scheme == u"wss")
-        return 443;
-    if (scheme == u"ftp")
-        return 21;
-    return -1;
-}
-
-} // namespace
+#include "url/defaultport.h"
 
 QString removeDotSegments(QStringView path)
 {
