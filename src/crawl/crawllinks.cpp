@@ -2,6 +2,7 @@
 
 #include "crawl/sitecrawl.h"
 #include "document/asciichars.h"
+#include "url/dotsegments.h"
 #include "url/urlnormal.h"
 
 #include <algorithm>
@@ -146,43 +147,11 @@ bool CrawlLinks::plainPath(std::string_view path, std::string_view fragment, Lin
     // "/") and the path, "." and ".." segments removed; a ".." never climbs
     // above the root.
     const bool fromRoot = path.front() == '/';
-    const qsizetype start = fromRoot ? m_plainRoot + 1 : m_plainFolder.size(); // both end with '/'
     if (fromRoot)
         path.remove_prefix(1);
-    // Segments only shrink or keep their length: this is enough room.
-    m_text.resize(start + qsizetype(path.size()));
-    char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
-    std::copy(m_plainFolder.utf16(), m_plainFolder.utf16() + start, chars);
-    qsizetype n = start;
-    const qsizetype floor = m_plainRoot + 1; // just after the root's '/'
-    std::size_t p = 0;
-    for (;;) {
-        std::size_t end = path.find('/', p);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = path.size();
-        const std::string_view segment = path.substr(p, end - p);
-        if (segment == ".") {
-            // stays in the folder; a final "." names the folder itself
-        } else if (segment == "..") {
-            // chars[n - 1] is '/': drop the segment before it
-            if (n > floor) {
-                qsizetype slash = n - 2;
-                while (chars[slash] != u'/')
-                    --slash;
-                n = slash + 1;
-            }
-        } else {
-            for (char c : segment)
-                chars[n++] = char16_t(c);
-            if (!last)
-                chars[n++] = u'/';
-        }
-        if (last)
-            break;
-        p = end + 1;
-    }
-    m_text.resize(n);
+    const qsizetype root = m_plainRoot + 1; // just after the root's '/'
+    writeWithoutDotSegments(m_text, QStringView(m_plainFolder).first(fromRoot ? root : m_plainFolder.size()), root,
+                            path);
 
     if (m_made.empty())
         m_made.resize(MadeSlots);

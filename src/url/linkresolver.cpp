@@ -1,52 +1,13 @@
 #include "url/linkresolver.h"
 
 #include "document/asciichars.h"
+#include "url/dotsegments.h"
 
 #include <QDir>
 
 #include <algorithm>
 
 namespace {
-
-// Writes `folder` (ending with '/') and then `path` (relative, of
-// unreserved characters and '/') into `out`, removing "." and ".." segments
-// as URL resolution does (a ".." never climbs above `floor`, the length of
-// "file://"). Written character by character into memory `out` keeps.
-void writeRelativePath(QString &out, const QString &folder, std::string_view path, qsizetype floor)
-{
-    // Segments only shrink or keep their length: this is enough room.
-    out.resize(folder.size() + qsizetype(path.size()));
-    char16_t *const chars = reinterpret_cast<char16_t *>(out.data());
-    std::copy(folder.utf16(), folder.utf16() + folder.size(), chars);
-    qsizetype n = folder.size();
-    std::size_t p = 0;
-    for (;;) {
-        std::size_t end = path.find('/', p);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = path.size();
-        const std::string_view segment = path.substr(p, end - p);
-        if (segment == ".") {
-            // stays in the folder; a final "." names the folder itself
-        } else if (segment == "..") {
-            // chars[n - 1] is '/': drop the segment before it
-            qsizetype slash = n - 2;
-            while (slash >= floor && chars[slash] != u'/')
-                --slash;
-            if (slash >= floor)
-                n = slash + 1;
-        } else {
-            for (char c : segment)
-                chars[n++] = char16_t(c);
-            if (!last)
-                chars[n++] = u'/';
-        }
-        if (last)
-            break;
-        p = end + 1;
-    }
-    out.resize(n);
-}
 
 LinkTarget skipped(const QString &text, const QString &detail)
 {
@@ -190,7 +151,8 @@ bool LinkResolver::plainLink(std::string_view link, const LocalBase &document, Q
         text->resize(0);
         text->append(document.self);
     } else {
-        writeRelativePath(*text, document.folder, path, qsizetype(std::string_view("file://").size()));
+        // Never above the root: "file:///" stays.
+        writeWithoutDotSegments(*text, document.folder, qsizetype(std::string_view("file:///").size()), path);
     }
     fragment->resize(qsizetype(named.size()));
     std::copy(named.begin(), named.end(), reinterpret_cast<char16_t *>(fragment->data()));

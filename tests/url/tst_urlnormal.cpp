@@ -1,4 +1,5 @@
 #include "url/defaultport.h"
+#include "url/dotsegments.h"
 #include "url/urlnormal.h"
 
 #include <QTest>
