@@ -9,6 +9,21 @@
 
 namespace {
 
+// `relative` resolved against `from`. QUrl::fromLocalFile() makes a file:
+// URL without an authority, against which a path that comes to start with
+// "//" (a ".." up to the root, then an empty segment) makes the URL
+// invalid; with the empty authority that "file:///" writes it is valid,
+// "file:////x", as plainLink() makes it by string work.
+QUrl resolvedFrom(QUrl from, const QUrl &relative)
+{
+    QUrl resolved = from.resolved(relative);
+    if (!resolved.isValid() && from.isLocalFile() && from.host().isEmpty()) {
+        from.setHost(QStringLiteral(""));
+        resolved = from.resolved(relative);
+    }
+    return resolved;
+}
+
 LinkTarget skipped(const QString &text, const QString &detail)
 {
     return uncheckedTarget(LinkTarget::Kind::Skipped, text, detail);
@@ -37,7 +52,7 @@ QUrl LinkResolver::baseOf(const QUrl &document, std::string_view named) const
         return document;
     if (document.isLocalFile() && text.startsWith(u'/') && !text.startsWith(QStringLiteral("//")))
         return m_root.isEmpty() ? QUrl() : underRoot(text);
-    return document.resolved(base);
+    return resolvedFrom(document, base);
 }
 
 QUrl LinkResolver::underRoot(const QString &link) const
@@ -83,7 +98,7 @@ LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, co
         return skipped(text, QStringLiteral("relative to a root-relative <base href>; --root-dir says where the "
                                             "site's root is"));
     } else {
-        resolved = (baseUnknown ? document : base).resolved(relative);
+        resolved = resolvedFrom(baseUnknown ? document : base, relative);
     }
     if (!local && resolved.isLocalFile())
         return skipped(text, QStringLiteral("local file link on a web page"));
