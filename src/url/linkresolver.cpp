@@ -140,6 +140,11 @@ LinkResolver::LocalBase LinkResolver::localBase(const QUrl &document)
     LocalBase base;
     base.self = QString::fromLatin1(document.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery).toEncoded());
     base.folder = base.self.left(base.self.lastIndexOf(u'/') + 1);
+    // Resolution removes the dot segments of the document's own path too,
+    // which plainLink() keeps as they are: such a document (whose path was
+    // not cleaned) takes resolve() for all its links.
+    if (base.folder.contains(u"/./") || base.folder.contains(u"/../"))
+        base.folder.clear();
     return base;
 }
 

@@ -336,6 +336,11 @@ void TstDocumentInputs::plainLinks_data()
     QTest::newRow("fragment with other characters") << page << QByteArray("x.html#a:b") << false;
     QTest::newRow("a backslash") << page << QByteArray("a\\b.html") << false;
     QTest::newRow("up to the root, then an empty segment") << page << QByteArray("../../../..//x.html#s") << true;
+    // Resolution removes the dot segments of the document's own path too,
+    // which string work would keep: read from a folder, the path comes
+    // cleaned; when it does not, its links take resolve().
+    QTest::newRow("document path with dot segments") << QStringLiteral("/site/s/../012/p.html")
+                                                     << QByteArray("01207.html") << false;
 }
 
 void TstDocumentInputs::plainLinks()
