@@ -81,8 +81,12 @@ LinkTarget CrawlLinks::resolve(std::string_view link)
         return target;
     }
     // Blanks are trimmed and a query-only link keeps the base's path: those
-    // resolve on their own.
-    if (m_folder.isEmpty() || path.front() == '?' || uchar(path.front()) <= ' ')
+    // resolve on their own. Blanks at the path's end are trimmed only when
+    // no fragment follows ("x " is "x", "x #s" is "x%20#s"), so a path
+    // ending in what may be one (a byte past ASCII may end U+00A0) is never
+    // remembered.
+    if (m_folder.isEmpty() || path.front() == '?' || uchar(path.front()) <= ' ' || uchar(path.back()) <= ' '
+        || uchar(path.back()) >= 0x80)
         return resolveFully(link);
 
     LinkTarget plainTarget;
