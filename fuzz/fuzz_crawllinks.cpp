@@ -4,7 +4,11 @@
 // web host, the second that of a <base> (empty: none); each further line
 // is a link, read on that page, on a page beside it and on the first page
 // again. Property: the two ways give the same target, field for field (a
-// web target's text standing for its URL where it comes unparsed).
+// web target's text standing for its URL where it comes unparsed). The
+// same lines read as a local document's (the first its path under
+// /site/, with or without fragments counting): each link that
+// LinkResolver::plainLink() resolves by string work alone gives what
+// LinkResolver::resolve() gives.
 
 #include "crawl/crawllinks.h"
 #include "fuzzcheck.h"
@@ -28,6 +32,23 @@ bool same(const LinkTarget &got, const LinkTarget &b)
            && (!got.url.isEmpty() || url.userInfo().isEmpty());
 }
 
+// A local document's links: plainLink() against resolve().
+void checkLocalDocument(const QList<QByteArray> &lines, const LinkResolver &resolver)
+{
+    const QUrl document = QUrl::fromLocalFile(QStringLiteral("/site/") + QString::fromUtf8(lines.at(0)));
+    const LinkResolver::LocalBase local = LinkResolver::localBase(document);
+    QString text = QStringLiteral("memory of an earlier link, kept");
+    QString fragment = text;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const std::string_view link(lines.at(i).constData(), std::size_t(lines.at(i).size()));
+        if (!resolver.plainLink(link, local, &text, &fragment))
+            continue;
+        const LinkTarget expected = resolver.resolve(link, document, document);
+        FUZZ_CHECK(expected.kind == LinkTarget::Kind::File && text == expected.text
+                   && fragment == expected.fragment);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -40,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         settings.fragmentsToo = true;
         return settings;
     }());
+    static const LinkResolver withoutFragments{LinkResolver::Settings()};
+    checkLocalDocument(lines, withFragments);
+    checkLocalDocument(lines, withoutFragments);
+
     const QUrl page(QStringLiteral("http://h:8080/") + QString::fromUtf8(lines.at(0)), QUrl::TolerantMode);
     if (!page.isValid())
         return 0;

@@ -4,6 +4,10 @@
 
 namespace {
 
+// A URL's scheme (RFC 3986 section 3.1): a letter, then letters, digits and
+// "+-.". Both where a URL's scheme ends and where its authority starts.
+constexpr QStringView SchemePattern = u"[A-Za-z][A-Za-z0-9+.-]*";
+
 bool isWebScheme(const QString &scheme)
 {
     return scheme == u"http" || scheme == u"https";
@@ -64,7 +68,7 @@ LinkTarget uncheckedTarget(LinkTarget::Kind kind, const QString &written, const 
 QString withoutPassword(const QString &written)
 {
     // The authority starts after "//", at the start or after a scheme.
-    static const QRegularExpression start(QStringLiteral("^(?:[A-Za-z][A-Za-z0-9+.-]*:)?//"));
+    static const QRegularExpression start(QStringLiteral("^(?:%1:)?//").arg(SchemePattern));
     const QRegularExpressionMatch match = start.match(written);
     if (!match.hasMatch())
         return written;
@@ -117,7 +121,7 @@ LinkTarget targetFromUrl(const QUrl &url, const QString &given)
 
 QString urlSchemeOf(const QString &text)
 {
-    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?![0-9])"));
+    static const QRegularExpression scheme(QStringLiteral("^(%1):(?![0-9])").arg(SchemePattern));
     const QRegularExpressionMatch match = scheme.match(text);
     return match.hasMatch() ? match.captured(1).toLower() : QString();
 }

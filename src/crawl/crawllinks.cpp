@@ -1,6 +1,8 @@
 #include "crawl/crawllinks.h"
 
 #include "crawl/crawlurl.h"
+#include "document/asciichars.h"
+#include "url/dotsegments.h"
 #include "url/urlnormal.h"
 
 #include <algorithm>
@@ -12,12 +14,6 @@ namespace {
 constexpr qsizetype Generation = 4096;
 // Addresses made by string work kept for sharing their text (a power of two).
 constexpr std::size_t MadeSlots = 8192;
-
-bool isUnreserved(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-           || c == '_' || c == '~';
-}
 
 bool allUnreserved(std::string_view text)
 {
@@ -85,8 +81,12 @@ LinkTarget CrawlLinks::resolve(std::string_view link)
         return target;
     }
     // Blanks are trimmed and a query-only link keeps the base's path: those
-    // resolve on their own.
-    if (m_folder.isEmpty() || path.front() == '?' || uchar(path.front()) <= ' ')
+    // resolve on their own. Blanks at the path's end are trimmed only when
+    // no fragment follows ("x " is "x", "x #s" is "x%20#s"), so a path
+    // ending in what may be one (a byte past ASCII may end U+00A0) is never
+    // remembered.
+    if (m_folder.isEmpty() || path.front() == '?' || uchar(path.front()) <= ' ' || uchar(path.back()) <= ' '
+        || uchar(path.back()) >= 0x80)
         return resolveFully(link);
 
     LinkTarget plainTarget;
@@ -151,43 +151,11 @@ bool CrawlLinks::plainPath(std::string_view path, std::string_view fragment, Lin
     // "/") and the path, "." and ".." segments removed; a ".." never climbs
     // above the root.
     const bool fromRoot = path.front() == '/';
-    const qsizetype start = fromRoot ? m_plainRoot + 1 : m_plainFolder.size(); // both end with '/'
     if (fromRoot)
         path.remove_prefix(1);
-    // Segments only shrink or keep their length: this is enough room.
-    m_text.resize(start + qsizetype(path.size()));
-    char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
-    std::copy(m_plainFolder.utf16(), m_plainFolder.utf16() + start, chars);
-    qsizetype n = start;
-    const qsizetype floor = m_plainRoot + 1; // just after the root's '/'
-    std::size_t p = 0;
-    for (;;) {
-        std::size_t end = path.find('/', p);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = path.size();
-        const std::string_view segment = path.substr(p, end - p);
-        if (segment == ".") {
-            // stays in the folder; a final "." names the folder itself
-        } else if (segment == "..") {
-            // chars[n - 1] is '/': drop the segment before it
-            if (n > floor) {
-                qsizetype slash = n - 2;
-                while (chars[slash] != u'/')
-                    --slash;
-                n = slash + 1;
-            }
-        } else {
-            for (char c : segment)
-                chars[n++] = char16_t(c);
-            if (!last)
-                chars[n++] = u'/';
-        }
-        if (last)
-            break;
-        p = end + 1;
-    }
-    m_text.resize(n);
+    const qsizetype root = m_plainRoot + 1; // just after the root's '/'
+    writeWithoutDotSegments(m_text, QStringView(m_plainFolder).first(fromRoot ? root : m_plainFolder.size()), root,
+                            path);
 
     if (m_made.empty())
         m_made.resize(MadeSlots);

@@ -1,6 +1,7 @@
 #include "crawl/robotsstore.h"
 
 #include "schedule/urlcheck.h"
+#include "url/defaultport.h"
 
 RobotsStore::RobotsStore(QByteArray productToken)
     : m_productToken(std::move(productToken))
@@ -20,7 +21,7 @@ QString RobotsStore::originOf(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded).toLower() + u':'
-           + QString::number(url.port(scheme == u"https" ? 443 : 80));
+           + QString::number(url.port(defaultPort(scheme)));
 }
 
 QUrl RobotsStore::robotsUrlOf(const QUrl &url)

@@ -1,17 +1,8 @@
 #include "fragment/fragmentmatch.h"
 
-namespace {
+#include "document/asciichars.h"
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+namespace {
 
 // Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
 bool isUtf8(std::string_view text)

@@ -1,5 +1,6 @@
 #include "html/characterreference.h"
 
+#include "document/asciichars.h"
 #include "html/namedreferences.h"
 
 #include <algorithm>
@@ -20,13 +21,6 @@ bool isAsciiHexDigit(unsigned char c)
 bool isAsciiAlphanumeric(unsigned char c)
 {
     return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int hexValue(unsigned char c)
-{
-    if (isAsciiDigit(c))
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
 }
 
 // What numeric references to C1 controls stand for: the characters that

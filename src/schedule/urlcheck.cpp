@@ -6,6 +6,7 @@
 #include "harvest/pagetext.h"
 #include "check/responsecode.h"
 #include "transport/transport.h"
+#include "url/defaultport.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,7 +20,7 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+           && a.port(defaultPort(a.scheme())) == b.port(defaultPort(b.scheme()));
 }
 
 // "200" for 200: one shared copy per code, as a run keeps the code of every

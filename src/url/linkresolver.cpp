@@ -1,56 +1,27 @@
 #include "url/linkresolver.h"
 
+#include "document/asciichars.h"
+#include "url/dotsegments.h"
+
 #include <QDir>
 
 #include <algorithm>
 
 namespace {
 
-// Letters, digits and "-._~": what no step of resolving changes.
-bool isUnreserved(char c)
+// `relative` resolved against `from`. QUrl::fromLocalFile() makes a file:
+// URL without an authority, against which a path that comes to start with
+// "//" (a ".." up to the root, then an empty segment) makes the URL
+// invalid; with the empty authority that "file:///" writes it is valid,
+// "file:////x", as plainLink() makes it by string work.
+QUrl resolvedFrom(QUrl from, const QUrl &relative)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-           || c == '_' || c == '~';
-}
-
-// Writes `folder` (ending with '/') and then `path` (relative, of
-// unreserved characters and '/') into `out`, removing "." and ".." segments
-// as URL resolution does (a ".." never climbs above `floor`, the length of
-// "file://"). Written character by character into memory `out` keeps.
-void writeRelativePath(QString &out, const QString &folder, std::string_view path, qsizetype floor)
-{
-    // Segments only shrink or keep their length: this is enough room.
-    out.resize(folder.size() + qsizetype(path.size()));
-    char16_t *const chars = reinterpret_cast<char16_t *>(out.data());
-    std::copy(folder.utf16(), folder.utf16() + folder.size(), chars);
-    qsizetype n = folder.size();
-    std::size_t p = 0;
-    for (;;) {
-        std::size_t end = path.find('/', p);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = path.size();
-        const std::string_view segment = path.substr(p, end - p);
-        if (segment == ".") {
-            // stays in the folder; a final "." names the folder itself
-        } else if (segment == "..") {
-            // chars[n - 1] is '/': drop the segment before it
-            qsizetype slash = n - 2;
-            while (slash >= floor && chars[slash] != u'/')
-                --slash;
-            if (slash >= floor)
-                n = slash + 1;
-        } else {
-            for (char c : segment)
-                chars[n++] = char16_t(c);
-            if (!last)
-                chars[n++] = u'/';
-        }
-        if (last)
-            break;
-        p = end + 1;
+    QUrl resolved = from.resolved(relative);
+    if (!resolved.isValid() && from.isLocalFile() && from.host().isEmpty()) {
+        from.setHost(QStringLiteral(""));
+        resolved = from.resolved(relative);
     }
-    out.resize(n);
+    return resolved;
 }
 
 LinkTarget skipped(const QString &text, const QString &detail)
@@ -81,7 +52,7 @@ QUrl LinkResolver::baseOf(const QUrl &document, std::string_view named) const
         return document;
     if (document.isLocalFile() && text.startsWith(u'/') && !text.startsWith(QStringLiteral("//")))
         return m_root.isEmpty() ? QUrl() : underRoot(text);
-    return document.resolved(base);
+    return resolvedFrom(document, base);
 }
 
 QUrl LinkResolver::underRoot(const QString &link) const
@@ -127,7 +98,7 @@ LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, co
         return skipped(text, QStringLiteral("relative to a root-relative <base href>; --root-dir says where the "
                                             "site's root is"));
     } else {
-        resolved = (baseUnknown ? document : base).resolved(relative);
+        resolved = resolvedFrom(baseUnknown ? document : base, relative);
     }
     if (!local && resolved.isLocalFile())
         return skipped(text, QStringLiteral("local file link on a web page"));
@@ -169,6 +140,11 @@ LinkResolver::LocalBase LinkResolver::localBase(const QUrl &document)
     LocalBase base;
     base.self = QString::fromLatin1(document.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery).toEncoded());
     base.folder = base.self.left(base.self.lastIndexOf(u'/') + 1);
+    // Resolution removes the dot segments of the document's own path too,
+    // which plainLink() keeps as they are: such a document (whose path was
+    // not cleaned) takes resolve() for all its links.
+    if (base.folder.contains(u"/./") || base.folder.contains(u"/../"))
+        base.folder.clear();
     return base;
 }
 
@@ -195,7 +171,8 @@ bool LinkResolver::plainLink(std::string_view link, const LocalBase &document, Q
         text->resize(0);
         text->append(document.self);
     } else {
-        writeRelativePath(*text, document.folder, path, qsizetype(std::string_view("file://").size()));
+        // Never above the root: "file:///" stays.
+        writeWithoutDotSegments(*text, document.folder, qsizetype(std::string_view("file:///").size()), path);
     }
     fragment->resize(qsizetype(named.size()));
     std::copy(named.begin(), named.end(), reinterpret_cast<char16_t *>(fragment->data()));

@@ -51,7 +51,7 @@ public:
     struct LocalBase
     {
         QString self;   // the document's file: URL, encoded, as a File target's text
-        QString folder; // the same up to its last '/'
+        QString folder; // the same up to its last '/'; empty when that holds dot segments
     };
     static LocalBase localBase(const QUrl &document);
 

@@ -17,6 +17,3 @@ QString normaliseUrl(const QUrl &url);
 
 // The same, for a URL as text (read tolerantly, as a browser would).
 QString normaliseUrl(QStringView text);
-
-// RFC 3986 section 5.2.4 on an encoded path: "/a/./b/../c" gives "/a/c".
-QString removeDotSegments(QStringView path);

@@ -262,6 +262,12 @@ void TstDocumentInputs::resolving_data()
     QTest::newRow("a relative base of a local file")
         << QString() << QStringList() << page << "../other/" << QByteArray("p.html") << K::File
         << "file:///site/other/p.html" << QString();
+    QTest::newRow("up to the file system's root, then an empty segment")
+        << QString() << QStringList() << page << QString() << QByteArray("../../..//x.html?q#s") << K::File
+        << "file:////x.html#s" << QString();
+    QTest::newRow("a base up to the file system's root, then an empty segment")
+        << QString() << QStringList() << page << "../../..//b/" << QByteArray("p.html") << K::File
+        << "file:////b/p.html" << QString();
     QTest::newRow("mail") << QString() << QStringList() << page << QString() << QByteArray("mailto:a@b.test") << K::Skipped
                           << "mailto:a@b.test" << "not a web link: mailto:";
 }
@@ -286,7 +292,9 @@ void TstDocumentInputs::resolving()
     }
     const LinkResolver resolver(settings);
     const QByteArray named = base.toUtf8();
-    const QUrl documentUrl(document);
+    // A local document's URL made as the run makes it.
+    const QUrl documentUrl = document.startsWith(u"file:") ? QUrl::fromLocalFile(QUrl(document).toLocalFile())
+                                                           : QUrl(document);
     const LinkTarget target = resolver.resolve(std::string_view(link.constData(), std::size_t(link.size())), documentUrl,
                                                resolver.baseOf(documentUrl, std::string_view(named.constData(), std::size_t(named.size()))));
     QCOMPARE(target.kind, kind);
@@ -327,6 +335,12 @@ void TstDocumentInputs::plainLinks_data()
     QTest::newRow("non-ASCII") << page << QByteArray("caf\xc3\xa9.html") << false;
     QTest::newRow("fragment with other characters") << page << QByteArray("x.html#a:b") << false;
     QTest::newRow("a backslash") << page << QByteArray("a\\b.html") << false;
+    QTest::newRow("up to the root, then an empty segment") << page << QByteArray("../../../..//x.html#s") << true;
+    // Resolution removes the dot segments of the document's own path too,
+    // which string work would keep: read from a folder, the path comes
+    // cleaned; when it does not, its links take resolve().
+    QTest::newRow("document path with dot segments") << QStringLiteral("/site/s/../012/p.html")
+                                                     << QByteArray("01207.html") << false;
 }
 
 void TstDocumentInputs::plainLinks()

@@ -1,3 +1,5 @@
+#include "url/defaultport.h"
+#include "url/dotsegments.h"
 #include "url/urlnormal.h"
 
 #include <QTest>
@@ -13,6 +15,8 @@ private slots:
     void normalises();
     void removesDotSegments_data();
     void removesDotSegments();
+    void defaultPorts_data();
+    void defaultPorts();
 };
 
 void TestUrlNormal::normalises_data()
@@ -84,6 +88,36 @@ void TestUrlNormal::removesDotSegments()
     QFETCH(QString, path);
     QFETCH(QString, result);
     QCOMPARE(removeDotSegments(path), result);
+}
+
+// The one list of default ports, which the normal form drops and origins
+// (where a login may go, a site's robots.txt) count as named.
+void TestUrlNormal::defaultPorts_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<int>("port");
+
+    QTest::newRow("http") << "http" << 80;
+    QTest::newRow("https") << "https" << 443;
+    QTest::newRow("ws") << "ws" << 80;
+    QTest::newRow("wss") << "wss" << 443;
+    QTest::newRow("ftp") << "ftp" << 21;
+    QTest::newRow("file has none") << "file" << -1;
+    QTest::newRow("mailto has none") << "mailto" << -1;
+    QTest::newRow("no scheme") << "" << -1;
+    QTest::newRow("a longer name") << "httpx" << -1;
+}
+
+void TestUrlNormal::defaultPorts()
+{
+    QFETCH(QString, scheme);
+    QFETCH(int, port);
+    QCOMPARE(defaultPort(scheme), port);
+    if (port < 0)
+        return;
+    // Named or not, it is one URL.
+    const QString url = scheme + QStringLiteral("://h:%1/a").arg(port);
+    QCOMPARE(normaliseUrl(QStringView(url)), scheme + QStringLiteral("://h/a"));
 }
 
 QTEST_APPLESS_MAIN(TestUrlNormal)
