@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,9 @@
 // looks; while more items wait, it is told only every few. So a busy owner
 // takes many at a time, and a stream of small items costs a wake-up for each
 // batch, not two for each item.
+//
+// An item whose work throws is let go of, and the owner's thread gets the
+// exception from takeDone(); the other items go on.
 template<class Item>
 class BatchWorkers
 {
@@ -58,10 +63,22 @@ public:
         }
     }
 
-    // The items done since the last call, in the order they were done.
+    // The items done since the last call, in the order they were done. When
+    // the work of an item threw since, that is thrown instead (the first of
+    // them, if several did: they all count as taken back), and the items
+    // done wait for the next call.
     std::vector<Item> takeDone()
     {
-        const QMutexLocker lock(&m_lock);
+        QMutexLocker lock(&m_lock);
+        if (m_failure) {
+            const std::exception_ptr failure = std::exchange(m_failure, nullptr);
+            m_given -= std::exchange(m_failed, 0);
+            m_readyQueued = false;
+            if (!m_done.empty())
+                tellOwner();
+            lock.unlock();
+            std::rethrow_exception(failure);
+        }
         std::vector<Item> done = std::move(m_done);
         m_done = {};
         m_readyQueued = false;
@@ -83,20 +100,38 @@ private:
     {
         QMutexLocker lock(&m_lock);
         while (!m_waiting.empty()) {
-            Item item = std::move(m_waiting.front());
+            std::optional<Item> item(std::move(m_waiting.front()));
             m_waiting.pop_front();
             lock.unlock();
-            m_work(item);
-            lock.relock();
-            m_done.push_back(std::move(item));
-            // While more wait, the owner hears of a few done at a time.
-            if (!m_readyQueued && (m_waiting.empty() || qsizetype(m_done.size()) >= BatchSize)) {
-                m_readyQueued = true;
-                // Dropped with the owner: this object is the owner's.
-                QMetaObject::invokeMethod(m_owner, [this] { m_ready(); }, Qt::QueuedConnection);
+            std::exception_ptr failure;
+            try {
+                m_work(*item);
+            } catch (...) {
+                // Thrown into the pool's thread, it would end the process.
+                failure = std::current_exception();
+                item.reset(); // let go of here, not under the lock
             }
+            lock.relock();
+            if (failure) {
+                ++m_failed;
+                if (!m_failure)
+                    m_failure = std::move(failure);
+            } else {
+                m_done.push_back(std::move(*item));
+            }
+            // While more wait, the owner hears of a few done at a time.
+            if (!m_readyQueued && (m_failure || m_waiting.empty() || qsizetype(m_done.size()) >= BatchSize))
+                tellOwner();
         }
         --m_working;
+    }
+
+    // Under m_lock.
+    void tellOwner()
+    {
+        m_readyQueued = true;
+        // Dropped with the owner: this object is the owner's.
+        QMetaObject::invokeMethod(m_owner, [this] { m_ready(); }, Qt::QueuedConnection);
     }
 
     const int m_threads;
@@ -106,8 +141,10 @@ private:
     mutable QMutex m_lock;
     std::deque<Item> m_waiting;
     std::vector<Item> m_done;
-    qsizetype m_given = 0; // added and not taken back
-    int m_working = 0;     // workers started and not finished
+    std::exception_ptr m_failure; // the first thrown and not handed over yet
+    qsizetype m_failed = 0;       // items whose work threw, not handed over yet
+    qsizetype m_given = 0;        // added and not taken back
+    int m_working = 0;            // workers started and not finished
     bool m_readyQueued = false;
     // Last: its threads end before the rest goes.
     QThreadPool m_pool;

@@ -1,13 +1,10 @@
 #include "crawl/pagereaders.h"
 
+#include "core/parallelfor.h"
+#include "core/threadpriority.h"
 #include "html/htmllinks.h"
 #include "inputs/documentkind.h"
 #include "results/pageanchors.h"
-
-#include <QThread>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -22,11 +19,10 @@ constexpr qsizetype MaxBytesQueued = 32 * 1024 * 1024;
 // transfers' must not: when they wake up for answers and find a core taken
 // by a reading thread, requests stop going out and the server idles (on two
 // cores a crawl took about 7 % longer so). So the reading threads run a
-// little below them (nice 5), set once for each thread.
+// little below them.
 void yieldToTransfers()
 {
-    static thread_local const bool lowered = setpriority(PRIO_PROCESS, id_t(gettid()), 5) == 0;
-    (void)lowered;
+    lowerThreadPriority();
 }
 
 } // namespace
@@ -47,7 +43,7 @@ PageReaders::PageReaders(const Settings &settings, const LinkResolver &resolver,
     , m_frontier(frontier)
     , m_pageRead(std::move(pageRead))
     , m_batchDone(std::move(batchDone))
-    , m_workers(QThread::idealThreadCount() - 1, owner, [this](Work &work) {
+    , m_workers(int(parallelWorkers()) - 1, owner, [this](Work &work) {
         yieldToTransfers();
         work.read = readBody(work.page);
         work.page.body = QByteArray(); // let go of here, where it was read

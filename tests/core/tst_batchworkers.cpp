@@ -1,6 +1,7 @@
 // Work handed to worker threads and back in batches: every item comes back
-// once, worked on off the owner's thread, and a busy owner is told once for
-// many items.
+// once, worked on off the owner's thread, a busy owner is told once for
+// many items, and an item whose work throws comes back as the exception, on
+// the owner's thread.
 #include "core/batchworkers.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -28,6 +30,8 @@ private slots:
     void everyItemBackOnce_data();
     void everyItemBackOnce();
     void busyOwnerToldOnceForMany();
+    void workThatThrows_data();
+    void workThatThrows();
 };
 
 void TstBatchWorkers::everyItemBackOnce_data()
@@ -98,6 +102,56 @@ void TstBatchWorkers::busyOwnerToldOnceForMany()
     QCOMPARE(told, 0);
     QTRY_COMPARE(int(back.size()), 100);
     QVERIFY2(told <= 2, qPrintable(QString::number(told)));
+}
+
+void TstBatchWorkers::workThatThrows_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("three workers") << 3;
+}
+
+void TstBatchWorkers::workThatThrows()
+{
+    // Items 3 and 70 throw: the owner hears of it from takeDone() (once
+    // for both, or once each), and gets every other item.
+    QFETCH(int, threads);
+    constexpr int Items = 200;
+    QObject owner;
+    std::vector<Item> back;
+    int thrown = 0;
+    bool thrownElsewhere = false;
+    BatchWorkers<Item> *workersSeen = nullptr;
+    BatchWorkers<Item> workers(
+        threads, &owner,
+        [](Item &item) {
+            if (item.number == 3 || item.number == 70)
+                throw std::runtime_error("no such item");
+            item.squared = item.number * item.number;
+        },
+        [&] {
+            try {
+                for (Item &item : workersSeen->takeDone())
+                    back.push_back(item);
+            } catch (const std::runtime_error &) {
+                ++thrown;
+                thrownElsewhere = thrownElsewhere || QThread::currentThread() != owner.thread();
+            }
+        });
+    workersSeen = &workers;
+    for (int i = 0; i < Items; ++i)
+        workers.add({i});
+    QTRY_COMPARE(workers.pending(), 0);
+    QVERIFY(!thrownElsewhere);
+    QVERIFY2(thrown == 1 || thrown == 2, qPrintable(QString::number(thrown)));
+    QCOMPARE(int(back.size()), Items - 2);
+    std::vector<bool> seen(std::size_t(Items), false);
+    for (const Item &item : back) {
+        QVERIFY(item.number != 3 && item.number != 70);
+        QVERIFY(!seen[std::size_t(item.number)]);
+        seen[std::size_t(item.number)] = true;
+        QCOMPARE(item.squared, item.number * item.number);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstBatchWorkers)
