@@ -11,6 +11,9 @@ struct LinkSource
     QString name; // "argument", "stdin", a file's name or a page's address
     int line = 0;
     int column = 0;
+    // The link as written there, where the report needs it and it is known
+    // (a local document, a URL file, standard input); empty otherwise.
+    QString written = {};
 
     // "NAME", "NAME:LINE" or "NAME:LINE:COLUMN".
     QString text() const;

@@ -12,4 +12,7 @@ struct ResultNeeds
     // Each result as soon as it is known; else in input order, where each
     // URL first appeared.
     bool completionOrder = false;
+    // Each place of a broken result with its link as written
+    // (LinkSource::written), for the reports people read.
+    bool writtenLinks = false;
 };

@@ -14,6 +14,8 @@ public:
     // Loads standard input into lines; false, with the user's message, when
     // it cannot be read or is longer than the lines may hold.
     bool read(LineBuffer &lines, QString *error);
+    // What was read.
+    const QByteArray &bytes() const { return m_bytes; }
 
 private:
     bool m_read = false;

@@ -28,18 +28,17 @@ struct Format
     std::unique_ptr<FormatWriter> (*make)(const FormatWriter::Settings &);
 };
 
-// everyPlace, brokenPlaces, completionOrder (see ResultNeeds)
 const std::array<Format, 8> Formats{{
-    // The broken links again, by the page that holds them.
-    {ReportFormat::Text, "text", {false, true, false}, &make<TextWriter>},
-    {ReportFormat::Json, "json", {true, false, false}, &make<JsonWriter>},
-    {ReportFormat::Jsonl, "jsonl", {true, false, true}, &make<JsonlWriter>},
+    // The broken links again, by the page that holds them, as written there.
+    {ReportFormat::Text, "text", {.brokenPlaces = true, .writtenLinks = true}, &make<TextWriter>},
+    {ReportFormat::Json, "json", {.everyPlace = true}, &make<JsonWriter>},
+    {ReportFormat::Jsonl, "jsonl", {.everyPlace = true, .completionOrder = true}, &make<JsonlWriter>},
     // Each URL where it was first found.
-    {ReportFormat::Csv, "csv", {false, false, false}, &make<CsvWriter>},
-    {ReportFormat::Junit, "junit", {false, false, false}, &make<JunitWriter>},
-    {ReportFormat::Markdown, "markdown", {true, false, false}, &make<MarkdownWriter>},
-    {ReportFormat::Html, "html", {true, false, false}, &make<HtmlWriter>},
-    {ReportFormat::Sarif, "sarif", {true, false, false}, &make<SarifWriter>},
+    {ReportFormat::Csv, "csv", {}, &make<CsvWriter>},
+    {ReportFormat::Junit, "junit", {.writtenLinks = true}, &make<JunitWriter>},
+    {ReportFormat::Markdown, "markdown", {.everyPlace = true, .writtenLinks = true}, &make<MarkdownWriter>},
+    {ReportFormat::Html, "html", {.everyPlace = true, .writtenLinks = true}, &make<HtmlWriter>},
+    {ReportFormat::Sarif, "sarif", {.everyPlace = true, .writtenLinks = true}, &make<SarifWriter>},
 }};
 
 const Format &formatOf(ReportFormat format)

@@ -109,9 +109,11 @@ bool CheckRun::readInputs(QString *error)
                     if (!m_standardInput.read(lines, error))
                         return false;
                     addLines(lines, QStringLiteral("stdin"), segment);
+                    m_writtenLinks.addStandardInput(m_standardInput.bytes());
                 } else {
                     lines.loadFile(input.text); // throws "Cannot open file ..."
                     addLines(lines, input.text, segment);
+                    m_writtenLinks.addLines(input.text, input.text);
                 }
                 break;
             case CollectedInput::Kind::WebPage: {
@@ -128,6 +130,7 @@ bool CheckRun::readInputs(QString *error)
             case CollectedInput::Kind::Document:
                 segment.document = input;
                 segment.unreadDocument = true;
+                m_writtenLinks.addDocument(input.text, input.text, input.asHtml);
                 break;
             }
             m_places.segments().append(segment);
@@ -345,7 +348,14 @@ void CheckRun::publish(const CheckResult &result)
     if (result.verdict == CheckResult::Verdict::Broken)
         ++m_broken;
     ++m_published;
-    emit resultReady(result);
+    if (!m_options.needs.writtenLinks || result.verdict != CheckResult::Verdict::Broken)
+        return emit resultReady(result);
+    // Its places' links as written, read again from their documents: only
+    // a broken result's, which are few.
+    CheckResult shown = result;
+    for (LinkSource &place : shown.sources)
+        place.written = m_writtenLinks.at(place);
+    emit resultReady(shown);
 }
 
 void CheckRun::release()

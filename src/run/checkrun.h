@@ -7,6 +7,7 @@
 #include "inputs/linkplaces.h"
 #include "inputs/standardinput.h"
 #include "inputs/targettable.h"
+#include "inputs/writtenlinks.h"
 #include "results/localfiles.h"
 #include "results/resultcache.h"
 #include "results/resultrelease.h"
@@ -108,6 +109,7 @@ private:
     TargetTable m_targets;
     LinkPlaces m_places;
     StandardInput m_standardInput;
+    WrittenLinks m_writtenLinks; // with needs.writtenLinks: the inputs, to read again
     std::unique_ptr<LinkResolver> m_resolver;
     SkipRules m_skips;
     LocalFiles m_localFiles{DocumentLimit};

@@ -210,6 +210,7 @@ private slots:
     void shardKeepsPositions();
     void dumpChecksNothing_data();
     void dumpChecksNothing();
+    void writtenLinks();
 
 private:
     // The columns every table of results has, and the run of a row.
@@ -654,6 +655,33 @@ void TstCheckRun::dumpChecksNothing()
     events += QStringLiteral("finished");
     QCOMPARE(run.events, events);
     QCOMPARE(requests(), sorted(filled(requested)));
+}
+
+void TstCheckRun::writtenLinks()
+{
+    // A broken result's places carry the link as written there (a URL file's
+    // line, a document's link), read again for the report; a fine result's
+    // do not, and without the need none do.
+    for (const bool wanted : {true, false}) {
+        RunOptions options = optionsOf({QStringLiteral("-f ") + m_root + "/urls.txt", m_root + "/site/index.html"},
+                                       {QStringLiteral("everyPlace")});
+        options.needs.writtenLinks = wanted;
+        QStringList written;
+        for (const CheckResult &result : runToEnd(options).results) {
+            for (const LinkSource &place : result.sources) {
+                if (!place.written.isEmpty())
+                    written += QStringLiteral("%1 %2:%3 %4").arg(result.url).arg(place.line).arg(place.column).arg(place.written);
+            }
+        }
+        const QString a = QString::fromLatin1(m_a->url(""));
+        const QStringList expected{
+            a + "/missing 2:0 " + a + "/missing",
+            QUrl::fromLocalFile(m_root + "/site/gone.html").toString() + " 4:10 gone.html",
+            "http://[bad 8:10 http://[bad",
+            QUrl::fromLocalFile(m_root + "/site/empty/").toString() + " 11:10 empty/",
+        };
+        QCOMPARE(written, wanted ? expected : QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCheckRun)
