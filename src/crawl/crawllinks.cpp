@@ -5,6 +5,8 @@
 #include "url/dotsegments.h"
 #include "url/urlnormal.h"
 
+#include <QChar>
+
 #include <algorithm>
 
 namespace {
@@ -14,6 +16,33 @@ namespace {
 constexpr qsizetype Generation = 4096;
 // Addresses made by string work kept for sharing their text (a power of two).
 constexpr std::size_t MadeSlots = 8192;
+
+// Whether text ends in what QString::trimmed() takes away: an ASCII blank
+// or control character, or a space past ASCII (U+00A0, U+3000 and others).
+bool endsInBlank(std::string_view text)
+{
+    const uchar last = uchar(text.back());
+    if (last < 0x80)
+        return last <= ' ';
+    // The last character: its lead byte, then the continuation bytes after it.
+    std::size_t lead = text.size() - 1;
+    while (lead > 0 && text.size() - lead < 4 && (uchar(text[lead]) & 0xC0) == 0x80)
+        --lead;
+    const uchar first = uchar(text[lead]);
+    const std::size_t length = text.size() - lead;
+    char32_t c = 0;
+    if (length == 2 && (first & 0xE0) == 0xC0)
+        c = first & 0x1F;
+    else if (length == 3 && (first & 0xF0) == 0xE0)
+        c = first & 0x0F;
+    else if (length == 4 && (first & 0xF8) == 0xF0)
+        c = first & 0x07;
+    else
+        return false; // no character: read as U+FFFD, which stays
+    for (std::size_t i = lead + 1; i < text.size(); ++i)
+        c = (c << 6) | (uchar(text[i]) & 0x3F);
+    return QChar::isSpace(c);
+}
 
 bool allUnreserved(std::string_view text)
 {
@@ -83,10 +112,8 @@ LinkTarget CrawlLinks::resolve(std::string_view link)
     // Blanks are trimmed and a query-only link keeps the base's path: those
     // resolve on their own. Blanks at the path's end are trimmed only when
     // no fragment follows ("x " is "x", "x #s" is "x%20#s"), so a path
-    // ending in what may be one (a byte past ASCII may end U+00A0) is never
-    // remembered.
-    if (m_folder.isEmpty() || path.front() == '?' || uchar(path.front()) <= ' ' || uchar(path.back()) <= ' '
-        || uchar(path.back()) >= 0x80)
+    // ending in one is never remembered.
+    if (m_folder.isEmpty() || path.front() == '?' || uchar(path.front()) <= ' ' || endsInBlank(path))
         return resolveFully(link);
 
     LinkTarget plainTarget;

@@ -67,6 +67,20 @@ void writeWithoutDotSegments(QString &out, QStringView folder, qsizetype floor, 
     write(out, folder, floor, std::u16string_view(path.utf16(), std::size_t(path.size())));
 }
 
+bool hasDotSegments(QStringView path)
+{
+    qsizetype start = 0; // of the segment that ends at the next '/' or the end
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/')
+            continue;
+        const qsizetype length = i - start;
+        if ((length == 1 || length == 2) && path[start] == u'.' && path[i - 1] == u'.')
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
 QString removeDotSegments(QStringView path)
 {
     QString out;

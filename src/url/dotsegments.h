@@ -21,6 +21,9 @@
 void writeWithoutDotSegments(QString &out, QStringView folder, qsizetype floor, std::string_view path);
 void writeWithoutDotSegments(QString &out, QStringView folder, qsizetype floor, QStringView path);
 
+// Whether a path holds a "." or ".." segment, which resolution would remove.
+bool hasDotSegments(QStringView path);
+
 // RFC 3986 section 5.2.4 on an encoded path, absolute or not: "/a/./b/../c"
 // gives "/a/c", "mid/content=5/../6" gives "mid/6".
 QString removeDotSegments(QStringView path);

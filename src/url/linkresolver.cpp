@@ -143,7 +143,7 @@ LinkResolver::LocalBase LinkResolver::localBase(const QUrl &document)
     // Resolution removes the dot segments of the document's own path too,
     // which plainLink() keeps as they are: such a document (whose path was
     // not cleaned) takes resolve() for all its links.
-    if (base.folder.contains(u"/./") || base.folder.contains(u"/../"))
+    if (hasDotSegments(base.folder))
         base.folder.clear();
     return base;
 }

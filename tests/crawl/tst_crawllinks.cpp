@@ -42,7 +42,8 @@ void TstCrawlLinks::sameAsResolving()
     QFETCH(bool, fragmentsToo);
     const std::vector<std::string> links = {
         "x.html", "x.html#sec-1", "x.html#sec-2", "x.html#", "#sec-1", "#sec-2", "#", "", " x.html",
-        "x.html ", "x.html #s", "x.html\xc2\xa0", "x.html\xc2\xa0#s", "x%41.html", "x.html#a%20b", "x.html#caf\xc3\xa9", "sub/", "sub/./y", "sub/../y", "../y",
+        "x.html ", "x.html #s", "x.html\xc2\xa0", "x.html\xc2\xa0#s", "x\xe3\x80\x80", "x\xe3\x80\x80#s",
+        "caf\xc3\xa9", "caf\xc3\xa9#s", "x\xa0", "x\xa0#s", "x\xe3\x80", "x\xe3\x80#s", "x%41.html", "x.html#a%20b", "x.html#caf\xc3\xa9", "sub/", "sub/./y", "sub/../y", "../y",
         "../../../../y", "./", ".", "..", "../", "a//../b", "a/.../b", "/", "/abs/z", "/abs/../z", "//h2/p",
         "?q=1", "x.html?q=1#f", "https://Other.Example:443/P/../Q#f", "mailto:me@h", "javascript:void(0)",
         "file:///etc/passwd", "http://[::1", "x\ty.html", "\xff.html", "~u/-_.html",

@@ -21,6 +21,8 @@ private slots:
     void folderAndPath();
     void wholePaths_data();
     void wholePaths();
+    void findsDotSegments_data();
+    void findsDotSegments();
     void agreesWithRfcSteps();
     void agreesWithResolution();
     void keepsItsMemory();
@@ -229,10 +231,41 @@ void TestDotSegments::wholePaths()
     QCOMPARE(rfcSteps(path), result);
 }
 
+void TestDotSegments::findsDotSegments_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("has");
+
+    QTest::newRow("none") << "file:///site/s/012/" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("root") << "/" << false;
+    QTest::newRow("a dot segment") << "file:///site/./s/" << true;
+    QTest::newRow("a dot-dot segment") << "file:///site/../s/" << true;
+    QTest::newRow("a final dot") << "/a/." << true;
+    QTest::newRow("a final dot-dot") << "/a/.." << true;
+    QTest::newRow("a leading dot") << "./a" << true;
+    QTest::newRow("a lone dot-dot") << ".." << true;
+    QTest::newRow("dots in names") << "/.a/a./..a/a../.../" << false;
+    QTest::newRow("empty segments") << "//a//" << false;
+}
+
+void TestDotSegments::findsDotSegments()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, has);
+    QCOMPARE(hasDotSegments(path), has);
+    // Exactly those that removing them changes.
+    if (path.startsWith(u'/') || path.isEmpty())
+        QCOMPARE(removeDotSegments(path) != path, has);
+}
+
 void TestDotSegments::agreesWithRfcSteps()
 {
-    for (const QString &path : allPaths(8))
+    for (const QString &path : allPaths(8)) {
         QCOMPARE(removeDotSegments(path), rfcSteps(path));
+        if (path.startsWith(u'/'))
+            QCOMPARE(hasDotSegments(path), rfcSteps(path) != path);
+    }
 }
 
 // What the fast paths are used for: a plain relative link resolved against
