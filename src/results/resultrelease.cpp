@@ -11,6 +11,14 @@ void ResultRelease::start(int entries)
     m_done.assign(std::size_t(entries), false);
     m_held.clear();
     m_next = 0;
+    m_doneCount = 0;
+}
+
+void ResultRelease::markDone(int entry)
+{
+    if (!m_done[std::size_t(entry)])
+        ++m_doneCount;
+    m_done[std::size_t(entry)] = true;
 }
 
 void ResultRelease::giveOut(int entry, const CheckResult &result)
@@ -21,7 +29,7 @@ void ResultRelease::giveOut(int entry, const CheckResult &result)
 
 void ResultRelease::settled(int entry, CheckResult result)
 {
-    m_done[std::size_t(entry)] = true;
+    markDone(entry);
     if (m_completionOrder) {
         giveOut(entry, result);
     } else if (entry == m_next) {
@@ -36,7 +44,7 @@ void ResultRelease::done(int entry)
 {
     if (m_completionOrder || entry == m_next)
         return settled(entry, m_calls.make(entry));
-    m_done[std::size_t(entry)] = true;
+    markDone(entry);
 }
 
 void ResultRelease::release()

@@ -40,6 +40,8 @@ public:
     void release();
 
     bool isDone(int entry) const { return m_done[std::size_t(entry)]; }
+    // Entries done so far, given out or not.
+    int doneCount() const { return m_doneCount; }
     // Every entry's result is out.
     bool finished() const { return m_next == int(m_done.size()); }
     // The entries before this one are all out.
@@ -50,7 +52,11 @@ private:
 
     const bool m_completionOrder;
     Calls m_calls;
+    // Marks the entry done, counted once.
+    void markDone(int entry);
+
     std::vector<bool> m_done;
+    int m_doneCount = 0;
     QHash<int, CheckResult> m_held; // settled before their turn
     int m_next = 0;
 };

@@ -208,8 +208,18 @@ int CheckRun::knownCount() const
 {
     if (m_entriesBuilt)
         return int(m_entries.size());
-    // A crawl finds its URLs as it goes: all found so far.
-    return m_crawl ? m_targets.size() : m_pagesLeft;
+    // A crawl finds its URLs as it goes: all found so far; else the --page
+    // pages are fetched first.
+    if (m_crawl)
+        return m_targets.size();
+    return m_scheduler ? m_scheduler->jobCount() : 0;
+}
+
+int CheckRun::checkedCount() const
+{
+    if (m_entriesBuilt)
+        return m_release.doneCount();
+    return m_scheduler ? m_scheduler->doneCount() : 0;
 }
 
 void CheckRun::jobChecked(int job)

@@ -57,8 +57,10 @@ public:
     // every URL in input order, then finished() once.
     void start();
 
-    // For a progress display: URLs known so far, reported, broken.
+    // For a progress display: URLs known so far, checked (as their checks
+    // end, given out or not; during a crawl, its requests), reported, broken.
     int knownCount() const;
+    int checkedCount() const;
     int reportedCount() const { return m_published; }
     int brokenCount() const { return m_broken; }
     double elapsedSeconds() const { return m_clock.elapsed() / 1000.0; }
