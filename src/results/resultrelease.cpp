@@ -51,14 +51,29 @@ void ResultRelease::release()
 {
     while (m_next < int(m_done.size()) && m_done[std::size_t(m_next)]) {
         const int entry = m_next++;
-        if (m_completionOrder)
-            continue; // given out when it settled
-        const auto held = m_held.find(entry);
-        if (held == m_held.end()) {
-            giveOut(entry, m_calls.make(entry));
-        } else {
-            giveOut(entry, *held);
-            m_held.erase(held);
-        }
+        if (!m_completionOrder) // else given out when it settled
+            giveOutDone(entry);
     }
+}
+
+void ResultRelease::giveOutDone(int entry)
+{
+    const auto held = m_held.find(entry);
+    if (held == m_held.end()) {
+        giveOut(entry, m_calls.make(entry));
+    } else {
+        giveOut(entry, *held);
+        m_held.erase(held);
+    }
+}
+
+void ResultRelease::releaseDone()
+{
+    release();
+    // In completion order each was given out as it was done.
+    for (int entry = m_next; !m_completionOrder && entry < int(m_done.size()); ++entry) {
+        if (m_done[std::size_t(entry)])
+            giveOutDone(entry);
+    }
+    m_next = int(m_done.size());
 }

@@ -38,6 +38,10 @@ public:
     void done(int entry);
     // Gives out every result whose turn has come.
     void release();
+    // The run stops early: every result done is given out now, in order,
+    // also those held behind one that is not; the others are left out, and
+    // finished() holds from then on.
+    void releaseDone();
 
     bool isDone(int entry) const { return m_done[std::size_t(entry)]; }
     // Entries done so far, given out or not.
@@ -49,6 +53,8 @@ public:
 
 private:
     void giveOut(int entry, const CheckResult &result);
+    // A done entry in input order: its held result, or one made now.
+    void giveOutDone(int entry);
 
     const bool m_completionOrder;
     Calls m_calls;

@@ -11,6 +11,8 @@
 #include "url/linkresolver.h"
 #include "url/urlnormal.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -84,6 +86,7 @@ bool CheckRun::prepare(QString *error)
         || !prepareCrawl(error))
         return false;
     connect(m_scheduler, &CheckScheduler::checked, this, &CheckRun::jobChecked);
+    connect(m_scheduler, &CheckScheduler::stopped, this, &CheckRun::endGrace);
     return true;
 }
 
@@ -190,7 +193,8 @@ void CheckRun::start()
 {
     Q_ASSERT(m_scheduler);
     m_clock.start();
-    if (!m_options.offline) {
+    // Stopped before it started: what needs no network is given out.
+    if (!m_options.offline && !m_interrupted) {
         for (LinkPlaces::Segment &segment : m_places.segments()) {
             if (!segment.webPage)
                 continue;
@@ -199,9 +203,38 @@ void CheckRun::start()
             ++m_pagesLeft;
         }
     }
-    startCrawl();
+    if (!m_interrupted)
+        startCrawl();
     if (m_pagesLeft == 0 && !m_entriesBuilt)
         buildEntries();
+}
+
+void CheckRun::interrupt()
+{
+    if (m_interrupted || m_finished)
+        return;
+    m_interrupted = true;
+    m_scheduler->stopStarting(); // stopped() ends the grace once nothing is under way
+    if (m_crawl)
+        m_crawl->stop();
+    if (!m_clock.isValid()) {
+        m_graceOver = true; // nothing is under way: start() gives out what needs no request
+        return;
+    }
+    QTimer::singleShot(GraceMs, this, &CheckRun::endGrace);
+}
+
+void CheckRun::endGrace()
+{
+    if (!m_interrupted || m_graceOver || m_finished)
+        return;
+    m_graceOver = true;
+    m_scheduler->dropRunning();
+    if (m_crawlRunning)
+        return m_crawl->dropRequests(); // its end builds the entries
+    if (!m_entriesBuilt)
+        return buildEntries(); // without the --page pages not read yet
+    release();
 }
 
 int CheckRun::knownCount() const
@@ -360,7 +393,10 @@ void CheckRun::publish(const CheckResult &result)
 
 void CheckRun::release()
 {
-    m_release.release();
+    if (m_graceOver)
+        m_release.releaseDone();
+    else
+        m_release.release();
     if (!m_release.finished() || m_finished)
         return;
     m_finished = true;
