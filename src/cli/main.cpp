@@ -130,19 +130,6 @@ int main(int argc, char *argv[])
 
     options.needs = ReportWriter::needsOf(options.format);
     CheckRun run(options);
-    // From here on SIGINT and SIGTERM stop the run, which then writes what
-    // it knows; one that comes while the inputs are read stops it as soon
-    // as they are.
-    StopSignals stopSignals;
-    std::unique_ptr<ProgressBar> progress;
-    QObject::connect(&stopSignals, &StopSignals::stopAsked, &run, [&](int signalNumber) {
-        if (progress)
-            progress->clear();
-        tell(QStringLiteral("stopping (%1): the requests under way get %2 s to end; interrupt again to end at once")
-                 .arg(signalName(signalNumber))
-                 .arg(CheckRun::GraceMs / 1000));
-        run.interrupt();
-    });
     QString error;
     if (!run.prepare(&error))
         return failUsage(error, false);
@@ -156,6 +143,19 @@ int main(int argc, char *argv[])
         tellUnwritten(report);
         return ExitUsage;
     }
+    std::unique_ptr<ProgressBar> progress;
+    // From here on SIGINT and SIGTERM stop the run, which then writes what it
+    // knows. While the inputs were read there was nothing to keep: a signal
+    // ended the process at once.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopAsked, &run, [&](int signalNumber) {
+        if (progress)
+            progress->clear();
+        tell(QStringLiteral("stopping (%1): the requests under way get %2 s to end; interrupt again to end at once")
+                 .arg(signalName(signalNumber))
+                 .arg(CheckRun::GraceMs / 1000));
+        run.interrupt();
+    });
     // A report that cannot be written stops the run at once: nothing more is
     // asked for results that would be lost, and nothing more is written.
     const auto stopUnwritten = [&] {
@@ -167,7 +167,7 @@ int main(int argc, char *argv[])
     };
     if (options.dump) {
         // The links found, and no check: the exit status says only that the
-        // inputs were read and the listing written.
+        // inputs were read and the listing written (or that it was stopped).
         QObject::connect(&run, &CheckRun::linkListed, &app, [&](const QString &url, const LinkSource &source) {
             if (!report.write(dumpLine(url, source)))
                 stopUnwritten();
