@@ -122,7 +122,8 @@ standard error; warnings never change the exit status. SIGINT (Ctrl-C) or
 SIGTERM stops the run: the requests under way get 2 s, then the URLs checked
 by then are reported (the report says it was interrupted; csv only by the
 status) and the cache and cookie jar written, and it exits 130 or 143; a
-second signal ends it at once, writing nothing.
+second signal, or one while the inputs are read, ends it at once, writing
+nothing.
 )help";
 
 // A few runs.
