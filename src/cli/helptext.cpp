@@ -118,7 +118,12 @@ constexpr char ExitStatus[] = R"help(Exit status: 0 when no link is broken, 1 wh
 input that cannot be read, or a report, cache, cookie jar or standard output
 that cannot be written (the reason goes to standard error, and a file not
 written is left as it was). A run that finds no link exits 0 and says so on
-standard error; warnings never change the exit status.
+standard error; warnings never change the exit status. SIGINT (Ctrl-C) or
+SIGTERM stops the run: the requests under way get 2 s, then the URLs checked
+by then are reported (the report says it was interrupted; csv only by the
+status) and the cache and cookie jar written, and it exits 130 or 143; a
+second signal, or one while the inputs are read, ends it at once, writing
+nothing.
 )help";
 
 // A few runs.

@@ -8,12 +8,14 @@
 #include "cli/helptext.h"
 #include "core/outputfile.h"
 #include "cli/progressbar.h"
+#include "cli/stopsignals.h"
 #include "report/reportwriter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +35,23 @@ int failUsage(const QString &message, bool hint)
         text += "Try 'korvel-check --help' for more information.\n";
     std::fputs(text.constData(), stderr);
     return ExitUsage;
+}
+
+void tell(const QString &message)
+{
+    std::fputs(("korvel-check: " + message.toUtf8() + '\n').constData(), stderr);
+}
+
+// A run stopped by a signal exits as a shell says a process that signal
+// ended: 130 after SIGINT, 143 after SIGTERM.
+int exitAfter(int signalNumber)
+{
+    return 128 + signalNumber;
+}
+
+QString signalName(int signalNumber)
+{
+    return signalNumber == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT");
 }
 
 void tellUnwritten(const OutputFile &output)
@@ -125,6 +144,18 @@ int main(int argc, char *argv[])
         return ExitUsage;
     }
     std::unique_ptr<ProgressBar> progress;
+    // From here on SIGINT and SIGTERM stop the run, which then writes what it
+    // knows. While the inputs were read there was nothing to keep: a signal
+    // ended the process at once.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopAsked, &run, [&](int signalNumber) {
+        if (progress)
+            progress->clear();
+        tell(QStringLiteral("stopping (%1): the requests under way get %2 s to end; interrupt again to end at once")
+                 .arg(signalName(signalNumber))
+                 .arg(CheckRun::GraceMs / 1000));
+        run.interrupt();
+    });
     // A report that cannot be written stops the run at once: nothing more is
     // asked for results that would be lost, and nothing more is written.
     const auto stopUnwritten = [&] {
@@ -136,7 +167,7 @@ int main(int argc, char *argv[])
     };
     if (options.dump) {
         // The links found, and no check: the exit status says only that the
-        // inputs were read and the listing written.
+        // inputs were read and the listing written (or that it was stopped).
         QObject::connect(&run, &CheckRun::linkListed, &app, [&](const QString &url, const LinkSource &source) {
             if (!report.write(dumpLine(url, source)))
                 stopUnwritten();
@@ -146,7 +177,10 @@ int main(int argc, char *argv[])
                 stopUnwritten();
                 return;
             }
-            QCoreApplication::exit(ExitOk);
+            if (run.wasInterrupted())
+                tell(QStringLiteral("interrupted by %1: only the links found so far are listed")
+                         .arg(signalName(stopSignals.signalNumber())));
+            QCoreApplication::exit(run.wasInterrupted() ? exitAfter(stopSignals.signalNumber()) : ExitOk);
         });
         QTimer::singleShot(0, &run, &CheckRun::start);
         return endProcess(app.exec());
@@ -171,22 +205,30 @@ int main(int argc, char *argv[])
         bool allWritten = true;
         for (const QString &failure : {run.cookieJarError(), run.cacheError()}) {
             if (!failure.isEmpty()) {
-                std::fputs(("korvel-check: " + failure.toUtf8() + '\n').constData(), stderr);
+                tell(failure);
                 allWritten = false;
             }
         }
-        writer.finish(run.elapsedSeconds());
+        writer.finish(run.elapsedSeconds(), run.wasInterrupted());
         if (!report.commit()) {
             stopUnwritten();
             return;
         }
-        if (writer.summary().total == 0 && options.shard)
+        const int unchecked = run.knownCount() - run.reportedCount();
+        if (run.wasInterrupted() && unchecked > 0)
+            tell(QStringLiteral("interrupted by %1: the report holds %2 of the %3 URLs found; the others were not checked")
+                     .arg(signalName(stopSignals.signalNumber()))
+                     .arg(run.reportedCount())
+                     .arg(run.knownCount()));
+        else if (run.wasInterrupted())
+            tell(QStringLiteral("interrupted by %1").arg(signalName(stopSignals.signalNumber())));
+        else if (writer.summary().total == 0 && options.shard)
             std::fputs("korvel-check: none of the inputs' links falls in this shard\n", stderr);
         else if (writer.summary().total == 0)
             std::fputs("korvel-check: no links found in the inputs\n", stderr);
         // A crawl says where it stopped, and sums up on standard error.
         for (const QString &note : run.crawlNotes())
-            std::fputs(("korvel-check: " + note.toUtf8() + '\n').constData(), stderr);
+            tell(note);
         if (run.crawls() && options.format == ReportFormat::Text) {
             const RunSummary &summary = writer.summary();
             const CrawlCounts counts{run.pagesRead(), summary.ok + summary.broken, summary.broken, summary.skipped,
@@ -195,6 +237,8 @@ int main(int argc, char *argv[])
         }
         if (!allWritten)
             QCoreApplication::exit(ExitUsage);
+        else if (run.wasInterrupted())
+            QCoreApplication::exit(exitAfter(stopSignals.signalNumber()));
         else
             QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
     });

@@ -53,6 +53,7 @@ struct RunSummary
     int broken = 0;
     int skipped = 0;
     double seconds = 0;
+    bool interrupted = false; // stopped early: only the results known then
 
     void count(const CheckResult &result);
 };

@@ -80,10 +80,28 @@ void SiteCrawl::addScope(const QUrl &start)
     }
 }
 
+void SiteCrawl::stop()
+{
+    m_stopped = true;
+}
+
+void SiteCrawl::dropRequests()
+{
+    m_requestsDropped = true;
+    advance();
+}
+
 void SiteCrawl::advance()
 {
     if (m_finished)
         return;
+    if (m_stopped) {
+        if (m_requestsDropped && m_readers.reading() == 0) {
+            m_finished = true;
+            emit finished();
+        }
+        return;
+    }
     // A layer ends when none of its pages is queued or under way: then the
     // pages found on it are judged (the scope is complete once the start
     // pages are read) and the next layer starts. Its pages go out a window at
@@ -124,7 +142,7 @@ void SiteCrawl::advance()
 
 void SiteCrawl::dispatchQueued()
 {
-    while (pagesInFlight() < DispatchWindow && m_frontier.hasQueued()) {
+    while (!m_stopped && pagesInFlight() < DispatchWindow && m_frontier.hasQueued()) {
         for (const CrawlFrontier::Page &page : m_frontier.takeQueued(DispatchWindow - pagesInFlight()))
             dispatch(page);
     }
@@ -153,6 +171,8 @@ void SiteCrawl::offer(const QUrl &url, const QString &normalised, int depth)
 
 void SiteCrawl::dispatch(const CrawlFrontier::Page &page)
 {
+    if (m_stopped)
+        return;
     if (!m_settings.robots)
         return readPage(page);
     QString refusal;
@@ -195,6 +215,8 @@ void SiteCrawl::readPage(const CrawlFrontier::Page &page)
 
 void SiteCrawl::fetchSitemap(const LinkTarget &sitemap, int level)
 {
+    if (m_stopped)
+        return;
     if (sitemap.kind != LinkTarget::Kind::Http || m_jobByKey.contains(sitemap.key()))
         return;
     const int job = m_sitemaps.fetch(sitemap, level);

@@ -80,6 +80,15 @@ public:
     // For every job the scheduler completes: true when it was the crawl's.
     bool jobChecked(int job);
 
+    // The run is being stopped: no page, robots.txt or sitemap is asked for
+    // from now on, and the pages found are left unread. What was asked for
+    // may still end, and a page that does is read.
+    void stop();
+    // After stop(), once the scheduler has dropped the requests under way:
+    // none of the crawl's will end, and finished() comes as soon as the
+    // pages with the readers are handed back (before this returns when none is).
+    void dropRequests();
+
     // Every URL the crawl requested (pages read and sitemaps), by key
     // (LinkTarget::key()): those jobs are the URLs' checks.
     const QHash<QString, int> &jobs() const { return m_jobByKey; }
@@ -144,6 +153,8 @@ private:
     bool m_streaming = false; // pages found are read at once, not layer by layer
     bool m_layerOpen = false; // a layer's pages are queued or under way
     bool m_finished = false;
+    bool m_stopped = false;         // stop(): nothing more is asked for
+    bool m_requestsDropped = false; // dropRequests(): only the readers are waited for
     // Last: its workers end before the rest goes.
     PageReaders m_readers;
 };

@@ -119,6 +119,8 @@ QByteArray htmlReport(const QList<CheckResult> &results, const RunSummary &summa
                 .arg(summary.ok)
                 .arg(summary.skipped)
                 .arg(summary.seconds, 0, 'f', 2);
+    if (summary.interrupted)
+        page += QStringLiteral("<p><b>Interrupted</b>: only the URLs checked before the run was stopped are listed.</p>\n");
     // The check boxes stay siblings before <main>: the style sheet hides rows
     // through "#show-ok:not(:checked) ~ main", which needs no script.
     page += QStringLiteral("<span class=\"filters\">Show:</span>\n"

@@ -12,6 +12,12 @@ QByteArray jsonlLine(const CheckResult &result)
     return "{\"index\":" + QByteArray::number(result.index) + ',' + fields.sliced(1) + '\n';
 }
 
+void JsonlWriter::finish(const RunSummary &summary)
+{
+    if (summary.interrupted)
+        write("{\"interrupted\":true}\n");
+}
+
 void JsonlWriter::add(const CheckResult &result)
 {
     if (listed(result))

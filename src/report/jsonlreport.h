@@ -15,5 +15,7 @@ class JsonlWriter : public FormatWriter
 public:
     using FormatWriter::FormatWriter;
     void add(const CheckResult &result) override;
-    void finish(const RunSummary &) override {} // every line is a result; the exit status tells the rest
+    // Every line is a result, but for a last {"interrupted":true} when the run
+    // was stopped early; the exit status tells the rest.
+    void finish(const RunSummary &summary) override;
 };

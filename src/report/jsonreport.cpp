@@ -43,11 +43,13 @@ QByteArray jsonReportEntry(const CheckResult &result, bool first)
 
 QByteArray jsonReportEnd(const RunSummary &summary, bool anyEntry)
 {
-    const QJsonObject counts{
+    QJsonObject counts{
         {QStringLiteral("total"), summary.total},     {QStringLiteral("ok"), summary.ok},
         {QStringLiteral("broken"), summary.broken},   {QStringLiteral("skipped"), summary.skipped},
         {QStringLiteral("seconds"), summary.seconds},
     };
+    if (summary.interrupted)
+        counts.insert(QStringLiteral("interrupted"), true);
     return (anyEntry ? QByteArrayLiteral("\n") : QByteArray()) + "    ],\n    \"summary\": " + nested(counts, 1, false)
            + "\n}\n";
 }

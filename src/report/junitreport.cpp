@@ -27,6 +27,13 @@ QByteArray junitReport(const QList<CheckResult> &results, const RunSummary &summ
     xml.writeAttribute(QStringLiteral("errors"), QStringLiteral("0"));
     xml.writeAttribute(QStringLiteral("skipped"), QString::number(summary.skipped));
     xml.writeAttribute(QStringLiteral("time"), QString::number(summary.seconds, 'f', 3));
+    if (summary.interrupted) {
+        xml.writeStartElement(QStringLiteral("properties"));
+        xml.writeEmptyElement(QStringLiteral("property"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("interrupted"));
+        xml.writeAttribute(QStringLiteral("value"), QStringLiteral("true"));
+        xml.writeEndElement();
+    }
     for (const CheckResult &result : results) {
         xml.writeStartElement(QStringLiteral("testcase"));
         xml.writeAttribute(QStringLiteral("name"), result.url);

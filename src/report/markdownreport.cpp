@@ -43,6 +43,8 @@ QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &s
                        .arg(summary.broken)
                        .arg(summary.skipped)
                        .arg(summary.seconds, 0, 'f', 2);
+    if (summary.interrupted)
+        text += QStringLiteral("\n**Interrupted**: only the URLs checked before the run was stopped are listed.\n");
     QList<CheckResult> broken;
     for (const CheckResult &result : results) {
         if (result.verdict == CheckResult::Verdict::Broken)

@@ -87,8 +87,9 @@ void ReportWriter::add(const CheckResult &result)
     m_writer->add(result);
 }
 
-void ReportWriter::finish(double seconds)
+void ReportWriter::finish(double seconds, bool interrupted)
 {
     m_summary.seconds = seconds;
+    m_summary.interrupted = interrupted;
     m_writer->finish(m_summary);
 }

@@ -38,7 +38,8 @@ public:
     static QStringList formatNames();
 
     void add(const CheckResult &result);
-    void finish(double seconds);
+    // interrupted: the run was stopped early, which every format but csv says.
+    void finish(double seconds, bool interrupted = false);
 
     const RunSummary &summary() const { return m_summary; }
 

@@ -52,7 +52,7 @@ QJsonObject locationObject(const ResultLocation &location)
 
 } // namespace
 
-QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVersion)
+QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVersion, bool interrupted)
 {
     QJsonArray sarifResults;
     for (const CheckResult &result : results) {
@@ -94,12 +94,14 @@ QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVer
         {QStringLiteral("informationUri"), QStringLiteral("https://korvel.example/korvel-check")},
         {QStringLiteral("rules"), QJsonArray{rule}},
     };
-    const QJsonObject run{
+    QJsonObject run{
         {QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
         // Columns count characters, as the other reports show them.
         {QStringLiteral("columnKind"), QStringLiteral("unicodeCodePoints")},
         {QStringLiteral("results"), sarifResults},
     };
+    if (interrupted)
+        run.insert(QStringLiteral("properties"), QJsonObject{{QStringLiteral("interrupted"), true}});
     const QJsonObject log{
         {QStringLiteral("$schema"), QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},
         {QStringLiteral("version"), QStringLiteral("2.1.0")},
@@ -108,7 +110,7 @@ QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVer
     return QJsonDocument(log).toJson(QJsonDocument::Indented);
 }
 
-QByteArray sarifDocument(const QList<CheckResult> &results, const RunSummary &, const QString &toolVersion)
+QByteArray sarifDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &toolVersion)
 {
-    return sarifReport(results, toolVersion);
+    return sarifReport(results, toolVersion, summary.interrupted);
 }

@@ -12,7 +12,8 @@
 // result of the rule "broken-link" at every place it was found (the file,
 // line and column as a physicalLocation), so code-scanning views show it on
 // its line; a URL from the command line or standard input has no location.
-QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVersion);
+// interrupted: the run was stopped early, which its property says.
+QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVersion, bool interrupted = false);
 
 // The SARIF log, a whole document written at the end.
 QByteArray sarifDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &toolVersion);

@@ -88,5 +88,7 @@ void TextWriter::add(const CheckResult &result)
 void TextWriter::finish(const RunSummary &summary)
 {
     write(textBrokenByPage(m_broken));
+    if (summary.interrupted)
+        write("interrupted: only the URLs checked before the run was stopped are listed\n");
     write(textSummary(summary));
 }

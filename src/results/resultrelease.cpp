@@ -11,6 +11,14 @@ void ResultRelease::start(int entries)
     m_done.assign(std::size_t(entries), false);
     m_held.clear();
     m_next = 0;
+    m_doneCount = 0;
+}
+
+void ResultRelease::markDone(int entry)
+{
+    if (!m_done[std::size_t(entry)])
+        ++m_doneCount;
+    m_done[std::size_t(entry)] = true;
 }
 
 void ResultRelease::giveOut(int entry, const CheckResult &result)
@@ -21,7 +29,7 @@ void ResultRelease::giveOut(int entry, const CheckResult &result)
 
 void ResultRelease::settled(int entry, CheckResult result)
 {
-    m_done[std::size_t(entry)] = true;
+    markDone(entry);
     if (m_completionOrder) {
         giveOut(entry, result);
     } else if (entry == m_next) {
@@ -36,21 +44,36 @@ void ResultRelease::done(int entry)
 {
     if (m_completionOrder || entry == m_next)
         return settled(entry, m_calls.make(entry));
-    m_done[std::size_t(entry)] = true;
+    markDone(entry);
 }
 
 void ResultRelease::release()
 {
     while (m_next < int(m_done.size()) && m_done[std::size_t(m_next)]) {
         const int entry = m_next++;
-        if (m_completionOrder)
-            continue; // given out when it settled
-        const auto held = m_held.find(entry);
-        if (held == m_held.end()) {
-            giveOut(entry, m_calls.make(entry));
-        } else {
-            giveOut(entry, *held);
-            m_held.erase(held);
-        }
+        if (!m_completionOrder) // else given out when it settled
+            giveOutDone(entry);
     }
+}
+
+void ResultRelease::giveOutDone(int entry)
+{
+    const auto held = m_held.find(entry);
+    if (held == m_held.end()) {
+        giveOut(entry, m_calls.make(entry));
+    } else {
+        giveOut(entry, *held);
+        m_held.erase(held);
+    }
+}
+
+void ResultRelease::releaseDone()
+{
+    release();
+    // In completion order each was given out as it was done.
+    for (int entry = m_next; !m_completionOrder && entry < int(m_done.size()); ++entry) {
+        if (m_done[std::size_t(entry)])
+            giveOutDone(entry);
+    }
+    m_next = int(m_done.size());
 }

@@ -38,8 +38,14 @@ public:
     void done(int entry);
     // Gives out every result whose turn has come.
     void release();
+    // The run stops early: every result done is given out now, in order,
+    // also those held behind one that is not; the others are left out, and
+    // finished() holds from then on.
+    void releaseDone();
 
     bool isDone(int entry) const { return m_done[std::size_t(entry)]; }
+    // Entries done so far, given out or not.
+    int doneCount() const { return m_doneCount; }
     // Every entry's result is out.
     bool finished() const { return m_next == int(m_done.size()); }
     // The entries before this one are all out.
@@ -47,10 +53,16 @@ public:
 
 private:
     void giveOut(int entry, const CheckResult &result);
+    // A done entry in input order: its held result, or one made now.
+    void giveOutDone(int entry);
 
     const bool m_completionOrder;
     Calls m_calls;
+    // Marks the entry done, counted once.
+    void markDone(int entry);
+
     std::vector<bool> m_done;
+    int m_doneCount = 0;
     QHash<int, CheckResult> m_held; // settled before their turn
     int m_next = 0;
 };

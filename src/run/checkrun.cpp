@@ -11,6 +11,8 @@
 #include "url/linkresolver.h"
 #include "url/urlnormal.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -84,6 +86,7 @@ bool CheckRun::prepare(QString *error)
         || !prepareCrawl(error))
         return false;
     connect(m_scheduler, &CheckScheduler::checked, this, &CheckRun::jobChecked);
+    connect(m_scheduler, &CheckScheduler::stopped, this, &CheckRun::endGrace);
     return true;
 }
 
@@ -193,7 +196,8 @@ void CheckRun::start()
 {
     Q_ASSERT(m_scheduler);
     m_clock.start();
-    if (!m_options.offline) {
+    // Stopped before it started: what needs no network is given out.
+    if (!m_options.offline && !m_interrupted) {
         for (LinkPlaces::Segment &segment : m_places.segments()) {
             if (!segment.webPage)
                 continue;
@@ -202,17 +206,56 @@ void CheckRun::start()
             ++m_pagesLeft;
         }
     }
-    startCrawl();
+    if (!m_interrupted)
+        startCrawl();
     if (m_pagesLeft == 0 && !m_entriesBuilt)
         buildEntries();
+}
+
+void CheckRun::interrupt()
+{
+    if (m_interrupted || m_finished)
+        return;
+    m_interrupted = true;
+    m_scheduler->stopStarting(); // stopped() ends the grace once nothing is under way
+    if (m_crawl)
+        m_crawl->stop();
+    if (!m_clock.isValid()) {
+        m_graceOver = true; // nothing is under way: start() gives out what needs no request
+        return;
+    }
+    QTimer::singleShot(GraceMs, this, &CheckRun::endGrace);
+}
+
+void CheckRun::endGrace()
+{
+    if (!m_interrupted || m_graceOver || m_finished)
+        return;
+    m_graceOver = true;
+    m_scheduler->dropRunning();
+    if (m_crawlRunning)
+        return m_crawl->dropRequests(); // its end builds the entries
+    if (!m_entriesBuilt)
+        return buildEntries(); // without the --page pages not read yet
+    release();
 }
 
 int CheckRun::knownCount() const
 {
     if (m_entriesBuilt)
         return int(m_entries.size());
-    // A crawl finds its URLs as it goes: all found so far.
-    return m_crawl ? m_targets.size() : m_pagesLeft;
+    // A crawl finds its URLs as it goes: all found so far; else the --page
+    // pages are fetched first.
+    if (m_crawl)
+        return m_targets.size();
+    return m_scheduler ? m_scheduler->jobCount() : 0;
+}
+
+int CheckRun::checkedCount() const
+{
+    if (m_entriesBuilt)
+        return m_release.doneCount();
+    return m_scheduler ? m_scheduler->doneCount() : 0;
 }
 
 void CheckRun::jobChecked(int job)
@@ -360,7 +403,10 @@ void CheckRun::publish(const CheckResult &result)
 
 void CheckRun::release()
 {
-    m_release.release();
+    if (m_graceOver)
+        m_release.releaseDone();
+    else
+        m_release.release();
     if (!m_release.finished() || m_finished)
         return;
     m_finished = true;

@@ -33,7 +33,8 @@ class LinkResolver;
 // it first appeared), as soon as it and all before it are done, with the
 // places the report needs. With --dump it lists the links instead and
 // checks none. --cache reuses fine verdicts of earlier runs and keeps this
-// run's; --shard leaves out the URLs of other machines' hosts.
+// run's; --shard leaves out the URLs of other machines' hosts. A run told to
+// stop gives out what it knows by then, and leaves out the rest.
 class CheckRun : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,8 @@ class CheckRun : public QObject
 public:
     // The most of a local document that is read for its links.
     static constexpr qint64 DocumentLimit = 64 * 1024 * 1024;
+    // How long the requests under way may take to end once the run is stopped.
+    static constexpr int GraceMs = 2000;
 
     explicit CheckRun(const RunOptions &options, QObject *parent = nullptr);
     ~CheckRun() override;
@@ -58,8 +61,19 @@ public:
     // every URL in input order, then finished() once.
     void start();
 
-    // For a progress display: URLs known so far, reported, broken.
+    // Stops the run early (the user asked): no check and no crawl page
+    // starts from now on, the requests under way get GraceMs to end, then
+    // every result known is given out in input order (also those held
+    // behind one that is not done), those not done are left out, and
+    // finished() comes, the cache and the cookie jar written as usual.
+    void interrupt();
+    // Whether interrupt() came before finished().
+    bool wasInterrupted() const { return m_interrupted; }
+
+    // For a progress display: URLs known so far, checked (as their checks
+    // end, given out or not; during a crawl, its requests), reported, broken.
     int knownCount() const;
+    int checkedCount() const;
     int reportedCount() const { return m_published; }
     int brokenCount() const { return m_broken; }
     double elapsedSeconds() const { return m_clock.elapsed() / 1000.0; }
@@ -98,6 +112,8 @@ private:
     CheckResult resultOf(int entry) const;
     void publish(const CheckResult &result);
     void release();
+    // After interrupt(): the requests under way have had their time.
+    void endGrace();
 
     // The crawl (runcrawl.cpp).
     bool prepareCrawl(QString *error);
@@ -123,7 +139,10 @@ private:
     QStringList m_warnings;
     int m_pagesLeft = 0;      // web pages and the crawl, before the entries are built
     bool m_entriesBuilt = false;
+    bool m_crawlRunning = false;
     bool m_finished = false;
+    bool m_interrupted = false; // interrupt(): nothing new starts
+    bool m_graceOver = false;   // and what is not done now is left out
     int m_published = 0;      // results given out with resultReady()
     int m_broken = 0;
     int m_webPagesRead = 0;   // --page web pages

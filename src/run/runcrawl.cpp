@@ -79,6 +79,7 @@ void CheckRun::startCrawl()
     if (!m_crawl || m_options.offline)
         return;
     ++m_pagesLeft; // the crawl counts as one page, done when it ends
+    m_crawlRunning = true;
     m_crawl->start(m_crawlStarts);
 }
 
@@ -123,8 +124,10 @@ void CheckRun::crawlLinks(const QString &where, const QList<SiteCrawl::Found> &l
 void CheckRun::crawlFinished()
 {
     // The pages read and the sitemaps are those URLs' checks.
+    m_crawlRunning = false;
     m_checkers->web().crawlEnded();
-    if (--m_pagesLeft == 0)
+    // Stopped: the --page pages not read yet are not waited for.
+    if ((--m_pagesLeft == 0 || m_graceOver) && !m_entriesBuilt)
         buildEntries();
 }
 

@@ -57,7 +57,7 @@ void CheckScheduler::schedulePump()
 
 void CheckScheduler::pump()
 {
-    while (m_running < m_limits.jobs && !m_ready.empty()) {
+    while (!m_stopping && m_running < m_limits.jobs && !m_ready.empty()) {
         const QString hostName = m_ready.begin()->second;
         Host &host = m_hosts[hostName];
         const int job = host.queue.front();
@@ -130,6 +130,8 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
     pump();
     if (m_running == 0 && m_done == int(m_jobs.size()))
         emit idle();
+    if (m_running == 0 && m_stopping)
+        emit stopped();
 }
 
 void CheckScheduler::wakeAt(const QString &hostName, qint64 at)
@@ -201,4 +203,27 @@ void CheckScheduler::setHostInterval(const QString &host, qint64 intervalMs)
 {
     m_pacer.slowDown(host.toLower(), intervalMs);
     refresh(host.toLower());
+}
+
+void CheckScheduler::stopStarting()
+{
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    if (m_running == 0)
+        QTimer::singleShot(0, this, &CheckScheduler::stopped);
+}
+
+void CheckScheduler::dropRunning()
+{
+    // A check that has ended waits for the next one's end to go; the others
+    // are under way. None of them is inside its own signal now.
+    const QList<UrlCheck *> checks = findChildren<UrlCheck *>(Qt::FindDirectChildrenOnly);
+    for (UrlCheck *check : checks) {
+        if (check != m_lastFinished)
+            delete check;
+    }
+    for (Host &host : m_hosts)
+        host.running = 0;
+    m_running = 0;
 }

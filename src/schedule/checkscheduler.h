@@ -80,10 +80,23 @@ public:
     // Requests made so far: each attempt, each redirect hop.
     qint64 requestCount() const { return m_requests; }
 
+    // The run is being stopped: no job starts from now on (a queued one, a
+    // retry, one added later), and those queued are never done. The checks
+    // under way go on to their end; stopped() comes once none is (at once,
+    // from the event loop, when none is now).
+    void stopStarting();
+    // Ends the checks still under way, their requests and all: their jobs
+    // are never done, and checked() comes for none of them.
+    void dropRunning();
+    // Checks under way.
+    int runningCount() const { return m_running; }
+
 signals:
     void checked(int job);
     // Every job added so far is done.
     void idle();
+    // After stopStarting(): no check is under way any more.
+    void stopped();
 
 private:
     struct Job
@@ -130,5 +143,6 @@ private:
     qint64 m_requests = 0;
     bool m_pumpQueued = false;
     bool m_finishing = false;            // inside checkFinished(): it pumps when done
+    bool m_stopping = false;             // stopStarting(): nothing starts any more
     UrlCheck *m_lastFinished = nullptr; // a check that has ended, deleted when the next one does
 };

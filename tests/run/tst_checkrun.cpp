@@ -2,7 +2,8 @@
 // two loopback addresses and local documents in a temporary folder. What the
 // program's output cannot show cheaply is asserted here: every field of each
 // result, its places, its position in the input, the order of the signals
-// (finished once, and last) and the counts a progress display reads.
+// (finished once, and last), the counts a progress display reads, and what a
+// run stopped early gives out.
 #include "run/checkrun.h"
 
 #include "closedport.h"
@@ -10,6 +11,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSet>
 #include <QTemporaryDir>
@@ -54,6 +56,8 @@ struct Recorded
     int knownCount = -1;     // when finished came
     int reportedCount = -1;
     int brokenCount = -1;
+    bool interrupted = false;
+    qint64 msAfterInterrupt = -1; // from interrupt() to finished
 
     QStringList described() const
     {
@@ -64,10 +68,17 @@ struct Recorded
     }
 };
 
+// runToEnd()'s interruptAt for a run left to its end.
+constexpr int NoInterrupt = -2;
+// And for one stopped before it starts, as a signal that comes while the
+// inputs are read stops it.
+constexpr int BeforeStart = -1;
+
 // Runs the options to the end (or 10 s), as the program does: prepare(),
 // then start() from the event loop. A little while after finished, anything
-// more that comes is recorded too.
-Recorded runToEnd(const RunOptions &options)
+// more that comes is recorded too. With interruptAt >= 0 the run is told to
+// stop once it has checked that many URLs (checkedCount()).
+Recorded runToEnd(const RunOptions &options, int interruptAt = NoInterrupt)
 {
     Recorded recorded;
     CheckRun run(options);
@@ -95,13 +106,31 @@ Recorded runToEnd(const RunOptions &options)
         recorded.events += QStringLiteral("link");
         recorded.links += url + u' ' + source.text();
     });
+    QElapsedTimer sinceInterrupt;
     QObject::connect(&run, &CheckRun::finished, &loop, [&] {
         recorded.events += QStringLiteral("finished");
         recorded.knownCount = run.knownCount();
         recorded.reportedCount = run.reportedCount();
         recorded.brokenCount = run.brokenCount();
+        recorded.interrupted = run.wasInterrupted();
+        if (sinceInterrupt.isValid())
+            recorded.msAfterInterrupt = sinceInterrupt.elapsed();
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
     });
+    QTimer poll;
+    if (interruptAt == BeforeStart) {
+        sinceInterrupt.start();
+        run.interrupt();
+    } else if (interruptAt >= 0) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (run.checkedCount() < interruptAt)
+                return;
+            poll.stop();
+            sinceInterrupt.start();
+            run.interrupt();
+        });
+        poll.start(5);
+    }
     QTimer::singleShot(0, &run, &CheckRun::start);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
@@ -110,7 +139,7 @@ Recorded runToEnd(const RunOptions &options)
 
 // The options of a row: its inputs ("-f FILE" a URL file, "-p PAGE" a page,
 // else a positional argument) and its words: everyPlace, brokenPlaces,
-// completionOrder, fragments, offline, dump, exclude=REGEX, shard=K/N.
+// completionOrder, fragments, offline, dump, recurse, exclude=REGEX, shard=K/N.
 RunOptions optionsOf(const QStringList &inputs, const QStringList &words)
 {
     RunOptions options;
@@ -137,6 +166,8 @@ RunOptions optionsOf(const QStringList &inputs, const QStringList &words)
             options.offline = true;
         else if (word == u"dump")
             options.dump = true;
+        else if (word == u"recurse")
+            options.recurse = true;
         else if (word.startsWith(u"exclude="))
             options.excludes.append(word.mid(8));
         else if (word.startsWith(u"shard="))
@@ -153,8 +184,9 @@ QByteArray html(const QByteArray &body)
 }
 
 // Both servers answer alike. /slow/N and /late/N answer after N ms, fine and
-// 404; /hop leads to /excluded/x, which a run told to leave it alone never
-// asks for.
+// 404; /stall never answers; /hop leads to /excluded/x, which a run told to
+// leave it alone never asks for. /crawl/ is a small site whose stall.html
+// never answers.
 Reply answerOf(const Request &request, const QByteArray &otherServer)
 {
     const QByteArray &path = request.path;
@@ -164,6 +196,14 @@ Reply answerOf(const Request &request, const QByteArray &otherServer)
         return {LoopbackServer::answer(200), path.mid(6).toInt()};
     if (path.startsWith("/late/"))
         return {LoopbackServer::answer(404), path.mid(6).toInt()};
+    if (path == "/stall" || path == "/crawl/stall.html")
+        return {QByteArray(), 0, true};
+    if (path == "/crawl/index.html")
+        return {html("<a href=\"fast.html\">1</a>\n<a href=\"stall.html\">2</a>\n")};
+    if (path == "/crawl/fast.html")
+        return {html("<a href=\"" + otherServer + "/missing\">1</a>\n<a href=\"deep.html\">2</a>\n")};
+    if (path == "/crawl/deep.html")
+        return {html("deep\n")};
     if (path == "/hop")
         return {LoopbackServer::answer(302, "Location: /excluded/x\r\n")};
     if (path == "/start")
@@ -211,6 +251,8 @@ private slots:
     void dumpChecksNothing_data();
     void dumpChecksNothing();
     void writtenLinks();
+    void interrupt_data();
+    void interrupt();
 
 private:
     // The columns every table of results has, and the run of a row.
@@ -682,6 +724,72 @@ void TstCheckRun::writtenLinks()
         };
         QCOMPARE(written, wanted ? expected : QStringList());
     }
+}
+
+void TstCheckRun::interrupt_data()
+{
+    QTest::addColumn<QStringList>("inputs"); // see optionsOf()
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("interruptAt");     // see runToEnd()
+    QTest::addColumn<QStringList>("results"); // describe(), in the order given out
+    QTest::addColumn<QStringList>("requested"); // requests(), sorted
+    QTest::addColumn<bool>("waitsGrace");     // a request still under way holds the end for CheckRun::GraceMs
+
+    QTest::newRow("results held behind an unfinished check are given out in order, it is left out")
+        << QStringList{"{a}/stall", "{a}/ok", "{b}/missing", "{site}there.html", "mailto:x@y.test"} << QStringList()
+        << 4
+        << QStringList{"1 ok 200 OK {a}/ok @ argument", "2 broken 404 not found {b}/missing @ argument",
+                       "3 ok 0 OK {site}there.html @ argument",
+                       "4 skipped 0 - mailto:x@y.test -> none (not a web link: mailto:) @ argument"}
+        << QStringList{"a HEAD /stall", "a HEAD /ok", "b HEAD /missing"} << true;
+    QTest::newRow("a check that ends within the grace is given out, and ends it")
+        << QStringList{"{a}/slow/600", "{a}/ok"} << QStringList() << 1
+        << QStringList{"0 ok 200 OK {a}/slow/600 @ argument", "1 ok 200 OK {a}/ok @ argument"}
+        << QStringList{"a HEAD /slow/600", "a HEAD /ok"} << false;
+    QTest::newRow("completion order: each as it was done, the unfinished left out")
+        << QStringList{"{a}/stall", "{a}/ok", "{site}there.html"} << QStringList{"completionOrder"} << 2
+        << QStringList{"2 ok 0 OK {site}there.html @ argument", "1 ok 200 OK {a}/ok @ argument"}
+        << QStringList{"a HEAD /stall", "a HEAD /ok"} << true;
+    QTest::newRow("stopped before it started: no request, what needs none is given out")
+        << QStringList{"{a}/ok", "{site}there.html", "mailto:x@y.test"} << QStringList() << BeforeStart
+        << QStringList{"1 ok 0 OK {site}there.html @ argument",
+                       "2 skipped 0 - mailto:x@y.test -> none (not a web link: mailto:) @ argument"}
+        << QStringList() << false;
+    // robots.txt, three pages and the link off the site end; the stalled
+    // page does not, and the crawl reads no more.
+    QTest::newRow("a crawl: the pages read and the checks done, not the page under way")
+        << QStringList{"{a}/crawl/index.html"} << QStringList{"recurse"} << 5
+        << QStringList{"0 ok 200 OK {a}/crawl/index.html @ argument",
+                       "1 ok 200 OK {a}/crawl/fast.html @ {a}/crawl/index.html:1:10",
+                       "3 broken 404 not found {b}/missing @ {a}/crawl/fast.html:1:10",
+                       "4 ok 200 OK {a}/crawl/deep.html @ {a}/crawl/fast.html:2:10"}
+        << QStringList{"a GET /robots.txt", "a GET /crawl/index.html", "a GET /crawl/fast.html",
+                       "a GET /crawl/stall.html", "a GET /crawl/deep.html", "b HEAD /missing"}
+        << true;
+}
+
+void TstCheckRun::interrupt()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, words);
+    QFETCH(int, interruptAt);
+    QFETCH(QStringList, results);
+    QFETCH(QStringList, requested);
+    QFETCH(bool, waitsGrace);
+
+    const Recorded run = runToEnd(optionsOf(filled(inputs), words), interruptAt);
+    QCOMPARE(run.described(), filled(results));
+    QCOMPARE(run.events.size(), results.size() + 1);
+    QCOMPARE(run.events.last(), QStringLiteral("finished"));
+    QCOMPARE(run.faults, QStringList());
+    QVERIFY(run.interrupted);
+    QCOMPARE(run.reportedCount, results.size());
+    // Nothing was asked for after the run was told to stop.
+    QCOMPARE(requests(), sorted(filled(requested)));
+    if (waitsGrace)
+        QVERIFY2(run.msAfterInterrupt >= CheckRun::GraceMs - 100, qPrintable(QString::number(run.msAfterInterrupt)));
+    else
+        QVERIFY2(run.msAfterInterrupt < CheckRun::GraceMs - 500, qPrintable(QString::number(run.msAfterInterrupt)));
 }
 
 QTEST_GUILESS_MAIN(TstCheckRun)
