@@ -134,8 +134,8 @@ constexpr OptionRow Rows[] = {
              "their host, and HTTP/2 carries many at once)",
      .store = [](Options &o, const Given &) { return setFlag(o.keepAlive, false); }},
     {.longName = "accept", .kind = Type::Text, .valueName = "CODES", .section = Section::Checking,
-     .help = "the answers that count as fine: status codes and inclusive ranges, such as 200..299,403 (default "
-             "200..299); any other answer is broken",
+     .help = "the answers that count as fine: status codes and inclusive ranges, such as 200..299,403 (200..=299 "
+             "is the same range; default 200..299); any other answer is broken",
      .store = [](Options &o, const Given &v) { return readAcceptCodes(v, o.accept); }},
 
     // Client.
