@@ -1,6 +1,8 @@
 #include "cli/commandline.h"
 
+#include "cli/didyoumean.h"
 #include "cli/optiontable.h"
+#include "core/messagetext.h"
 
 #include <QSet>
 
@@ -12,6 +14,14 @@ namespace {
 QString apply(CommandLineOptions &options, const OptionRow &row, const QString &value)
 {
     return row.store(options, GivenValue{QLatin1StringView(row.longName), value});
+}
+
+QStringList longOptionNames()
+{
+    QStringList names;
+    for (const OptionRow &row : optionTable())
+        names.append(QLatin1StringView(row.longName));
+    return names;
 }
 
 // The arguments split into options with their values and inputs, in order.
@@ -44,11 +54,14 @@ Tokens tokenize(const QStringList &arguments)
         const OptionRow *row = nullptr;
         std::optional<QString> value;
         QString shown;
+        QString suggestion;
         if (argument.startsWith(u"--")) {
             const qsizetype equals = argument.indexOf(u'=');
             const QStringView name = QStringView(argument).sliced(2, (equals < 0 ? argument.size() : equals) - 2);
             row = findLongOption(name);
             shown = QStringLiteral("--") + name.toString();
+            if (!row)
+                suggestion = didYouMean(name, longOptionNames(), u"--");
             if (equals >= 0)
                 value = argument.sliced(equals + 1);
         } else {
@@ -58,7 +71,8 @@ Tokens tokenize(const QStringList &arguments)
                 value = argument.sliced(2);
         }
         if (!row) {
-            tokens.error = QStringLiteral("unknown option '%1'").arg(shown);
+            // The first line as it always was: scripts read it.
+            tokens.error = QStringLiteral("unknown option %1").arg(quotedForMessage(shown)) + suggestion;
             return tokens;
         }
         if (row->kind == ConfigKey::Type::Flag) {
@@ -130,7 +144,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
     for (const ConfigSetting &setting : config) {
         const OptionRow *row = findLongOption(setting.key);
         if (!row || row->use == OptionUse::CommandLineOnly) {
-            parsed.error = QStringLiteral("%1:%2: unknown key '%3'").arg(configName).arg(setting.line).arg(setting.key);
+            parsed.error = QStringLiteral("%1:%2: unknown key %3")
+                               .arg(configName)
+                               .arg(setting.line)
+                               .arg(quotedForMessage(setting.key))
+                + didYouMean(setting.key, namesOf(configKeys()));
             return parsed;
         }
         if (given.contains(setting.key))

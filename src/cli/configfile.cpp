@@ -1,5 +1,8 @@
 #include "cli/configfile.h"
 
+#include "cli/didyoumean.h"
+#include "core/messagetext.h"
+
 #include <QFile>
 
 #include <toml++/toml.h>
@@ -134,7 +137,8 @@ ConfigReading readConfigText(const QByteArray &text, const QString &fileName, co
         const int line = int(tomlKey->source().begin.line);
         const auto key = std::find_if(keys.begin(), keys.end(), [&](const ConfigKey &k) { return k.name == name; });
         if (key == keys.end())
-            return fail(line, QStringLiteral("unknown key '%1'").arg(name));
+            return fail(line,
+                        QStringLiteral("unknown key %1").arg(quotedForMessage(name)) + didYouMean(name, namesOf(keys)));
 
         ConfigSetting setting{name, {}, line, {}};
         if (key->type == ConfigKey::Type::Flag) {
@@ -172,6 +176,14 @@ ConfigReading readConfigText(const QByteArray &text, const QString &fileName, co
         reading.settings.append(setting);
     }
     return reading;
+}
+
+QStringList namesOf(const QList<ConfigKey> &keys)
+{
+    QStringList names;
+    for (const ConfigKey &key : keys)
+        names.append(key.name);
+    return names;
 }
 
 ConfigReading readConfigFile(const QString &path, const QList<ConfigKey> &keys)

@@ -7,6 +7,7 @@
 #include "schedule/hostpacer.h"
 #include "schedule/hostpolicy.h"
 #include "cli/commandline.h"
+#include "cli/didyoumean.h"
 #include "cli/helptext.h"
 #include "cli/optiontable.h"
 #include "core/linktarget.h"
@@ -38,6 +39,8 @@ private slots:
     void commandLine();
     void commandLineErrors_data();
     void commandLineErrors();
+    void closestNames_data();
+    void closestNames();
     void shardWithoutCrawl();
     void optionRows_data();
     void optionRows();
@@ -229,8 +232,8 @@ void TstCliRules::commandLineErrors_data()
     QTest::newRow("unknown method") << QStringList{"--method", "post", "a"}
                                     << QStringLiteral("invalid value 'post' for --method: head, get or head,get");
     QTest::newRow("user agent with a line break") << QStringList{"--user-agent", "a\r\nX-Evil: 1", "a"}
-                                                  << QStringLiteral("invalid value 'a\r\nX-Evil: 1' for --user-agent: a "
-                                                                    "non-empty text on one line");
+                                                  << QStringLiteral("invalid value 'a\\r\\nX-Evil: 1' for --user-agent: "
+                                                                    "a non-empty text on one line");
     QTest::newRow("zero rate") << QStringList{"--rate-limit", "0", "a"}
                                << QStringLiteral("invalid value '0' for --rate-limit: requests a second, more than 0 "
                                                  "(fractions allowed)");
@@ -249,6 +252,20 @@ void TstCliRules::commandLineErrors_data()
     QTest::newRow("proxy with a blank") << QStringList{"--proxy", "http://u:secret@p .test", "a"}
                                         << QStringLiteral("invalid value for --proxy: a URL such as http://proxy.example:3128");
     QTest::newRow("no --insecure") << QStringList{"--insecure", "a"} << QStringLiteral("unknown option '--insecure'");
+    // A mistyped option: the first line as ever, then the closest name.
+    QTest::newRow("a letter left out") << QStringList{"--acept", "200", "a"}
+                                       << QStringLiteral("unknown option '--acept'\ndid you mean '--accept'?");
+    QTest::newRow("a value after '=' is no part of the name")
+        << QStringList{"--acept=200", "a"} << QStringLiteral("unknown option '--acept'\ndid you mean '--accept'?");
+    QTest::newRow("two letters added") << QStringList{"--recursive", "a"}
+                                       << QStringLiteral("unknown option '--recursive'\ndid you mean '--recurse'?");
+    QTest::newRow("two letters swapped in a short name")
+        << QStringList{"--jbos", "4", "a"} << QStringLiteral("unknown option '--jbos'\ndid you mean '--jobs'?");
+    QTest::newRow("the start of one name") << QStringList{"--check-frag", "a"}
+                                           << QStringLiteral("unknown option '--check-frag'\ndid you mean "
+                                                             "'--check-fragments'?");
+    QTest::newRow("a line break in a name shown on one line") << QStringList{"--a\nb", "a"}
+                                                              << QStringLiteral("unknown option '--a\\nb'");
     QTest::newRow("remap without a replacement") << QStringList{"--remap", "^http:", "a"}
                                                  << QStringLiteral("invalid value '^http:' for --remap: a regex and "
                                                                    "its replacement, separated by a blank");
@@ -283,6 +300,30 @@ void TstCliRules::commandLineErrors()
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
     QCOMPARE(parseCommandLine(arguments).error, error);
+}
+
+void TstCliRules::closestNames_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("closest"); // empty: none
+
+    QTest::newRow("the start of several names: none") << "max" << "";
+    QTest::newRow("the nearer of two wins over the first") << "accept-y" << "accept-x";
+    QTest::newRow("of two as near, the first") << "accept-" << "accept";
+    QTest::newRow("two edits in a long name") << "recursive" << "recurse";
+    QTest::newRow("three edits: none") << "recursion" << "";
+    QTest::newRow("one edit in a short name") << "dum" << "dump";
+    QTest::newRow("two edits in a short name: none") << "jab" << "";
+    QTest::newRow("a swap counts as one edit") << "dupm" << "dump";
+    QTest::newRow("nothing alike") << "insecure" << "";
+}
+
+void TstCliRules::closestNames()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, closest);
+    const QStringList names{"max-depth", "max-pages", "jobs", "dump", "recurse", "accept", "accept-x"};
+    QCOMPARE(closestName(given, names), closest);
 }
 
 void TstCliRules::shardWithoutCrawl()
