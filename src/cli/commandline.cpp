@@ -3,7 +3,10 @@
 #include "cli/didyoumean.h"
 #include "cli/optiontable.h"
 #include "core/messagetext.h"
+#include "report/reportwriter.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
@@ -31,6 +34,7 @@ struct Tokens
     {
         const OptionRow *row = nullptr; // none for an input
         QString value;
+        bool byShortName = false; // "-o", not "--output"
     };
     QList<Item> items;
     QString error;
@@ -87,9 +91,32 @@ Tokens tokenize(const QStringList &arguments)
             }
             value = arguments.at(++i);
         }
-        tokens.items.append({row, value.value_or(QString())});
+        tokens.items.append({row, value.value_or(QString()), !argument.startsWith(u"--")});
     }
     return tokens;
+}
+
+// -o was --format and -r --retries up to 0.5. For the release after, a
+// command line written for those meanings is refused with the way to write
+// it now, where it can mean nothing else: -o and a format's name that names
+// no file, -r and a count that names none (a word an input cannot be
+// anyway). Remove this with the release after that.
+QString movedShortOption(const Tokens &tokens)
+{
+    for (qsizetype i = 0; i < tokens.items.size(); ++i) {
+        const Tokens::Item &item = tokens.items.at(i);
+        if (!item.row || !item.byShortName)
+            continue;
+        if (item.row->shortName == 'o' && ReportWriter::formatNamed(item.value) && !QFileInfo::exists(item.value))
+            return QStringLiteral("-o now means --output; use --format %1").arg(item.value);
+        if (item.row->shortName == 'r' && i + 1 < tokens.items.size()) {
+            const Tokens::Item &next = tokens.items.at(i + 1);
+            static const QRegularExpression count(QStringLiteral("^[0-9]{1,2}$"));
+            if (!next.row && count.match(next.value).hasMatch() && !QFileInfo::exists(next.value))
+                return QStringLiteral("-r now means --recurse; use --retries %1").arg(next.value);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -131,6 +158,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
     const Tokens tokens = tokenize(arguments);
     if (!tokens.error.isEmpty()) {
         parsed.error = tokens.error;
+        return parsed;
+    }
+    if (const QString moved = movedShortOption(tokens); !moved.isEmpty()) {
+        parsed.error = moved;
         return parsed;
     }
 
