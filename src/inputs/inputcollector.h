@@ -24,14 +24,15 @@ struct CollectedInput
 struct CollectedInputs
 {
     QList<CollectedInput> inputs; // in command-line order; a folder's files sorted
-    QStringList warnings;         // e.g. a glob that matches nothing
-    QString error;                // the usage error that stops the run
+    QStringList warnings;         // what is said, and the run goes on
+    QString error;                // the usage error that stops the run (a glob that matches nothing)
 };
 
 // What each input of the command line stands for. A positional argument is
 // "-" (standard input), a URL with a scheme, an existing file or folder, or a
 // glob, in that order; anything else is an error that names it: a name with
-// no scheme is never guessed to be a host.
+// no scheme is never guessed to be a host. A folder or a glob that gives no
+// document is an error that names it too.
 CollectedInputs collectInputs(const QList<InputArgument> &inputs);
 
 // The --sitemap values: each a URL with a scheme (unless a file has that

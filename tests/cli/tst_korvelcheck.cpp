@@ -246,6 +246,9 @@ void TstKorvelCheck::exitCodes_data()
         << QStringLiteral("korvel-check: invalid value 'https?://127\\.0\\.0\\.2 invalid' for --remap: the "
                           "replacement starts with neither a scheme (https:, file:) nor a group ($1): without a scheme "
                           "a URL's start would be taken for a host name");
+    QTest::newRow("a glob that matches nothing, beside a good input")
+        << QStringList{ok, QStringLiteral("no-such-folder/*.md")} << 2
+        << QStringLiteral("korvel-check: no file matches no-such-folder/*.md");
     QTest::newRow("a URL remapped into no URL is broken, never asked of a host")
         << QStringList{QStringLiteral("--remap"), QStringLiteral("^http://(.*) $1"), ok} << 1 << QString();
     QTest::newRow("dump listing in a missing folder")
@@ -840,10 +843,14 @@ void TstKorvelCheck::inputErrors_data()
     QTest::newRow("bad --remap") << QStringList{"--remap", "(x", "empty"} << 2
                                  << "korvel-check: invalid value '(x' for --remap: a regex and its replacement, "
                                     "separated by a blank";
-    QTest::newRow("a folder with nothing to read: said, and fine")
-        << QStringList{"empty"} << 0 << "korvel-check: warning: no HTML or Markdown file in folder empty";
-    QTest::newRow("a glob that matches nothing: said, and fine")
-        << QStringList{"*.nothing"} << 0 << "korvel-check: warning: no file matches *.nothing";
+    QTest::newRow("a folder with nothing to read stops the run")
+        << QStringList{"empty"} << 2 << "korvel-check: no HTML or Markdown file in folder empty";
+    QTest::newRow("a glob that matches nothing stops the run")
+        << QStringList{"*.nothing"} << 2 << "korvel-check: no file matches *.nothing";
+    QTest::newRow("a glob that matches nothing, beside a folder with documents")
+        << QStringList{"site", "*.nothing"} << 2 << "korvel-check: no file matches *.nothing";
+    QTest::newRow("a folder whose documents hold no links: said, and fine")
+        << QStringList{"site"} << 0 << "korvel-check: no links found in the inputs";
 }
 
 void TstKorvelCheck::inputErrors()
@@ -854,14 +861,14 @@ void TstKorvelCheck::inputErrors()
 
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("empty")));
+    QVERIFY(writeTestFile(dir.filePath("site/index.html"), "<p>no links</p>"));
     const Run run = runProgram(arguments, {}, dir.path());
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
     if (exitCode == 2) {
         QVERIFY(run.out.isEmpty());
     } else {
-        QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 1, 1),
-                 QStringLiteral("korvel-check: no links found in the inputs"));
+        QVERIFY(run.err.endsWith("korvel-check: no links found in the inputs\n"));
         QVERIFY(run.out.startsWith("0 URLs: "));
     }
     QVERIFY(m_server->requests().isEmpty());

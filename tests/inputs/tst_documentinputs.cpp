@@ -55,6 +55,8 @@ private slots:
     void fragments_data();
     void fragments();
     void arguments();
+    void argumentsWithoutDocuments_data();
+    void argumentsWithoutDocuments();
     void folderWalk();
     void globs_data();
     void globs();
@@ -432,14 +434,47 @@ void TstDocumentInputs::arguments()
                                            "https://)")
                                 .arg(bad));
     }
+}
 
-    // An empty folder and a glob with no match are warnings.
-    QVERIFY(QDir().mkpath(root + "/empty"));
-    got = collect({{Input::Kind::Url, root + "/empty"}, {Input::Kind::Url, root + "/none/*.html"}});
-    QCOMPARE(got.error, QString());
-    QVERIFY(got.inputs.isEmpty());
-    QCOMPARE(got.warnings, (QStringList{"no HTML or Markdown file in folder " + root + "/empty",
-                                        "no file matches " + root + "/none/*.html"}));
+void TstDocumentInputs::argumentsWithoutDocuments_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // in a folder that holds site/, empty/, text/ and nested/
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("an empty folder") << QStringList{"empty"} << "no HTML or Markdown file in folder empty";
+    QTest::newRow("an empty folder beside one with documents") << QStringList{"site", "empty/"}
+                                                               << "no HTML or Markdown file in folder empty/";
+    QTest::newRow("a folder of other files only") << QStringList{"text"} << "no HTML or Markdown file in folder text";
+    QTest::newRow("a folder of empty folders") << QStringList{"nested"} << "no HTML or Markdown file in folder nested";
+    QTest::newRow("a glob that matches nothing, beside a good input")
+        << QStringList{"site/index.html", "none/*.html"} << "no file matches none/*.html";
+    QTest::newRow("a glob that matches only folders without documents")
+        << QStringList{"nested/*", "site"} << "no HTML or Markdown file in the folders nested/* matches";
+    QTest::newRow("a line break in a glob, shown on one line") << QStringList{"none\n/*.md"}
+                                                               << "no file matches none\\n/*.md";
+}
+
+// A folder or glob that gives no document stops the run, naming it, however
+// many others give some: a CI job whose documents moved must fail.
+void TstDocumentInputs::argumentsWithoutDocuments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(writeTestFile(dir.filePath("site/index.html"), "<p>no links</p>"));
+    QVERIFY(writeTestFile(dir.filePath("text/notes.txt"), "http://a.test/"));
+    QVERIFY(QDir(dir.path()).mkpath("empty"));
+    QVERIFY(QDir(dir.path()).mkpath("nested/a/b"));
+    QVERIFY(QDir(dir.path()).mkpath("nested/c"));
+    QList<Input> inputs;
+    for (const QString &argument : arguments)
+        inputs.append({Input::Kind::Url, argument});
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const CollectedInputs got = collectInputs(inputs);
+    QDir::setCurrent(before);
+    QCOMPARE(got.error, error);
+    QVERIFY(got.warnings.isEmpty());
 }
 
 void TstDocumentInputs::folderWalk()
