@@ -13,16 +13,18 @@ namespace {
 using Kind = CollectedInput::Kind;
 
 // Adds the documents of a path an argument named or a glob matched: a file,
-// or the HTML and Markdown files under a folder; returns how many.
-qsizetype addPath(const QString &path, CollectedInputs &collected)
+// or the HTML and Markdown files under a folder; returns how many. `glob`
+// is the glob's argument, empty for a path named itself.
+qsizetype addPath(const QString &path, const QString &glob, CollectedInputs &collected)
 {
     if (!QFileInfo(path).isDir()) {
-        collected.inputs.append({Kind::Document, path});
+        collected.inputs.append({Kind::Document, path, false, glob});
         return 1;
     }
     const QStringList files = siteDocumentsUnder(path);
+    const QString foundIn = glob.isEmpty() ? path : glob;
     for (const QString &file : files)
-        collected.inputs.append({Kind::Document, file});
+        collected.inputs.append({Kind::Document, file, false, foundIn});
     return files.size();
 }
 
@@ -73,7 +75,7 @@ CollectedInputs collectInputs(const QList<InputArgument> &inputs)
         } else if (!urlSchemeOf(text).isEmpty() && !info.exists()) {
             collected.inputs.append({Kind::Url, text});
         } else if (info.exists()) {
-            if (addPath(text, collected) == 0) {
+            if (addPath(text, QString(), collected) == 0) {
                 collected.error = nothingFound(text, false, 0);
                 return collected;
             }
@@ -81,7 +83,7 @@ CollectedInputs collectInputs(const QList<InputArgument> &inputs)
             const QStringList paths = pathsMatching(text);
             qsizetype documents = 0;
             for (const QString &path : paths)
-                documents += addPath(path, collected);
+                documents += addPath(path, text, collected);
             if (documents == 0) {
                 collected.error = nothingFound(text, true, paths.size());
                 return collected;

@@ -18,6 +18,10 @@ struct CollectedInput
     Kind kind;
     QString text;        // the URL, or the file's path as the report shows it
     bool asHtml = false; // a --page file: HTML whatever its name
+    // The folder or glob argument, as given, that found the document; empty
+    // for one named itself. A document found so that cannot be read is a
+    // broken result found there; one named itself stops the run.
+    QString foundIn = {};
     friend bool operator==(const CollectedInput &, const CollectedInput &) = default;
 };
 

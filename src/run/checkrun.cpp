@@ -148,7 +148,14 @@ bool CheckRun::readInputs(QString *error)
             m_localFiles.addAnchors(path, std::move(names), known);
         };
     }
-    return readDocuments(m_places, m_targets, *m_resolver, DocumentLimit, anchorsRead, m_warnings, error);
+    QStringList unreadable;
+    if (!readDocuments(m_places, m_targets, *m_resolver, DocumentLimit, anchorsRead, m_warnings, unreadable, error))
+        return false;
+    // Each is a broken result with why; a listing of links has no room
+    // for why.
+    if (m_options.dump)
+        m_warnings += unreadable;
+    return true;
 }
 
 void CheckRun::addLines(const LineBuffer &lines, const QString &sourceName, LinkPlaces::Segment &segment)

@@ -2,6 +2,7 @@
 // arguments (URLs, files, folders, globs), the kind of each document, the URLs
 // of plain text, how links of local files resolve (root folder, --remap), and
 // which fragments a file defines. Real files in a temporary folder.
+#include "inputs/documentbatch.h"
 #include "inputs/documentkind.h"
 #include "inputs/folderwalk.h"
 #include "inputs/inputcollector.h"
@@ -57,6 +58,8 @@ private slots:
     void arguments();
     void argumentsWithoutDocuments_data();
     void argumentsWithoutDocuments();
+    void unreadableDocuments_data();
+    void unreadableDocuments();
     void folderWalk();
     void globs_data();
     void globs();
@@ -418,8 +421,8 @@ void TstDocumentInputs::arguments()
     QCOMPARE(got.inputs, (QList<CollectedInput>{{Kind::Url, "https://a.test/"},
                                                 {Kind::UrlLines, "-"},
                                                 {Kind::Document, root + "/urls.txt"},
-                                                {Kind::Document, root + "/site/a.md"},
-                                                {Kind::Document, root + "/site/index.html"},
+                                                {Kind::Document, root + "/site/a.md", false, root + "/site"},
+                                                {Kind::Document, root + "/site/index.html", false, root + "/site"},
                                                 {Kind::UrlLines, root + "/urls.txt"},
                                                 {Kind::Document, root + "/site/a.md", true},
                                                 {Kind::WebPage, "http://w.test/"},
@@ -475,6 +478,66 @@ void TstDocumentInputs::argumentsWithoutDocuments()
     QDir::setCurrent(before);
     QCOMPARE(got.error, error);
     QVERIFY(got.warnings.isEmpty());
+}
+
+void TstDocumentInputs::unreadableDocuments_data()
+{
+    QTest::addColumn<QString>("argument"); // in a folder holding site/a.html and site/gone.md
+    QTest::addColumn<QString>("foundAt");  // where the broken document is found; empty: the run stops
+
+    QTest::newRow("found by a folder walk") << "site" << "site";
+    QTest::newRow("found by a glob") << "site/*.*" << "site/*.*";
+    QTest::newRow("named itself") << "site/gone.md" << "";
+}
+
+// A document that goes between the folder walk and its reading (as one that
+// cannot be opened does): found by a walk or a glob, it is one broken result
+// with why and the others are read; named itself, it stops the run.
+void TstDocumentInputs::unreadableDocuments()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, foundAt);
+    QTemporaryDir dir;
+    QVERIFY(writeTestFile(dir.filePath("site/a.html"), "<a href=gone.md>gone</a>"));
+    QVERIFY(writeTestFile(dir.filePath("site/gone.md"), "[a](a.html)"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const CollectedInputs collected = collectInputs({{Input::Kind::Url, argument}});
+    QVERIFY(QFile::remove(QStringLiteral("site/gone.md")));
+    LinkPlaces places;
+    for (const CollectedInput &input : collected.inputs) {
+        LinkPlaces::Segment segment;
+        segment.document = input;
+        segment.unreadDocument = true;
+        places.segments().append(segment);
+    }
+    TargetTable targets{LinkKey{false}};
+    const LinkResolver resolver{LinkResolver::Settings()};
+    QStringList warnings, unreadable;
+    QString error;
+    const bool read = readDocuments(places, targets, resolver, 1 << 20, {}, warnings, unreadable, &error);
+    QDir::setCurrent(before);
+
+    const QString why = QStringLiteral("cannot open site/gone.md: no such file or directory");
+    QCOMPARE(read, !foundAt.isEmpty());
+    if (!read) {
+        QCOMPARE(error, why);
+        return;
+    }
+    QCOMPARE(error, QString());
+    QCOMPARE(unreadable, QStringList{why});
+    QVERIFY(warnings.isEmpty());
+    QStringList got; // "source: url (detail)" of every item
+    for (const LinkPlaces::Segment &segment : places.segments()) {
+        QVERIFY(!segment.unreadDocument);
+        for (const LinkPlaces::Item &item : segment.items) {
+            const LinkTarget &target = targets.at(item.target);
+            got += QStringLiteral("%1: %2 (%3)").arg(segment.sourceName, target.text, target.detail);
+            QCOMPARE(target.kind, target.detail.isEmpty() ? LinkTarget::Kind::File : LinkTarget::Kind::Invalid);
+        }
+    }
+    const QString gone = QUrl::fromLocalFile(dir.filePath("site/gone.md")).toString(QUrl::FullyEncoded);
+    QCOMPARE(got, (QStringList{"site/a.html: " + gone + " ()", foundAt + ": site/gone.md (" + why + ")"}));
 }
 
 void TstDocumentInputs::folderWalk()
