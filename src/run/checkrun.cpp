@@ -5,6 +5,7 @@
 #include "html/htmllinks.h"
 #include "inputs/documentbatch.h"
 #include "inputs/inputcollector.h"
+#include "inputs/urlfile.h"
 #include "results/shardfilter.h"
 #include "schedule/checkscheduler.h"
 #include "transport/cookiejar.h"
@@ -114,7 +115,8 @@ bool CheckRun::readInputs(QString *error)
                     addLines(lines, QStringLiteral("stdin"), segment);
                     m_writtenLinks.addStandardInput(m_standardInput.bytes());
                 } else {
-                    lines.loadFile(input.text); // throws "Cannot open file ..."
+                    if (!loadUrlFile(lines, input.text, error))
+                        return false;
                     addLines(lines, input.text, segment);
                     m_writtenLinks.addLines(input.text, input.text);
                 }

@@ -234,14 +234,20 @@ void TstKorvelCheck::exitCodes_data()
                                       << QStringLiteral("korvel-check: no URL, URL file or page given");
     QTest::newRow("URL file that cannot be opened") << QStringList{ok, QStringLiteral("-f"), QStringLiteral("/nonexistent/urls.txt")}
                                                     << 2
-                                                    << QStringLiteral("korvel-check: Cannot open file /nonexistent/urls.txt");
+                                                    << QStringLiteral("korvel-check: cannot open /nonexistent/urls.txt: no "
+                                                                      "such file or directory");
+    QTest::newRow("a folder for a URL file") << QStringList{ok, QStringLiteral("-f"), QStringLiteral("/")} << 2
+                                             << QStringLiteral("korvel-check: cannot open /: it is a folder");
     QTest::newRow("page that cannot be opened") << QStringList{QStringLiteral("--page"), QStringLiteral("/nonexistent/a.html")}
                                                 << 2
                                                 << QStringLiteral("korvel-check: cannot open /nonexistent/a.html: no such "
                                                                   "file or directory");
     QTest::newRow("CA file that cannot be opened") << QStringList{QStringLiteral("--ca-file"), QStringLiteral("/nonexistent/ca.pem"), ok}
                                                    << 2
-                                                   << QStringLiteral("korvel-check: Cannot open file /nonexistent/ca.pem");
+                                                   << QStringLiteral("korvel-check: cannot open /nonexistent/ca.pem: no "
+                                                                     "such file or directory");
+    QTest::newRow("a folder for a cookie jar") << QStringList{QStringLiteral("--cookie-jar"), QStringLiteral("/"), ok} << 2
+                                               << QStringLiteral("korvel-check: cannot open the cookie jar /: it is a folder");
     QTest::newRow("report file in a missing folder") << QStringList{QStringLiteral("--output"), QStringLiteral("/nonexistent/r.html"), ok}
                                                      << 2
                                                      << QStringLiteral("korvel-check: cannot write /nonexistent/r.html: No such file or directory");

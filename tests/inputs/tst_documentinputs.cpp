@@ -6,6 +6,8 @@
 #include "inputs/documentkind.h"
 #include "inputs/folderwalk.h"
 #include "inputs/inputcollector.h"
+#include "inputs/urlfile.h"
+#include "harvest/linebuffer.h"
 #include "url/linkresolver.h"
 #include "results/localfiles.h"
 #include "document/texturls.h"
@@ -60,6 +62,8 @@ private slots:
     void argumentsWithoutDocuments();
     void unreadableDocuments_data();
     void unreadableDocuments();
+    void urlFiles_data();
+    void urlFiles();
     void folderWalk();
     void globs_data();
     void globs();
@@ -538,6 +542,41 @@ void TstDocumentInputs::unreadableDocuments()
     }
     const QString gone = QUrl::fromLocalFile(dir.filePath("site/gone.md")).toString(QUrl::FullyEncoded);
     QCOMPARE(got, (QStringList{"site/a.html: " + gone + " ()", foundAt + ": site/gone.md (" + why + ")"}));
+}
+
+void TstDocumentInputs::urlFiles_data()
+{
+    QTest::addColumn<QString>("name"); // in a folder holding urls.txt, long.txt and the folder "folder"
+    QTest::addColumn<QString>("error"); // empty: read
+
+    QTest::newRow("within the bound") << "urls.txt" << "";
+    QTest::newRow("longer than the lines hold") << "long.txt"
+                                                << "long.txt is too long: a list of URLs holds at most 64 bytes";
+    QTest::newRow("missing") << "missing.txt" << "cannot open missing.txt: no such file or directory";
+    QTest::newRow("a folder") << "folder" << "cannot open folder: it is a folder";
+    QTest::newRow("a line break in its name, shown on one line")
+        << "a\nb.txt" << "cannot open a\\nb.txt: no such file or directory";
+}
+
+// A URL file's failures in korvel-check's words, with the reason: not the
+// window's LineBuffer's.
+void TstDocumentInputs::urlFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(writeTestFile(dir.filePath("urls.txt"), "http://a.test/\nhttp://b.test/\n"));
+    QVERIFY(writeTestFile(dir.filePath("long.txt"), QByteArray(65, 'x')));
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    LineBuffer lines(64);
+    QString why;
+    const bool loaded = loadUrlFile(lines, name, &why);
+    QDir::setCurrent(before);
+    QCOMPARE(why, error);
+    QCOMPARE(loaded, error.isEmpty());
+    QCOMPARE(lines.lineCount(), loaded ? 2 : 0);
 }
 
 void TstDocumentInputs::folderWalk()
