@@ -58,7 +58,8 @@ constexpr OptionRow Rows[] = {
     {.longName = "recurse", .shortName = 'r', .section = Section::Crawling,
      .help = "from each URL argument (a start page), read every HTML page within the scope with GET and check its "
              "links; pages outside the scope are checked (HEAD, GET fallback), not read. A start page that "
-             "redirects is read at its final address. Each URL is checked once: reading a page is its check",
+             "redirects is read at its final address. Each URL is checked once: reading a page is its check. "
+             "Without an http:// or https:// argument or --sitemap to start from, it is an error",
      .store = [](Options &o, const Given &) { return setFlag(o.recurse, true); }},
     {.longName = "scope", .kind = Type::Text, .valueName = "PREFIX", .use = Use::Repeatable,
      .found = Found::Destination, .section = Section::Crawling,
