@@ -196,13 +196,16 @@ ConfigReading readConfigFile(const QString &path, const QList<ConfigKey> &keys)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ConfigReading reading;
-        reading.error = QStringLiteral("cannot read configuration file '%1': %2").arg(path, file.errorString());
+        reading.error =
+            QStringLiteral("cannot read configuration file %1: %2").arg(quotedForMessage(path), fileFailureReason(file));
         return reading;
     }
     const QByteArray text = file.read(MaxConfigBytes + 1);
     if (text.size() > MaxConfigBytes) {
         ConfigReading reading;
-        reading.error = QStringLiteral("%1: larger than %2 bytes, not a configuration file").arg(path).arg(MaxConfigBytes);
+        reading.error = QStringLiteral("%1: larger than %2 bytes, not a configuration file")
+                            .arg(escapedForMessage(path))
+                            .arg(MaxConfigBytes);
         return reading;
     }
     return readConfigText(text, path, keys);

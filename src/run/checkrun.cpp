@@ -1,5 +1,6 @@
 #include "run/checkrun.h"
 
+#include "core/messagetext.h"
 #include "core/parallelfor.h"
 #include "harvest/linebuffer.h"
 #include "html/htmllinks.h"
@@ -124,7 +125,7 @@ bool CheckRun::readInputs(QString *error)
             case CollectedInput::Kind::WebPage: {
                 const LinkTarget page = targetFromArgument(input.text);
                 if (page.kind != LinkTarget::Kind::Http) {
-                    *error = QStringLiteral("not a usable page address: %1").arg(input.text);
+                    *error = QStringLiteral("not a usable page address: %1").arg(escapedForMessage(input.text));
                     return false;
                 }
                 segment.items.append({m_targets.add(page), 0, 0});

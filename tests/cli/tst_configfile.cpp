@@ -214,6 +214,9 @@ void TstConfigFile::foundFile_data()
                                  << outside.arg(1).arg("file", url.arg(1));
     QTest::newRow("page: an absolute path")
         << QByteArray("page = [\"/etc/passwd\"]") << outside.arg(1).arg("page", "'/etc/passwd' is an absolute path");
+    QTest::newRow("page: an absolute path with a line break, shown on one line")
+        << QByteArray("page = [\"/etc/\\npasswd\"]")
+        << outside.arg(1).arg("page", "'/etc/\\npasswd' is an absolute path");
     QTest::newRow("file: up and out")
         << QByteArray("file = [\"../secret.txt\"]") << outside.arg(1).arg("file", "'../secret.txt' leads out of the current folder");
     QTest::newRow("page: down, then up and out")
