@@ -3,6 +3,7 @@
 #include "core/messagetext.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -42,6 +43,10 @@ QString closestName(QStringView given, const QStringList &names)
     QString nearest;
     qsizetype nearestEdits = allowed + 1;
     for (const QString &name : names) {
+        // Words whose lengths differ by more are further apart than that,
+        // and a key read from a file may be a megabyte long.
+        if (std::abs(given.size() - name.size()) > allowed)
+            continue;
         const qsizetype edits = editsBetween(given, name);
         if (edits < nearestEdits) {
             nearest = name;
