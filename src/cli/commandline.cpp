@@ -1,7 +1,12 @@
 #include "cli/commandline.h"
 
+#include "cli/didyoumean.h"
 #include "cli/optiontable.h"
+#include "core/messagetext.h"
+#include "report/reportwriter.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
@@ -14,6 +19,14 @@ QString apply(CommandLineOptions &options, const OptionRow &row, const QString &
     return row.store(options, GivenValue{QLatin1StringView(row.longName), value});
 }
 
+QStringList longOptionNames()
+{
+    QStringList names;
+    for (const OptionRow &row : optionTable())
+        names.append(QLatin1StringView(row.longName));
+    return names;
+}
+
 // The arguments split into options with their values and inputs, in order.
 struct Tokens
 {
@@ -21,6 +34,7 @@ struct Tokens
     {
         const OptionRow *row = nullptr; // none for an input
         QString value;
+        bool byShortName = false; // "-o", not "--output"
     };
     QList<Item> items;
     QString error;
@@ -44,11 +58,14 @@ Tokens tokenize(const QStringList &arguments)
         const OptionRow *row = nullptr;
         std::optional<QString> value;
         QString shown;
+        QString suggestion;
         if (argument.startsWith(u"--")) {
             const qsizetype equals = argument.indexOf(u'=');
             const QStringView name = QStringView(argument).sliced(2, (equals < 0 ? argument.size() : equals) - 2);
             row = findLongOption(name);
             shown = QStringLiteral("--") + name.toString();
+            if (!row)
+                suggestion = didYouMean(name, longOptionNames(), u"--");
             if (equals >= 0)
                 value = argument.sliced(equals + 1);
         } else {
@@ -58,7 +75,8 @@ Tokens tokenize(const QStringList &arguments)
                 value = argument.sliced(2);
         }
         if (!row) {
-            tokens.error = QStringLiteral("unknown option '%1'").arg(shown);
+            // The first line as it always was: scripts read it.
+            tokens.error = QStringLiteral("unknown option %1").arg(quotedForMessage(shown)) + suggestion;
             return tokens;
         }
         if (row->kind == ConfigKey::Type::Flag) {
@@ -73,9 +91,32 @@ Tokens tokenize(const QStringList &arguments)
             }
             value = arguments.at(++i);
         }
-        tokens.items.append({row, value.value_or(QString())});
+        tokens.items.append({row, value.value_or(QString()), !argument.startsWith(u"--")});
     }
     return tokens;
+}
+
+// -o was --format and -r --retries up to 0.5. For the release after, a
+// command line written for those meanings is refused with the way to write
+// it now, where it can mean nothing else: -o and a format's name that names
+// no file, -r and a count that names none (a word an input cannot be
+// anyway). Remove this with the release after that.
+QString movedShortOption(const Tokens &tokens)
+{
+    for (qsizetype i = 0; i < tokens.items.size(); ++i) {
+        const Tokens::Item &item = tokens.items.at(i);
+        if (!item.row || !item.byShortName)
+            continue;
+        if (item.row->shortName == 'o' && ReportWriter::formatNamed(item.value) && !QFileInfo::exists(item.value))
+            return QStringLiteral("-o now means --output; use --format %1").arg(item.value);
+        if (item.row->shortName == 'r' && i + 1 < tokens.items.size()) {
+            const Tokens::Item &next = tokens.items.at(i + 1);
+            static const QRegularExpression count(QStringLiteral("^[0-9]{1,2}$"));
+            if (!next.row && count.match(next.value).hasMatch() && !QFileInfo::exists(next.value))
+                return QStringLiteral("-r now means --recurse; use --retries %1").arg(next.value);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -119,6 +160,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
         parsed.error = tokens.error;
         return parsed;
     }
+    if (const QString moved = movedShortOption(tokens); !moved.isEmpty()) {
+        parsed.error = moved;
+        return parsed;
+    }
 
     // A key counts only where the command line leaves its option out, and
     // comes before the command line's options.
@@ -130,7 +175,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
     for (const ConfigSetting &setting : config) {
         const OptionRow *row = findLongOption(setting.key);
         if (!row || row->use == OptionUse::CommandLineOnly) {
-            parsed.error = QStringLiteral("%1:%2: unknown key '%3'").arg(configName).arg(setting.line).arg(setting.key);
+            parsed.error = QStringLiteral("%1:%2: unknown key %3")
+                               .arg(configName)
+                               .arg(setting.line)
+                               .arg(quotedForMessage(setting.key))
+                + didYouMean(setting.key, namesOf(configKeys()));
             return parsed;
         }
         if (given.contains(setting.key))

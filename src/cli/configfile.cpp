@@ -1,5 +1,8 @@
 #include "cli/configfile.h"
 
+#include "cli/didyoumean.h"
+#include "core/messagetext.h"
+
 #include <QFile>
 
 #include <toml++/toml.h>
@@ -134,7 +137,8 @@ ConfigReading readConfigText(const QByteArray &text, const QString &fileName, co
         const int line = int(tomlKey->source().begin.line);
         const auto key = std::find_if(keys.begin(), keys.end(), [&](const ConfigKey &k) { return k.name == name; });
         if (key == keys.end())
-            return fail(line, QStringLiteral("unknown key '%1'").arg(name));
+            return fail(line,
+                        QStringLiteral("unknown key %1").arg(quotedForMessage(name)) + didYouMean(name, namesOf(keys)));
 
         ConfigSetting setting{name, {}, line, {}};
         if (key->type == ConfigKey::Type::Flag) {
@@ -174,6 +178,14 @@ ConfigReading readConfigText(const QByteArray &text, const QString &fileName, co
     return reading;
 }
 
+QStringList namesOf(const QList<ConfigKey> &keys)
+{
+    QStringList names;
+    for (const ConfigKey &key : keys)
+        names.append(key.name);
+    return names;
+}
+
 ConfigReading readConfigFile(const QString &path, const QList<ConfigKey> &keys)
 {
     if (path.isEmpty()) {
@@ -184,13 +196,16 @@ ConfigReading readConfigFile(const QString &path, const QList<ConfigKey> &keys)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ConfigReading reading;
-        reading.error = QStringLiteral("cannot read configuration file '%1': %2").arg(path, file.errorString());
+        reading.error =
+            QStringLiteral("cannot read configuration file %1: %2").arg(quotedForMessage(path), fileFailureReason(file));
         return reading;
     }
     const QByteArray text = file.read(MaxConfigBytes + 1);
     if (text.size() > MaxConfigBytes) {
         ConfigReading reading;
-        reading.error = QStringLiteral("%1: larger than %2 bytes, not a configuration file").arg(path).arg(MaxConfigBytes);
+        reading.error = QStringLiteral("%1: larger than %2 bytes, not a configuration file")
+                            .arg(escapedForMessage(path))
+                            .arg(MaxConfigBytes);
         return reading;
     }
     return readConfigText(text, path, keys);

@@ -33,6 +33,9 @@ struct ConfigKey
     Found found = Found::Free;
 };
 
+// The keys' names, in their order.
+QStringList namesOf(const QList<ConfigKey> &keys);
+
 // One key of a file, as the values the command line would give its option
 // ("per-host = 4" as "--per-host 4"): a flag set to true holds one empty
 // value, one set to false none.

@@ -1,7 +1,8 @@
 #include "cli/foundconfig.h"
 
-#include "core/linktarget.h"
 #include "cli/pathescape.h"
+#include "core/linktarget.h"
+#include "core/messagetext.h"
 
 #include <QFileInfo>
 
@@ -35,11 +36,11 @@ QString whyOutside(const QString &folder, const QString &path)
     case PathEscape::None:
         break;
     case PathEscape::Absolute:
-        return QStringLiteral("'%1' is an absolute path").arg(path);
+        return QStringLiteral("%1 is an absolute path").arg(quotedForMessage(path));
     case PathEscape::Parent:
-        return QStringLiteral("'%1' leads out of the current folder").arg(path);
+        return QStringLiteral("%1 leads out of the current folder").arg(quotedForMessage(path));
     case PathEscape::SymbolicLink:
-        return QStringLiteral("'%1' leads out of the current folder through a symbolic link").arg(path);
+        return QStringLiteral("%1 leads out of the current folder through a symbolic link").arg(quotedForMessage(path));
     }
     return QString();
 }

@@ -34,7 +34,8 @@ constexpr char InputsText[] = R"help(  URL                    a URL to check, wi
                          shell); ** matches any number of folders
   -                      URLs from standard input, one per line
   Any other argument is an error: a name without a scheme is never taken for
-  a host, so a mistyped file name is not asked of the network.
+  a host, so a mistyped file name is not asked of the network. A folder or
+  glob that gives no document is an error too, beside others that give some.
 )help";
 
 // Which links of a document are read.

@@ -55,10 +55,11 @@ constexpr OptionRow Rows[] = {
      .store = [](Options &o, const Given &) { return setFlag(o.dump, true); }},
 
     // Crawling whole sites.
-    {.longName = "recurse", .section = Section::Crawling,
+    {.longName = "recurse", .shortName = 'r', .section = Section::Crawling,
      .help = "from each URL argument (a start page), read every HTML page within the scope with GET and check its "
              "links; pages outside the scope are checked (HEAD, GET fallback), not read. A start page that "
-             "redirects is read at its final address. Each URL is checked once: reading a page is its check",
+             "redirects is read at its final address. Each URL is checked once: reading a page is its check. "
+             "Without an http:// or https:// argument or --sitemap to start from, it is an error",
      .store = [](Options &o, const Given &) { return setFlag(o.recurse, true); }},
     {.longName = "scope", .kind = Type::Text, .valueName = "PREFIX", .use = Use::Repeatable,
      .found = Found::Destination, .section = Section::Crawling,
@@ -118,7 +119,7 @@ constexpr OptionRow Rows[] = {
      .help = "seconds allowed for each request, from look-up and connection to the end of the answer's header (of "
              "the whole page, for a page read for its links); default 20, fractions allowed",
      .store = [](Options &o, const Given &v) { return readSeconds(v, false, o.timeoutMs); }},
-    {.longName = "retries", .shortName = 'r', .kind = Type::Count, .valueName = "N", .section = Section::Checking,
+    {.longName = "retries", .kind = Type::Count, .valueName = "N", .section = Section::Checking,
      .help = "retries of a URL answered 429 or 503 (default 2). The wait is the answer's Retry-After (seconds or a "
              "date, at most 60 s), else the backoff below; the host gets no new request while it waits",
      .store = [](Options &o, const Given &v) { return readCount(v, 0, 10, o.retries); }},
@@ -134,8 +135,8 @@ constexpr OptionRow Rows[] = {
              "their host, and HTTP/2 carries many at once)",
      .store = [](Options &o, const Given &) { return setFlag(o.keepAlive, false); }},
     {.longName = "accept", .kind = Type::Text, .valueName = "CODES", .section = Section::Checking,
-     .help = "the answers that count as fine: status codes and inclusive ranges, such as 200..299,403 (default "
-             "200..299); any other answer is broken",
+     .help = "the answers that count as fine: status codes and inclusive ranges, such as 200..299,403 (200..=299 "
+             "is the same range; default 200..299); any other answer is broken",
      .store = [](Options &o, const Given &v) { return readAcceptCodes(v, o.accept); }},
 
     // Client.
@@ -179,12 +180,12 @@ constexpr OptionRow Rows[] = {
      }},
 
     // Output.
-    {.longName = "format", .shortName = 'o', .kind = Type::Text, .valueName = "F", .section = Section::Output,
+    {.longName = "format", .kind = Type::Text, .valueName = "F", .section = Section::Output,
      .help = "(default text); json, jsonl, csv and junit are for machines, markdown, html and sarif for people (see "
              "below)",
      .choices = formatNames,
      .store = [](Options &o, const Given &v) { return readFormat(v, o.format); }},
-    {.longName = "output", .kind = Type::Text, .valueName = "FILE", .found = Found::Path, .section = Section::Output,
+    {.longName = "output", .shortName = 'o', .kind = Type::Text, .valueName = "FILE", .found = Found::Path, .section = Section::Output,
      .help = "write the report (or the --dump listing) to FILE, replaced in one step when the run ends (standard "
              "output by default)",
      .store = [](Options &o, const Given &v) { return readFileName(v, o.output); }},

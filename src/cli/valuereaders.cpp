@@ -1,5 +1,6 @@
 #include "cli/valuereaders.h"
 
+#include "core/messagetext.h"
 #include "crawl/crawlscope.h"
 #include "results/cacheduration.h"
 #include "url/urlremaps.h"
@@ -67,7 +68,7 @@ bool isHeaderName(QStringView name)
 
 QString GivenValue::refuse(const QString &expected) const
 {
-    return QStringLiteral("invalid value '%1' for --%2: %3").arg(text, option, expected);
+    return QStringLiteral("invalid value %1 for --%2: %3").arg(quotedForMessage(text), option, expected);
 }
 
 QString GivenValue::refuseUnshown(const QString &expected) const

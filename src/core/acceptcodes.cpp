@@ -1,5 +1,7 @@
 #include "core/acceptcodes.h"
 
+#include "core/messagetext.h"
+
 namespace {
 
 std::optional<int> readCode(QStringView text)
@@ -24,7 +26,7 @@ std::optional<AcceptCodes> AcceptCodes::parse(QStringView text, QString *error)
 {
     const auto fail = [&](const QString &why) -> std::optional<AcceptCodes> {
         if (error)
-            *error = QStringLiteral("--accept %1: %2").arg(text.toString(), why);
+            *error = QStringLiteral("--accept %1: %2").arg(escapedForMessage(text), why);
         return std::nullopt;
     };
     AcceptCodes codes;
@@ -38,17 +40,20 @@ std::optional<AcceptCodes> AcceptCodes::parse(QStringView text, QString *error)
             const std::optional<int> code = readCode(item);
             if (!code)
                 return fail(QStringLiteral("\"%1\" is not a status code from 100 to 999")
-                                .arg(item.trimmed().toString()));
+                                .arg(escapedForMessage(item.trimmed())));
             codes.m_ranges.append({*code, *code});
             continue;
         }
+        // "200..=299" is the same range, written as Rust writes an
+        // inclusive one.
+        const qsizetype lastAt = item.mid(dots + 2).startsWith(u'=') ? dots + 3 : dots + 2;
         const std::optional<int> first = readCode(item.left(dots));
-        const std::optional<int> last = readCode(item.mid(dots + 2));
+        const std::optional<int> last = readCode(item.mid(lastAt));
         if (!first || !last)
             return fail(QStringLiteral("\"%1\" is not a range of status codes, such as 200..299")
-                            .arg(item.trimmed().toString()));
+                            .arg(escapedForMessage(item.trimmed())));
         if (*first > *last)
-            return fail(QStringLiteral("\"%1\" runs backwards").arg(item.trimmed().toString()));
+            return fail(QStringLiteral("\"%1\" runs backwards").arg(escapedForMessage(item.trimmed())));
         codes.m_ranges.append({*first, *last});
     }
     return codes;

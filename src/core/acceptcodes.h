@@ -7,7 +7,7 @@
 #include <optional>
 
 // Which HTTP status codes count as fine: a list of codes and inclusive
-// ranges, as in "200..299,403".
+// ranges, as in "200..299,403" (or "200..=299,403").
 class AcceptCodes
 {
 public:

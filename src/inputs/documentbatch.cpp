@@ -1,5 +1,6 @@
 #include "inputs/documentbatch.h"
 
+#include "core/messagetext.h"
 #include "core/parallelfor.h"
 #include "inputs/documentreader.h"
 #include "inputs/linkmemo.h"
@@ -75,7 +76,7 @@ struct PlainLinks
 } // namespace
 
 bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver &resolver, qint64 maxBytes,
-                   const AnchorsRead &anchorsRead, QStringList &warnings, QString *error)
+                   const AnchorsRead &anchorsRead, QStringList &warnings, QStringList &unreadable, QString *error)
 {
     QList<int> pending;
     QList<LinkPlaces::Segment> &allSegments = places.segments();
@@ -114,8 +115,15 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
             LocalDocument document = readLocalDocument(path, input.text, kind, maxBytes);
             ReadDocument &out = read[i];
             out.error = document.error;
-            if (!out.error.isEmpty())
+            if (!out.error.isEmpty()) {
+                // Found by a folder walk or a glob: the run goes on, and
+                // reports the document itself broken, with why.
+                if (!input.foundIn.isEmpty()) {
+                    const LinkTarget broken = uncheckedTarget(LinkTarget::Kind::Invalid, input.text, out.error);
+                    segment.items.append({targets.intern(broken, out.added), 0, 0});
+                }
                 return;
+            }
             out.truncated = document.truncated;
             out.anchorsKnown = document.kind != DocumentKind::Text;
             out.path = path;
@@ -189,19 +197,25 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
         for (qsizetype i = 0; i < count; ++i) {
             LinkPlaces::Segment &segment = allSegments[pending.at(first + i)];
             ReadDocument &document = read[std::size_t(i)];
+            segment.unreadDocument = false;
             if (!document.error.isEmpty()) {
-                *error = document.error;
-                return false;
+                if (segment.document.foundIn.isEmpty()) {
+                    *error = document.error; // named on the command line: a usage error
+                    return false;
+                }
+                segment.sourceName = segment.document.foundIn;
+                targets.place(document.added);
+                unreadable.append(document.error);
+                continue;
             }
             if (document.truncated)
                 warnings.append(QStringLiteral("only the start of %1 was read: it is larger than a document "
                                                  "korvel-check reads")
-                                      .arg(segment.document.text));
+                                      .arg(escapedForMessage(segment.document.text)));
             segment.sourceName = segment.document.text;
             targets.place(document.added);
             if (anchorsRead)
                 anchorsRead(document.path, std::move(document.anchors), document.anchorsKnown);
-            segment.unreadDocument = false;
         }
     }
     return true;

@@ -1,5 +1,6 @@
 #include "inputs/documentreader.h"
 
+#include "core/messagetext.h"
 #include "html/htmllinks.h"
 #include "markdown/markdowndocument.h"
 #include "document/texturls.h"
@@ -36,7 +37,7 @@ LocalDocument readLocalDocument(const QString &path, const QString &name, std::o
     // Unbuffered: read once, straight into the bytes kept, not through
     // QIODevice's buffer.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        document.error = QStringLiteral("Cannot open file %1").arg(name);
+        document.error = QStringLiteral("cannot open %1: %2").arg(escapedForMessage(name), fileFailureReason(file));
         return document;
     }
     // Read what is there: a buffer of the limit's size for every small file
@@ -58,7 +59,7 @@ LocalDocument readLocalDocument(const QString &path, const QString &name, std::o
         bytes = file.read(maxBytes);
     }
     if (file.error() != QFileDevice::NoError) {
-        document.error = QStringLiteral("Cannot read file %1").arg(name);
+        document.error = QStringLiteral("cannot read %1: %2").arg(escapedForMessage(name), fileFailureReason(file));
         return document;
     }
     document.truncated = size > maxBytes;

@@ -17,7 +17,7 @@ DocumentLinks readDocument(DocumentKind kind, std::string_view bytes, bool *trun
 // A local file read for its links; what one worker thread hands back.
 struct LocalDocument
 {
-    QString error;          // "Cannot open file NAME" when it could not be read
+    QString error;          // "cannot open NAME: permission denied" when it could not be read
     bool truncated = false; // longer than a limit: only its start was read
     DocumentKind kind = DocumentKind::Text;
     DocumentLinks links;

@@ -1,7 +1,8 @@
 #include "inputs/inputcollector.h"
 
-#include "inputs/folderwalk.h"
 #include "core/linktarget.h"
+#include "core/messagetext.h"
+#include "inputs/folderwalk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,18 +12,37 @@ namespace {
 
 using Kind = CollectedInput::Kind;
 
-void addPath(const QString &path, CollectedInputs &collected, bool fromGlob)
+// Adds the documents of a path an argument named or a glob matched: a file,
+// or the HTML and Markdown files under a folder; returns how many. `glob`
+// is the glob's argument, empty for a path named itself.
+qsizetype addPath(const QString &path, const QString &glob, CollectedInputs &collected)
 {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        const QStringList files = siteDocumentsUnder(path);
-        if (files.isEmpty() && !fromGlob)
-            collected.warnings.append(QStringLiteral("no HTML or Markdown file in folder %1").arg(path));
-        for (const QString &file : files)
-            collected.inputs.append({Kind::Document, file});
-    } else {
-        collected.inputs.append({Kind::Document, path});
+    if (!QFileInfo(path).isDir()) {
+        collected.inputs.append({Kind::Document, path, false, glob});
+        return 1;
     }
+    const QStringList files = siteDocumentsUnder(path);
+    const QString foundIn = glob.isEmpty() ? path : glob;
+    for (const QString &file : files)
+        collected.inputs.append({Kind::Document, file, false, foundIn});
+    return files.size();
+}
+
+// Why a folder or glob argument that gave no document stops the run, naming
+// it, even beside arguments that gave some: a CI job whose documents moved
+// must fail, not pass with nothing checked. An argument whose documents are
+// there but hold no links is fine.
+// Documents the user's own rules leave out (ignore files, --exclude-path,
+// --changed-since, once there are such) are to be told apart here from
+// documents there are none of: an argument whose every document they left
+// out is said in CollectedInputs::warnings, and the run goes on.
+QString nothingFound(const QString &argument, bool glob, qsizetype matches)
+{
+    if (!glob)
+        return QStringLiteral("no HTML or Markdown file in folder %1").arg(escapedForMessage(argument));
+    if (matches == 0)
+        return QStringLiteral("no file matches %1").arg(escapedForMessage(argument));
+    return QStringLiteral("no HTML or Markdown file in the folders %1 matches").arg(escapedForMessage(argument));
 }
 
 } // namespace
@@ -55,17 +75,23 @@ CollectedInputs collectInputs(const QList<InputArgument> &inputs)
         } else if (!urlSchemeOf(text).isEmpty() && !info.exists()) {
             collected.inputs.append({Kind::Url, text});
         } else if (info.exists()) {
-            addPath(text, collected, false);
+            if (addPath(text, QString(), collected) == 0) {
+                collected.error = nothingFound(text, false, 0);
+                return collected;
+            }
         } else if (isGlobPattern(text)) {
             const QStringList paths = pathsMatching(text);
-            if (paths.isEmpty())
-                collected.warnings.append(QStringLiteral("no file matches %1").arg(text));
+            qsizetype documents = 0;
             for (const QString &path : paths)
-                addPath(path, collected, true);
+                documents += addPath(path, text, collected);
+            if (documents == 0) {
+                collected.error = nothingFound(text, true, paths.size());
+                return collected;
+            }
         } else {
-            collected.error = QStringLiteral("'%1' is no file, folder, glob or URL (a URL needs its scheme, such as "
+            collected.error = QStringLiteral("%1 is no file, folder, glob or URL (a URL needs its scheme, such as "
                                              "https://)")
-                                  .arg(text);
+                                  .arg(quotedForMessage(text));
             return collected;
         }
     }
@@ -84,24 +110,25 @@ CollectedSitemaps collectSitemaps(const QStringList &values)
                 continue;
             }
             if (target.kind != LinkTarget::Kind::File) {
-                collected.error = QStringLiteral("not a usable sitemap address: %1").arg(sitemap);
+                collected.error = QStringLiteral("not a usable sitemap address: %1").arg(escapedForMessage(sitemap));
                 return collected;
             }
             path = target.url.toLocalFile();
         }
         const QFileInfo info(path);
         if (info.isDir()) {
-            collected.error = QStringLiteral("'%1' is a folder, not a sitemap (--sitemap takes a sitemap's URL or file)")
-                                  .arg(sitemap);
+            collected.error = QStringLiteral("%1 is a folder, not a sitemap (--sitemap takes a sitemap's URL or file)")
+                                  .arg(quotedForMessage(sitemap));
             return collected;
         }
         if (!info.isFile()) {
-            collected.error = QStringLiteral("'%1' is no sitemap file or URL (a URL needs its scheme, such as https://)")
-                                  .arg(sitemap);
+            collected.error = QStringLiteral("%1 is no sitemap file or URL (a URL needs its scheme, such as https://)")
+                                  .arg(quotedForMessage(sitemap));
             return collected;
         }
         if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
-            collected.error = QStringLiteral("cannot read sitemap %1: %2").arg(sitemap, file.errorString());
+            collected.error =
+                QStringLiteral("cannot read sitemap %1: %2").arg(escapedForMessage(sitemap), fileFailureReason(file));
             return collected;
         }
         collected.files.append(path);

@@ -18,20 +18,25 @@ struct CollectedInput
     Kind kind;
     QString text;        // the URL, or the file's path as the report shows it
     bool asHtml = false; // a --page file: HTML whatever its name
+    // The folder or glob argument, as given, that found the document; empty
+    // for one named itself. A document found so that cannot be read is a
+    // broken result found there; one named itself stops the run.
+    QString foundIn = {};
     friend bool operator==(const CollectedInput &, const CollectedInput &) = default;
 };
 
 struct CollectedInputs
 {
     QList<CollectedInput> inputs; // in command-line order; a folder's files sorted
-    QStringList warnings;         // e.g. a glob that matches nothing
-    QString error;                // the usage error that stops the run
+    QStringList warnings;         // what is said, and the run goes on
+    QString error;                // the usage error that stops the run (a glob that matches nothing)
 };
 
 // What each input of the command line stands for. A positional argument is
 // "-" (standard input), a URL with a scheme, an existing file or folder, or a
 // glob, in that order; anything else is an error that names it: a name with
-// no scheme is never guessed to be a host.
+// no scheme is never guessed to be a host. A folder or a glob that gives no
+// document is an error that names it too.
 CollectedInputs collectInputs(const QList<InputArgument> &inputs);
 
 // The --sitemap values: each a URL with a scheme (unless a file has that

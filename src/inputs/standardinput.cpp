@@ -1,9 +1,10 @@
 #include "inputs/standardinput.h"
 
+#include "core/messagetext.h"
 #include "harvest/linebuffer.h"
+#include "inputs/urlfile.h"
 
 #include <QFile>
-#include <QLocale>
 
 #include <algorithm>
 #include <stdexcept>
@@ -13,7 +14,7 @@ bool StandardInput::read(LineBuffer &lines, QString *error)
     if (!m_read) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read standard input: %1").arg(in.errorString());
+            *error = QStringLiteral("cannot read standard input: %1").arg(fileFailureReason(in));
             return false;
         }
         const qsizetype limit = lines.capacity() + 1;
@@ -24,7 +25,7 @@ bool StandardInput::read(LineBuffer &lines, QString *error)
             const qint64 got = in.read(m_bytes.data() + size, m_bytes.size() - size);
             if (got <= 0) {
                 if (got < 0) {
-                    *error = QStringLiteral("cannot read standard input: %1").arg(in.errorString());
+                    *error = QStringLiteral("cannot read standard input: %1").arg(fileFailureReason(in));
                     return false;
                 }
                 break;
@@ -37,8 +38,7 @@ bool StandardInput::read(LineBuffer &lines, QString *error)
     try {
         lines.load(m_bytes);
     } catch (const std::runtime_error &) {
-        *error = QStringLiteral("standard input is too long: a list of URLs holds at most %1")
-                     .arg(QLocale::c().formattedDataSize(lines.capacity(), 0, QLocale::DataSizeIecFormat));
+        *error = urlListTooLong(QStringLiteral("standard input"), lines.capacity());
         return false;
     }
     return true;

@@ -1,10 +1,12 @@
 #include "run/checkrun.h"
 
+#include "core/messagetext.h"
 #include "core/parallelfor.h"
 #include "harvest/linebuffer.h"
 #include "html/htmllinks.h"
 #include "inputs/documentbatch.h"
 #include "inputs/inputcollector.h"
+#include "inputs/urlfile.h"
 #include "results/shardfilter.h"
 #include "schedule/checkscheduler.h"
 #include "transport/cookiejar.h"
@@ -114,7 +116,8 @@ bool CheckRun::readInputs(QString *error)
                     addLines(lines, QStringLiteral("stdin"), segment);
                     m_writtenLinks.addStandardInput(m_standardInput.bytes());
                 } else {
-                    lines.loadFile(input.text); // throws "Cannot open file ..."
+                    if (!loadUrlFile(lines, input.text, error))
+                        return false;
                     addLines(lines, input.text, segment);
                     m_writtenLinks.addLines(input.text, input.text);
                 }
@@ -122,7 +125,7 @@ bool CheckRun::readInputs(QString *error)
             case CollectedInput::Kind::WebPage: {
                 const LinkTarget page = targetFromArgument(input.text);
                 if (page.kind != LinkTarget::Kind::Http) {
-                    *error = QStringLiteral("not a usable page address: %1").arg(input.text);
+                    *error = QStringLiteral("not a usable page address: %1").arg(escapedForMessage(input.text));
                     return false;
                 }
                 segment.items.append({m_targets.add(page), 0, 0});
@@ -148,7 +151,14 @@ bool CheckRun::readInputs(QString *error)
             m_localFiles.addAnchors(path, std::move(names), known);
         };
     }
-    return readDocuments(m_places, m_targets, *m_resolver, DocumentLimit, anchorsRead, m_warnings, error);
+    QStringList unreadable;
+    if (!readDocuments(m_places, m_targets, *m_resolver, DocumentLimit, anchorsRead, m_warnings, unreadable, error))
+        return false;
+    // Each is a broken result with why; a listing of links has no room
+    // for why.
+    if (m_options.dump)
+        m_warnings += unreadable;
+    return true;
 }
 
 void CheckRun::addLines(const LineBuffer &lines, const QString &sourceName, LinkPlaces::Segment &segment)

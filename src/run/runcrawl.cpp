@@ -1,12 +1,43 @@
 // The parts of CheckRun that crawl sites (--recurse, --sitemap).
 #include "run/checkrun.h"
 
+#include "core/messagetext.h"
 #include "crawl/crawlfrontier.h"
 #include "crawl/crawlurl.h"
 #include "crawl/crawlscope.h"
 #include "crawl/robotsstore.h"
 #include "inputs/inputcollector.h"
 #include "schedule/checkscheduler.h"
+
+#include <algorithm>
+
+namespace {
+
+// --recurse with nothing to start from would check the inputs and crawl
+// nothing: a mistake, said with what was given instead.
+QString noCrawlStart(const QList<InputArgument> &inputs)
+{
+    constexpr qsizetype Named = 3;
+    QStringList given;
+    for (const InputArgument &input : inputs.first(std::min(Named, inputs.size()))) {
+        const QString value = quotedForMessage(input.text);
+        switch (input.kind) {
+        case InputArgument::Kind::Url: given.append(value); break;
+        case InputArgument::Kind::UrlFile: given.append(QStringLiteral("--file ") + value); break;
+        case InputArgument::Kind::Page: given.append(QStringLiteral("--page ") + value); break;
+        }
+    }
+    if (inputs.size() > Named)
+        given.append(QStringLiteral("%1 more").arg(inputs.size() - Named));
+    QString list = given.join(QStringLiteral(", "));
+    if (given.size() > 1)
+        list = given.first(given.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + given.last();
+    return QStringLiteral("--recurse has no web URL to start from: it starts from http:// and https:// arguments "
+                          "and --sitemap, not from %1")
+        .arg(list);
+}
+
+} // namespace
 
 bool CheckRun::prepareCrawl(QString *error)
 {
@@ -39,6 +70,10 @@ bool CheckRun::prepareCrawl(QString *error)
     }
     if (!m_options.recurse && sitemaps.urls.isEmpty() && sitemaps.files.isEmpty())
         return true;
+    if (m_crawlStarts.isEmpty() && sitemaps.urls.isEmpty() && sitemaps.files.isEmpty()) {
+        *error = noCrawlStart(m_options.inputs);
+        return false;
+    }
 
     LinkPlaces::Segment given;
     given.sourceName = QStringLiteral("argument");

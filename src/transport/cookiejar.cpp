@@ -1,5 +1,6 @@
 #include "transport/cookiejar.h"
 
+#include "core/messagetext.h"
 #include "core/outputfile.h"
 #include "transport/cookiejarfile.h"
 #include "transport/transport.h"
@@ -12,7 +13,8 @@ bool readCookieJar(const QString &path, Transport &transport, QString *error)
     if (!file.exists())
         return true; // written at the end
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot open file %1").arg(path);
+        *error = QStringLiteral("cannot open the cookie jar %1: %2")
+                     .arg(escapedForMessage(path), fileFailureReason(file));
         return false;
     }
     for (const QByteArray &line : cookieFileLines(file.read(MaxCookieFileBytes)))

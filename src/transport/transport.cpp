@@ -1,5 +1,7 @@
 #include "transport/transport.h"
 
+#include "core/messagetext.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -88,7 +90,7 @@ bool Transport::prepare(QString *error)
     for (const QString &path : std::as_const(m_settings.caFiles)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Cannot open file %1").arg(path);
+            *error = QStringLiteral("cannot open %1: %2").arg(escapedForMessage(path), fileFailureReason(file));
             return false;
         }
         const QByteArray pem = file.read(16 << 20);

@@ -7,6 +7,7 @@
 #include "schedule/hostpacer.h"
 #include "schedule/hostpolicy.h"
 #include "cli/commandline.h"
+#include "cli/didyoumean.h"
 #include "cli/helptext.h"
 #include "cli/optiontable.h"
 #include "core/linktarget.h"
@@ -19,7 +20,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -38,6 +42,10 @@ private slots:
     void commandLine();
     void commandLineErrors_data();
     void commandLineErrors();
+    void movedShortOptions_data();
+    void movedShortOptions();
+    void closestNames_data();
+    void closestNames();
     void shardWithoutCrawl();
     void optionRows_data();
     void optionRows();
@@ -94,7 +102,11 @@ void TstCliRules::commandLine_data()
                                    << "maxRedirects=3";
     QTest::newRow("user agent") << QStringList{"--user-agent", "bot 1", "a.test"} << QList<Input>{url}
                                 << "userAgent=bot 1";
-    QTest::newRow("junit") << QStringList{"-o", "junit", "a.test"} << QList<Input>{url} << "format=junit";
+    QTest::newRow("junit") << QStringList{"--format", "junit", "a.test"} << QList<Input>{url} << "format=junit";
+    QTest::newRow("-o is --output, as in curl") << QStringList{"-o", "r.xml", "a.test"} << QList<Input>{url}
+                                                << "output=r.xml";
+    QTest::newRow("-o joined") << QStringList{"-or.xml", "a.test"} << QList<Input>{url} << "output=r.xml";
+    QTest::newRow("-r is --recurse, as in wget") << QStringList{"-r", "a.test"} << QList<Input>{url} << "recurse=1";
     QTest::newRow("broken only") << QStringList{"--broken-only", "a.test"} << QList<Input>{url} << "brokenOnly=1";
     QTest::newRow("no progress") << QStringList{"--no-progress", "a.test"} << QList<Input>{url} << "progress=0";
     QTest::newRow("help needs no input") << QStringList{"-h"} << QList<Input>{} << "help=1";
@@ -152,6 +164,8 @@ void TstCliRules::commandLine()
         if (name == u"userAgent") expected.userAgent = value.toUtf8();
         if (name == u"format")
             expected.format = value == u"jsonl" ? ReportFormat::Jsonl : ReportFormat::Junit;
+        if (name == u"output") expected.output = value;
+        if (name == u"recurse") expected.recurse = true;
         if (name == u"brokenOnly") expected.brokenOnly = true;
         if (name == u"progress") expected.progress = false;
         if (name == u"help") expected.help = true;
@@ -181,6 +195,8 @@ void TstCliRules::commandLine()
     QCOMPARE(got.maxRedirects, expected.maxRedirects);
     QCOMPARE(got.userAgent, expected.userAgent);
     QCOMPARE(got.format, expected.format);
+    QCOMPARE(got.output, expected.output);
+    QCOMPARE(got.recurse, expected.recurse);
     QCOMPARE(got.brokenOnly, expected.brokenOnly);
     QCOMPARE(got.progress, expected.progress);
     QCOMPARE(got.help, expected.help);
@@ -229,8 +245,8 @@ void TstCliRules::commandLineErrors_data()
     QTest::newRow("unknown method") << QStringList{"--method", "post", "a"}
                                     << QStringLiteral("invalid value 'post' for --method: head, get or head,get");
     QTest::newRow("user agent with a line break") << QStringList{"--user-agent", "a\r\nX-Evil: 1", "a"}
-                                                  << QStringLiteral("invalid value 'a\r\nX-Evil: 1' for --user-agent: a "
-                                                                    "non-empty text on one line");
+                                                  << QStringLiteral("invalid value 'a\\r\\nX-Evil: 1' for --user-agent: "
+                                                                    "a non-empty text on one line");
     QTest::newRow("zero rate") << QStringList{"--rate-limit", "0", "a"}
                                << QStringLiteral("invalid value '0' for --rate-limit: requests a second, more than 0 "
                                                  "(fractions allowed)");
@@ -248,7 +264,22 @@ void TstCliRules::commandLineErrors_data()
                                                  << QStringLiteral("invalid value for --basic-auth: 'a[' is no regular expression");
     QTest::newRow("proxy with a blank") << QStringList{"--proxy", "http://u:secret@p .test", "a"}
                                         << QStringLiteral("invalid value for --proxy: a URL such as http://proxy.example:3128");
+    QTest::newRow("-r takes no value") << QStringList{"-r3", "a"} << QStringLiteral("option '-r' takes no value");
     QTest::newRow("no --insecure") << QStringList{"--insecure", "a"} << QStringLiteral("unknown option '--insecure'");
+    // A mistyped option: the first line as ever, then the closest name.
+    QTest::newRow("a letter left out") << QStringList{"--acept", "200", "a"}
+                                       << QStringLiteral("unknown option '--acept'\ndid you mean '--accept'?");
+    QTest::newRow("a value after '=' is no part of the name")
+        << QStringList{"--acept=200", "a"} << QStringLiteral("unknown option '--acept'\ndid you mean '--accept'?");
+    QTest::newRow("two letters added") << QStringList{"--recursive", "a"}
+                                       << QStringLiteral("unknown option '--recursive'\ndid you mean '--recurse'?");
+    QTest::newRow("two letters swapped in a short name")
+        << QStringList{"--jbos", "4", "a"} << QStringLiteral("unknown option '--jbos'\ndid you mean '--jobs'?");
+    QTest::newRow("the start of one name") << QStringList{"--check-frag", "a"}
+                                           << QStringLiteral("unknown option '--check-frag'\ndid you mean "
+                                                             "'--check-fragments'?");
+    QTest::newRow("a line break in a name shown on one line") << QStringList{"--a\nb", "a"}
+                                                              << QStringLiteral("unknown option '--a\\nb'");
     QTest::newRow("remap without a replacement") << QStringList{"--remap", "^http:", "a"}
                                                  << QStringLiteral("invalid value '^http:' for --remap: a regex and "
                                                                    "its replacement, separated by a blank");
@@ -283,6 +314,73 @@ void TstCliRules::commandLineErrors()
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
     QCOMPARE(parseCommandLine(arguments).error, error);
+}
+
+void TstCliRules::movedShortOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files"); // in the working folder
+    QTest::addColumn<QString>("error");     // empty: the arguments as they are now
+
+    QTest::newRow("-o and a format's name") << QStringList{"-o", "json", "a.test"} << QStringList()
+                                            << "-o now means --output; use --format json";
+    QTest::newRow("-o joined to a format's name") << QStringList{"-ocsv", "a.test"} << QStringList()
+                                                  << "-o now means --output; use --format csv";
+    QTest::newRow("-o and a file named as a format") << QStringList{"-o", "json", "a.test"} << QStringList{"json"}
+                                                     << "";
+    QTest::newRow("--output and a format's name: a file") << QStringList{"--output", "json", "a.test"}
+                                                          << QStringList() << "";
+    QTest::newRow("-r and a count") << QStringList{"-r", "3", "a.test"} << QStringList()
+                                    << "-r now means --recurse; use --retries 3";
+    QTest::newRow("-r and a file named as a count") << QStringList{"-r", "3", "a.test"} << QStringList{"3"} << "";
+}
+
+// -o was --format and -r --retries: a command line written so is refused
+// with the way to write it now, where it can mean nothing else.
+void TstCliRules::movedShortOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    for (const QString &name : files)
+        QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    QDir::setCurrent(before);
+    QCOMPARE(parsed.error, error);
+    if (!error.isEmpty())
+        return;
+    const bool shortO = arguments.contains(u"-o");
+    const bool longO = arguments.contains(u"--output");
+    QCOMPARE(parsed.options.output, shortO || longO ? QStringLiteral("json") : QString());
+    QCOMPARE(parsed.options.format, ReportFormat::Text);
+    QCOMPARE(parsed.options.recurse, arguments.contains(u"-r"));
+}
+
+void TstCliRules::closestNames_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("closest"); // empty: none
+
+    QTest::newRow("the start of several names: none") << "max" << "";
+    QTest::newRow("the nearer of two wins over the first") << "accept-y" << "accept-x";
+    QTest::newRow("of two as near, the first") << "accept-" << "accept";
+    QTest::newRow("two edits in a long name") << "recursive" << "recurse";
+    QTest::newRow("three edits: none") << "recursion" << "";
+    QTest::newRow("one edit in a short name") << "dum" << "dump";
+    QTest::newRow("two edits in a short name: none") << "jab" << "";
+    QTest::newRow("a swap counts as one edit") << "dupm" << "dump";
+    QTest::newRow("nothing alike") << "insecure" << "";
+}
+
+void TstCliRules::closestNames()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, closest);
+    const QStringList names{"max-depth", "max-pages", "jobs", "dump", "recurse", "accept", "accept-x"};
+    QCOMPARE(closestName(given, names), closest);
 }
 
 void TstCliRules::shardWithoutCrawl()

@@ -93,6 +93,12 @@ void TstConfigFile::errors_data()
 
     QTest::newRow("unknown key") << QByteArray("per-host = 1\n\njbos = 4\n") << "k.toml:3: unknown key 'jbos'";
     QTest::newRow("short option name is no key") << QByteArray("j = 4") << "k.toml:1: unknown key 'j'";
+    QTest::newRow("a mistyped key: the closest named")
+        << QByteArray("\nper-hots = 4") << "k.toml:2: unknown key 'per-hots'\ndid you mean 'per-host'?";
+    QTest::newRow("the start of one key") << QByteArray("broken = true")
+                                          << "k.toml:1: unknown key 'broken'\ndid you mean 'broken-only'?";
+    QTest::newRow("a quoted key with a line break, shown on one line")
+        << QByteArray("\"a\\nb\" = 1") << "k.toml:1: unknown key 'a\\nb'";
     QTest::newRow("a table") << QByteArray("[checking]\nper-host = 1\n") << "k.toml:1: unknown key 'checking'";
     QTest::newRow("a dotted key makes a table")
         << QByteArray("per-host.x = 1") << "k.toml:1: key 'per-host' must be a whole number, not a table";
@@ -208,6 +214,9 @@ void TstConfigFile::foundFile_data()
                                  << outside.arg(1).arg("file", url.arg(1));
     QTest::newRow("page: an absolute path")
         << QByteArray("page = [\"/etc/passwd\"]") << outside.arg(1).arg("page", "'/etc/passwd' is an absolute path");
+    QTest::newRow("page: an absolute path with a line break, shown on one line")
+        << QByteArray("page = [\"/etc/\\npasswd\"]")
+        << outside.arg(1).arg("page", "'/etc/\\npasswd' is an absolute path");
     QTest::newRow("file: up and out")
         << QByteArray("file = [\"../secret.txt\"]") << outside.arg(1).arg("file", "'../secret.txt' leads out of the current folder");
     QTest::newRow("page: down, then up and out")

@@ -662,6 +662,15 @@ void TstCrawl::usageErrors_data()
                                         "100000000";
     QTest::newRow("sitemap of another scheme") << QStringList{"--sitemap", "mailto:a@b.test"}
                                                << "korvel-check: not a usable sitemap address: mailto:a@b.test";
+    const QString noStart = QStringLiteral("korvel-check: --recurse has no web URL to start from: it starts from "
+                                           "http:// and https:// arguments and --sitemap, not from ");
+    QTest::newRow("--recurse with a URL file alone") << QStringList{"--recurse", "-f", "/dev/null"}
+                                                     << noStart + "--file '/dev/null'";
+    QTest::newRow("--recurse from a file: URL") << QStringList{"-r", "file:///dev/null"}
+                                                << noStart + "'file:///dev/null'";
+    QTest::newRow("--recurse with a web page's links, and more")
+        << QStringList{"-r", "--page", "http://127.0.0.2/", "mailto:a@b.test", "-f", "/dev/null", "file:///x"}
+        << noStart + "--page 'http://127.0.0.2/', 'mailto:a@b.test', --file '/dev/null' or 1 more";
 }
 
 void TstCrawl::usageErrors()

@@ -20,6 +20,10 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 using Reply = LoopbackServer::Reply;
 using Request = LoopbackServer::Request;
 
@@ -176,6 +180,8 @@ private slots:
     void localSite_data();
     void localSite();
     void everyPlaceFound();
+    void unreadableDocuments_data();
+    void unreadableDocuments();
     void dumpChecksNothing_data();
     void dumpChecksNothing();
 
@@ -228,13 +234,20 @@ void TstKorvelCheck::exitCodes_data()
                                       << QStringLiteral("korvel-check: no URL, URL file or page given");
     QTest::newRow("URL file that cannot be opened") << QStringList{ok, QStringLiteral("-f"), QStringLiteral("/nonexistent/urls.txt")}
                                                     << 2
-                                                    << QStringLiteral("korvel-check: Cannot open file /nonexistent/urls.txt");
+                                                    << QStringLiteral("korvel-check: cannot open /nonexistent/urls.txt: no "
+                                                                      "such file or directory");
+    QTest::newRow("a folder for a URL file") << QStringList{ok, QStringLiteral("-f"), QStringLiteral("/")} << 2
+                                             << QStringLiteral("korvel-check: cannot open /: it is a folder");
     QTest::newRow("page that cannot be opened") << QStringList{QStringLiteral("--page"), QStringLiteral("/nonexistent/a.html")}
                                                 << 2
-                                                << QStringLiteral("korvel-check: Cannot open file /nonexistent/a.html");
+                                                << QStringLiteral("korvel-check: cannot open /nonexistent/a.html: no such "
+                                                                  "file or directory");
     QTest::newRow("CA file that cannot be opened") << QStringList{QStringLiteral("--ca-file"), QStringLiteral("/nonexistent/ca.pem"), ok}
                                                    << 2
-                                                   << QStringLiteral("korvel-check: Cannot open file /nonexistent/ca.pem");
+                                                   << QStringLiteral("korvel-check: cannot open /nonexistent/ca.pem: no "
+                                                                     "such file or directory");
+    QTest::newRow("a folder for a cookie jar") << QStringList{QStringLiteral("--cookie-jar"), QStringLiteral("/"), ok} << 2
+                                               << QStringLiteral("korvel-check: cannot open the cookie jar /: it is a folder");
     QTest::newRow("report file in a missing folder") << QStringList{QStringLiteral("--output"), QStringLiteral("/nonexistent/r.html"), ok}
                                                      << 2
                                                      << QStringLiteral("korvel-check: cannot write /nonexistent/r.html: No such file or directory");
@@ -246,6 +259,9 @@ void TstKorvelCheck::exitCodes_data()
         << QStringLiteral("korvel-check: invalid value 'https?://127\\.0\\.0\\.2 invalid' for --remap: the "
                           "replacement starts with neither a scheme (https:, file:) nor a group ($1): without a scheme "
                           "a URL's start would be taken for a host name");
+    QTest::newRow("a glob that matches nothing, beside a good input")
+        << QStringList{ok, QStringLiteral("no-such-folder/*.md")} << 2
+        << QStringLiteral("korvel-check: no file matches no-such-folder/*.md");
     QTest::newRow("a URL remapped into no URL is broken, never asked of a host")
         << QStringList{QStringLiteral("--remap"), QStringLiteral("^http://(.*) $1"), ok} << 1 << QString();
     QTest::newRow("dump listing in a missing folder")
@@ -836,14 +852,19 @@ void TstKorvelCheck::inputErrors_data()
         << QStringList{"localhost:8080/"} << 2
         << "korvel-check: 'localhost:8080/' is no file, folder, glob or URL (a URL needs its scheme, such as "
            "https://)";
-    QTest::newRow("a folder is no page") << QStringList{"-p", "empty"} << 2 << "korvel-check: Cannot open file empty";
+    QTest::newRow("a folder is no page") << QStringList{"-p", "empty"} << 2
+                                         << "korvel-check: cannot open empty: it is a folder";
     QTest::newRow("bad --remap") << QStringList{"--remap", "(x", "empty"} << 2
                                  << "korvel-check: invalid value '(x' for --remap: a regex and its replacement, "
                                     "separated by a blank";
-    QTest::newRow("a folder with nothing to read: said, and fine")
-        << QStringList{"empty"} << 0 << "korvel-check: warning: no HTML or Markdown file in folder empty";
-    QTest::newRow("a glob that matches nothing: said, and fine")
-        << QStringList{"*.nothing"} << 0 << "korvel-check: warning: no file matches *.nothing";
+    QTest::newRow("a folder with nothing to read stops the run")
+        << QStringList{"empty"} << 2 << "korvel-check: no HTML or Markdown file in folder empty";
+    QTest::newRow("a glob that matches nothing stops the run")
+        << QStringList{"*.nothing"} << 2 << "korvel-check: no file matches *.nothing";
+    QTest::newRow("a glob that matches nothing, beside a folder with documents")
+        << QStringList{"site", "*.nothing"} << 2 << "korvel-check: no file matches *.nothing";
+    QTest::newRow("a folder whose documents hold no links: said, and fine")
+        << QStringList{"site"} << 0 << "korvel-check: no links found in the inputs";
 }
 
 void TstKorvelCheck::inputErrors()
@@ -854,14 +875,14 @@ void TstKorvelCheck::inputErrors()
 
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("empty")));
+    QVERIFY(writeTestFile(dir.filePath("site/index.html"), "<p>no links</p>"));
     const Run run = runProgram(arguments, {}, dir.path());
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
     if (exitCode == 2) {
         QVERIFY(run.out.isEmpty());
     } else {
-        QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 1, 1),
-                 QStringLiteral("korvel-check: no links found in the inputs"));
+        QVERIFY(run.err.endsWith("korvel-check: no links found in the inputs\n"));
         QVERIFY(run.out.startsWith("0 URLs: "));
     }
     QVERIFY(m_server->requests().isEmpty());
@@ -978,6 +999,65 @@ void TstKorvelCheck::everyPlaceFound()
     QCOMPARE(records[2][0], QString::fromLatin1(ok + "#x"));
     QCOMPARE(records[2][7], QStringLiteral("a.html:2:13"));
     QCOMPARE(m_server->requestCount("/ok"), 2); // once in each run
+}
+
+void TstKorvelCheck::unreadableDocuments_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // in a folder holding site/a.md and the unreadable site/sub/b.md
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // the first line on standard error
+    QTest::addColumn<QStringList>("results"); // "url verdict (detail) @source" of the json report
+
+    const QString why = QStringLiteral("cannot open site/sub/b.md: permission denied");
+    const QString ok = QStringLiteral("SERVER/ok ok () @site/a.md:1:6");
+    QTest::newRow("found by a folder walk: broken, and the run goes on")
+        << QStringList{"site", "--format=json"} << 1 << QString()
+        << QStringList{ok, "site/sub/b.md broken (" + why + ") @site"};
+    QTest::newRow("found by a glob") << QStringList{"site/**/*.md", "--format=json"} << 1 << QString()
+                                     << QStringList{ok, "site/sub/b.md broken (" + why + ") @site/**/*.md"};
+    QTest::newRow("named itself: a usage error") << QStringList{"site/a.md", "site/sub/b.md"} << 2
+                                                 << "korvel-check: " + why << QStringList();
+    QTest::newRow("a listing of links says why") << QStringList{"--dump", "site"} << 0
+                                                 << "korvel-check: warning: " + why << QStringList();
+}
+
+// A document a folder walk or a glob finds but cannot read is a broken
+// result that says why, and the others are checked; one named on the command
+// line is a usage error. The file is unreadable by its mode; as root, the
+// program runs without the capabilities that let root read any file.
+void TstKorvelCheck::unreadableDocuments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(QStringList, results);
+
+    if (geteuid() == 0 && prctl(PR_CAPBSET_READ, CAP_SETPCAP, 0, 0, 0) != 1)
+        QSKIP("root without CAP_SETPCAP cannot run the program unable to bypass file modes");
+    QTemporaryDir dir;
+    const QByteArray server = m_server->url("");
+    QVERIFY(writeTestFile(dir.filePath("site/a.md"), "[ok](" + server + "/ok)\n"));
+    QVERIFY(writeTestFile(dir.filePath("site/sub/b.md"), "[x](" + server + "/x)\n"));
+    QVERIFY(QFile::setPermissions(dir.filePath("site/sub/b.md"), {}));
+    const auto withoutFileModeBypass = [] {
+        prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    };
+    const Run run = runProgram(arguments, {}, dir.path(), QProcessEnvironment::systemEnvironment(), {},
+                               withoutFileModeBypass);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
+    QJsonObject summary;
+    QStringList got;
+    for (const Row &row : rowsOfJson(run.out, &summary)) {
+        got += QStringLiteral("%1 %2 (%3) @%4")
+                   .arg(QString(row.url).replace(QString::fromLatin1(server), QStringLiteral("SERVER")), row.verdict,
+                        row.detail, row.source);
+    }
+    QCOMPARE(got, results);
+    if (arguments.contains(u"--dump"))
+        QCOMPARE(run.out, server + "/ok site/a.md:1:6\nsite/sub/b.md site\n");
+    QCOMPARE(m_server->requestCount("/x"), 0);
 }
 
 void TstKorvelCheck::dumpChecksNothing_data()

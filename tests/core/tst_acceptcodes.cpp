@@ -28,6 +28,10 @@ void TestAcceptCodes::matches_data()
     QTest::newRow("next to code") << "200..299,403" << 404 << false;
     QTest::newRow("spaces around items") << " 200 .. 204 , 429 " << 429 << true;
     QTest::newRow("one-code range") << "418..418" << 418 << true;
+    QTest::newRow("inclusive range written ..=, start") << "200..=299,403" << 200 << true;
+    QTest::newRow("inclusive range written ..=, end") << "200..=299,403" << 299 << true;
+    QTest::newRow("inclusive range written ..=, past it") << "200..=299,403" << 300 << false;
+    QTest::newRow("..= with spaces around") << " 200 ..= 204 " << 204 << true;
 }
 
 void TestAcceptCodes::matches()
@@ -57,6 +61,10 @@ void TestAcceptCodes::rejects_data()
     QTest::newRow("backwards") << "299..200" << "runs backwards";
     QTest::newRow("open range") << "200.." << "not a range";
     QTest::newRow("dash range") << "200-299" << "not a status code";
+    QTest::newRow("open range written ..=") << "200..=" << "not a range";
+    QTest::newRow("..== is no range") << "200..==299" << "not a range";
+    QTest::newRow("backwards, written ..=") << "299..=200" << "runs backwards";
+    QTest::newRow("a line break shown, not written") << "20\n0" << "\"20\\n0\" is not a status code";
 }
 
 void TestAcceptCodes::rejects()
@@ -68,6 +76,7 @@ void TestAcceptCodes::rejects()
     QVERIFY(!AcceptCodes::parse(list, &why));
     QVERIFY2(why.contains(error), qPrintable(why));
     QVERIFY(why.startsWith(QStringLiteral("--accept ")));
+    QVERIFY2(!why.contains(u'\n'), qPrintable(why)); // one line, whatever the value holds
 }
 
 QTEST_APPLESS_MAIN(TestAcceptCodes)

@@ -2,9 +2,12 @@
 // arguments (URLs, files, folders, globs), the kind of each document, the URLs
 // of plain text, how links of local files resolve (root folder, --remap), and
 // which fragments a file defines. Real files in a temporary folder.
+#include "inputs/documentbatch.h"
 #include "inputs/documentkind.h"
 #include "inputs/folderwalk.h"
 #include "inputs/inputcollector.h"
+#include "inputs/urlfile.h"
+#include "harvest/linebuffer.h"
 #include "url/linkresolver.h"
 #include "results/localfiles.h"
 #include "document/texturls.h"
@@ -55,6 +58,12 @@ private slots:
     void fragments_data();
     void fragments();
     void arguments();
+    void argumentsWithoutDocuments_data();
+    void argumentsWithoutDocuments();
+    void unreadableDocuments_data();
+    void unreadableDocuments();
+    void urlFiles_data();
+    void urlFiles();
     void folderWalk();
     void globs_data();
     void globs();
@@ -416,8 +425,8 @@ void TstDocumentInputs::arguments()
     QCOMPARE(got.inputs, (QList<CollectedInput>{{Kind::Url, "https://a.test/"},
                                                 {Kind::UrlLines, "-"},
                                                 {Kind::Document, root + "/urls.txt"},
-                                                {Kind::Document, root + "/site/a.md"},
-                                                {Kind::Document, root + "/site/index.html"},
+                                                {Kind::Document, root + "/site/a.md", false, root + "/site"},
+                                                {Kind::Document, root + "/site/index.html", false, root + "/site"},
                                                 {Kind::UrlLines, root + "/urls.txt"},
                                                 {Kind::Document, root + "/site/a.md", true},
                                                 {Kind::WebPage, "http://w.test/"},
@@ -432,14 +441,142 @@ void TstDocumentInputs::arguments()
                                            "https://)")
                                 .arg(bad));
     }
+}
 
-    // An empty folder and a glob with no match are warnings.
-    QVERIFY(QDir().mkpath(root + "/empty"));
-    got = collect({{Input::Kind::Url, root + "/empty"}, {Input::Kind::Url, root + "/none/*.html"}});
-    QCOMPARE(got.error, QString());
-    QVERIFY(got.inputs.isEmpty());
-    QCOMPARE(got.warnings, (QStringList{"no HTML or Markdown file in folder " + root + "/empty",
-                                        "no file matches " + root + "/none/*.html"}));
+void TstDocumentInputs::argumentsWithoutDocuments_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // in a folder that holds site/, empty/, text/ and nested/
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("an empty folder") << QStringList{"empty"} << "no HTML or Markdown file in folder empty";
+    QTest::newRow("an empty folder beside one with documents") << QStringList{"site", "empty/"}
+                                                               << "no HTML or Markdown file in folder empty/";
+    QTest::newRow("a folder of other files only") << QStringList{"text"} << "no HTML or Markdown file in folder text";
+    QTest::newRow("a folder of empty folders") << QStringList{"nested"} << "no HTML or Markdown file in folder nested";
+    QTest::newRow("a glob that matches nothing, beside a good input")
+        << QStringList{"site/index.html", "none/*.html"} << "no file matches none/*.html";
+    QTest::newRow("a glob that matches only folders without documents")
+        << QStringList{"nested/*", "site"} << "no HTML or Markdown file in the folders nested/* matches";
+    QTest::newRow("a line break in a glob, shown on one line") << QStringList{"none\n/*.md"}
+                                                               << "no file matches none\\n/*.md";
+}
+
+// A folder or glob that gives no document stops the run, naming it, however
+// many others give some: a CI job whose documents moved must fail.
+void TstDocumentInputs::argumentsWithoutDocuments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(writeTestFile(dir.filePath("site/index.html"), "<p>no links</p>"));
+    QVERIFY(writeTestFile(dir.filePath("text/notes.txt"), "http://a.test/"));
+    QVERIFY(QDir(dir.path()).mkpath("empty"));
+    QVERIFY(QDir(dir.path()).mkpath("nested/a/b"));
+    QVERIFY(QDir(dir.path()).mkpath("nested/c"));
+    QList<Input> inputs;
+    for (const QString &argument : arguments)
+        inputs.append({Input::Kind::Url, argument});
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const CollectedInputs got = collectInputs(inputs);
+    QDir::setCurrent(before);
+    QCOMPARE(got.error, error);
+    QVERIFY(got.warnings.isEmpty());
+}
+
+void TstDocumentInputs::unreadableDocuments_data()
+{
+    QTest::addColumn<QString>("argument"); // in a folder holding site/a.html and site/gone.md
+    QTest::addColumn<QString>("foundAt");  // where the broken document is found; empty: the run stops
+
+    QTest::newRow("found by a folder walk") << "site" << "site";
+    QTest::newRow("found by a glob") << "site/*.*" << "site/*.*";
+    QTest::newRow("named itself") << "site/gone.md" << "";
+}
+
+// A document that goes between the folder walk and its reading (as one that
+// cannot be opened does): found by a walk or a glob, it is one broken result
+// with why and the others are read; named itself, it stops the run.
+void TstDocumentInputs::unreadableDocuments()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, foundAt);
+    QTemporaryDir dir;
+    QVERIFY(writeTestFile(dir.filePath("site/a.html"), "<a href=gone.md>gone</a>"));
+    QVERIFY(writeTestFile(dir.filePath("site/gone.md"), "[a](a.html)"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const CollectedInputs collected = collectInputs({{Input::Kind::Url, argument}});
+    QVERIFY(QFile::remove(QStringLiteral("site/gone.md")));
+    LinkPlaces places;
+    for (const CollectedInput &input : collected.inputs) {
+        LinkPlaces::Segment segment;
+        segment.document = input;
+        segment.unreadDocument = true;
+        places.segments().append(segment);
+    }
+    TargetTable targets{LinkKey{false}};
+    const LinkResolver resolver{LinkResolver::Settings()};
+    QStringList warnings, unreadable;
+    QString error;
+    const bool read = readDocuments(places, targets, resolver, 1 << 20, {}, warnings, unreadable, &error);
+    QDir::setCurrent(before);
+
+    const QString why = QStringLiteral("cannot open site/gone.md: no such file or directory");
+    QCOMPARE(read, !foundAt.isEmpty());
+    if (!read) {
+        QCOMPARE(error, why);
+        return;
+    }
+    QCOMPARE(error, QString());
+    QCOMPARE(unreadable, QStringList{why});
+    QVERIFY(warnings.isEmpty());
+    QStringList got; // "source: url (detail)" of every item
+    for (const LinkPlaces::Segment &segment : places.segments()) {
+        QVERIFY(!segment.unreadDocument);
+        for (const LinkPlaces::Item &item : segment.items) {
+            const LinkTarget &target = targets.at(item.target);
+            got += QStringLiteral("%1: %2 (%3)").arg(segment.sourceName, target.text, target.detail);
+            QCOMPARE(target.kind, target.detail.isEmpty() ? LinkTarget::Kind::File : LinkTarget::Kind::Invalid);
+        }
+    }
+    const QString gone = QUrl::fromLocalFile(dir.filePath("site/gone.md")).toString(QUrl::FullyEncoded);
+    QCOMPARE(got, (QStringList{"site/a.html: " + gone + " ()", foundAt + ": site/gone.md (" + why + ")"}));
+}
+
+void TstDocumentInputs::urlFiles_data()
+{
+    QTest::addColumn<QString>("name"); // in a folder holding urls.txt, long.txt and the folder "folder"
+    QTest::addColumn<QString>("error"); // empty: read
+
+    QTest::newRow("within the bound") << "urls.txt" << "";
+    QTest::newRow("longer than the lines hold") << "long.txt"
+                                                << "long.txt is too long: a list of URLs holds at most 64 bytes";
+    QTest::newRow("missing") << "missing.txt" << "cannot open missing.txt: no such file or directory";
+    QTest::newRow("a folder") << "folder" << "cannot open folder: it is a folder";
+    QTest::newRow("a line break in its name, shown on one line")
+        << "a\nb.txt" << "cannot open a\\nb.txt: no such file or directory";
+}
+
+// A URL file's failures in korvel-check's words, with the reason: not the
+// window's LineBuffer's.
+void TstDocumentInputs::urlFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(writeTestFile(dir.filePath("urls.txt"), "http://a.test/\nhttp://b.test/\n"));
+    QVERIFY(writeTestFile(dir.filePath("long.txt"), QByteArray(65, 'x')));
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    LineBuffer lines(64);
+    QString why;
+    const bool loaded = loadUrlFile(lines, name, &why);
+    QDir::setCurrent(before);
+    QCOMPARE(why, error);
+    QCOMPARE(loaded, error.isEmpty());
+    QCOMPARE(lines.lineCount(), loaded ? 2 : 0);
 }
 
 void TstDocumentInputs::folderWalk()

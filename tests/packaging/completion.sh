@@ -50,7 +50,7 @@ expect "a prefix narrows the options" \
   "$(help_options "$program" | grep '^--per')" "$(complete_words --per)"
 
 formats=$(complete_words --format '')
-expect "-o offers what --format offers" "$formats" "$(complete_words -o '')"
+expect "-o offers files, as --output does" "$(printf 'docs\nindex.html\nurls.txt')" "$(complete_words -o '')"
 expect "--format= offers the same" "$formats" "$(complete_words --format = '')"
 # The values the program names when it refuses one, as in "...: text, json
 # or csv", one a line, sorted.

@@ -5,9 +5,12 @@
 #include <QTimer>
 
 Run runProgram(const QStringList &arguments, const QByteArray &input, const QString &workDir,
-               const QProcessEnvironment &environment, const QString &standardOutputFile)
+               const QProcessEnvironment &environment, const QString &standardOutputFile,
+               const std::function<void()> &childSetup)
 {
     QProcess process;
+    if (childSetup)
+        process.setChildProcessModifier(childSetup);
     process.setProcessEnvironment(environment);
     if (!standardOutputFile.isEmpty())
         process.setStandardOutputFile(standardOutputFile);
