@@ -40,6 +40,15 @@ void appendPadded(QByteArray &out, const TextStyle &style, const QString &text, 
     appendPadding(out, width - text.size());
 }
 
+// Every place of a result: its sources (shared, not copied), or where it
+// was first found.
+QList<LinkSource> placesOf(const CheckResult &result)
+{
+    if (!result.sources.isEmpty())
+        return result.sources;
+    return {LinkSource{result.source.isEmpty() ? QStringLiteral("argument") : result.source}};
+}
+
 // One place on a page.
 struct PagePlace
 {
@@ -76,15 +85,15 @@ void appendPage(QByteArray &out, const TextStyle &style, const QString &name, QL
     }
 }
 
-// A fault on many pages, once, with its first places.
-void appendRepeated(QByteArray &out, const TextStyle &style, const BrokenEntry &entry, bool allPlaces)
+// A fault on many pages, once, with the places brokenEntries() gave it.
+void appendRepeated(QByteArray &out, const TextStyle &style, const BrokenEntry &entry)
 {
     style.append(out, entry.url, Paint::Strong);
     appendWhy(out, style, *entry.results.first());
     out += ", on ";
     appendUtf8(out, counted(entry.pages, "page", "pages"));
     out += '\n';
-    const qsizetype shown = allPlaces ? entry.shown.size() : std::min(FirstPlaces, entry.shown.size());
+    const qsizetype shown = entry.shown.size();
     QStringList places;
     qsizetype width = 0;
     for (qsizetype i = 0; i < shown; ++i) {
@@ -113,22 +122,25 @@ void appendRepeated(QByteArray &out, const TextStyle &style, const BrokenEntry &
 
 QByteArray textBrokenList(const QList<CheckResult> &broken, const TextStyle &style, bool allPlaces)
 {
-    // Every place: those of a fault on few pages are all listed, by page.
-    const QList<BrokenEntry> entries = brokenEntries(broken, AllPlaces);
+    // A fault on many pages shows its first places; one on few pages, all
+    // of them, taken from its results.
+    const QList<BrokenEntry> entries = brokenEntries(broken, allPlaces ? AllPlaces : FirstPlaces);
     QList<std::pair<QString, QList<PagePlace>>> pages;
     QHash<QString, qsizetype> pageIndex;
     for (const BrokenEntry &entry : entries) {
         if (entry.pages > FewPages)
             continue;
-        for (const EntryPlace &place : entry.shown) {
-            const ResultLocation location = locationOf(place.source);
-            const QString name = location.group();
-            auto found = pageIndex.constFind(name);
-            if (found == pageIndex.cend()) {
-                found = pageIndex.insert(name, pages.size());
-                pages.append({name, {}});
+        for (const CheckResult *result : entry.results) {
+            for (const LinkSource &source : placesOf(*result)) {
+                const ResultLocation location = locationOf(source);
+                const QString name = location.group();
+                auto found = pageIndex.constFind(name);
+                if (found == pageIndex.cend()) {
+                    found = pageIndex.insert(name, pages.size());
+                    pages.append({name, {}});
+                }
+                pages[*found].second.append({result, location, source.written});
             }
-            pages[*found].second.append({place.result, location, place.source.written});
         }
     }
     QByteArray out;
@@ -144,7 +156,7 @@ QByteArray textBrokenList(const QList<CheckResult> &broken, const TextStyle &sty
         if (entry.pages <= FewPages)
             continue;
         part();
-        appendRepeated(out, style, entry, allPlaces);
+        appendRepeated(out, style, entry);
     }
     return out;
 }
