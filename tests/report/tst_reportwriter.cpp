@@ -424,7 +424,8 @@ void TstReportWriter::checkText(const QByteArray &bytes, const QList<CheckResult
     }
     QStringList groups;
     QList<QList<std::pair<LinkSource, const CheckResult *>>> places;
-    for (const CheckResult &each : brokenOf(shown)) {
+    const QList<CheckResult> broken = brokenOf(shown);
+    for (const CheckResult &each : broken) {
         for (const LinkSource &place : each.sources) {
             qsizetype at = groups.indexOf(groupOf(place));
             if (at < 0) {
