@@ -28,6 +28,9 @@ constexpr KnownStart Starts[] = {
     {"invalid URL", "invalid URL"},
     {"--remap ", "invalid URL after --remap"},
     {"no such file", "no such file"},
+    // A document a folder walk found and could not read: "cannot open NAME: why".
+    {"cannot open ", "cannot open"},
+    {"cannot read ", "cannot read"},
 };
 
 bool startsWith(const QString &text, const char *start)

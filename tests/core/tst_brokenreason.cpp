@@ -55,6 +55,9 @@ void TstBrokenReason::reasons_data()
                                                      << "failure when receiving data from the peer";
     QTest::newRow("an acronym keeps its capitals") << 0 << "SSL peer certificate was not OK"
                                                    << "SSL peer certificate was not OK";
+    QTest::newRow("a document found but not opened") << 0 << "cannot open sub/b.md: permission denied"
+                                                     << "cannot open";
+    QTest::newRow("a document found but not read") << 0 << "cannot read sub/b.md: it is a folder" << "cannot read";
     QTest::newRow("nothing said") << 0 << "" << "no answer";
 }
 
