@@ -1,5 +1,6 @@
 #include "report/textstyle.h"
 
+#include "core/messagetext.h"
 #include "report/reportbytes.h"
 
 namespace {
@@ -18,25 +19,6 @@ const char *sgrOf(TextStyle::Paint paint)
     case TextStyle::Paint::Error: return "1;31";
     }
     return nullptr;
-}
-
-bool isControl(char16_t c)
-{
-    return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0);
-}
-
-void appendEscaped(QByteArray &out, char16_t c)
-{
-    static const char Hex[] = "0123456789abcdef";
-    switch (c) {
-    case u'\n': out += "\\n"; return;
-    case u'\r': out += "\\r"; return;
-    case u'\t': out += "\\t"; return;
-    default: break;
-    }
-    out += c < 0x80 ? "\\x" : "\\u00";
-    out += Hex[(c >> 4) & 0xf];
-    out += Hex[c & 0xf];
 }
 
 } // namespace
@@ -59,15 +41,7 @@ void TextStyle::end(QByteArray &out, Paint paint) const
 void TextStyle::append(QByteArray &out, QStringView text, Paint paint) const
 {
     begin(out, paint);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isControl(text.at(i).unicode()))
-            continue;
-        appendUtf8(out, text.sliced(from, i - from));
-        appendEscaped(out, text.at(i).unicode());
-        from = i + 1;
-    }
-    appendUtf8(out, text.sliced(from));
+    appendUtf8(out, escapedForMessage(text));
     end(out, paint);
 }
 

@@ -28,8 +28,8 @@ public:
 
     bool colour() const { return m_colour; }
 
-    // Appends text as UTF-8 in its paint; control characters are written as
-    // "\n", "\t", "\r", "\xHH" (C0 and DEL) or "\u00HH" (C1).
+    // Appends text as UTF-8 in its paint, its control characters escaped as
+    // messages show them (escapedForMessage()).
     void append(QByteArray &out, QStringView text, Paint paint = Paint::Plain) const;
     // Appends ASCII text of the program's own, such as a number, in its paint.
     void appendOwn(QByteArray &out, const QByteArray &text, Paint paint) const;
