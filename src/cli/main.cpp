@@ -191,10 +191,10 @@ int main(int argc, char *argv[])
     const bool reportOnTerminal = options.output.isEmpty() && isatty(STDOUT_FILENO);
     ReportWriter writer(options.format, {.out = &report,
                                          .brokenOnly = options.brokenOnly,
+                                         .allPlaces = options.allPlaces,
                                          .toolVersion = QStringLiteral(KORVEL_VERSION),
                                          .verbose = options.verbose,
-                                         .colour = colourWanted(options.colour, reportOnTerminal, noColor),
-                                         .allPlaces = options.allPlaces});
+                                         .colour = colourWanted(options.colour, reportOnTerminal, noColor)});
     if (options.progress && isatty(STDERR_FILENO))
         progress = std::make_unique<ProgressBar>(&run, stderr);
 
