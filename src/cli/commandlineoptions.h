@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/colourchoice.h"
 #include "report/reportwriter.h"
 #include "run/runoptions.h"
 
@@ -15,6 +16,9 @@ struct CommandLineOptions : RunOptions
     ReportFormat format = ReportFormat::Text;
     QString output;         // the report's file; empty: standard output
     bool brokenOnly = false;
+    bool verbose = false;   // text: a line per URL as its result comes
+    ColourChoice colour = ColourChoice::Auto;
+    bool allPlaces = false; // every place of a URL broken on many pages
     bool progress = true;   // drawn only when standard error is a terminal
     std::optional<QString> configFile; // --config: a file that must be there (even when named '')
     bool noConfig = false;

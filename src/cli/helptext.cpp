@@ -53,8 +53,8 @@ skipped.
 
 // How URLs are compared, and a crawl's last line.
 constexpr char NormalisedUrls[] = R"help(URLs are compared normalised: scheme and host in lower case, no default port,
-no . or .. segments, no fragment. With --recurse or --sitemap the text report
-ends with a line on standard error that scripts may read:
+no . or .. segments, no fragment. With --recurse or --sitemap the text
+report's summary on standard error ends with a line that scripts may read:
   Pages read: N, links checked: N, broken: N, skipped: N, in S s (R requests/s)
 )help";
 
@@ -67,7 +67,8 @@ broken and the run goes on.
 
 // The report's fields and formats.
 constexpr char ReportFields[] = R"help(Every format lists the URLs in input order (first appearance; jsonl in the
-order their results come), with fields:
+order their results come; text only the broken ones, by page, unless
+--verbose), with fields:
   url        the URL as checked (absolute, without its #fragment but with
              --check-fragments)
   verdict    ok (2xx or what --accept names, after redirects; a local file
@@ -84,10 +85,17 @@ order their results come), with fields:
   source     where it was first found: "argument", "stdin:LINE",
              "FILE:LINE" (a URL file), "FILE:LINE:COLUMN" (a document) or
              "URL:LINE:COLUMN" (a web page); the column counts characters
-text   one line per URL: verdict, status, category, time, url, then
-       "-> final_url" when redirected and "(detail)"; then the broken links
-       again under each page or file that holds them, at LINE:COLUMN; then
-       a summary line "N URLs: A ok, B broken, C skipped in S s"
+text   for people: the broken links under each page or file that holds
+       them, in line order, "LINE:COLUMN LINK (why)", the link as written
+       and "-> URL" where it resolved to another; a URL broken on more than 3
+       pages once, "URL (why), on N pages", with its first 3 places (all
+       with --all-places); links to fragments of a broken page count as its.
+       With --verbose first a line per URL as its result comes: verdict,
+       status, category, time, url, then "-> final_url" when redirected and
+       "(detail)". The summary goes to standard error: "error: N broken URLs:
+       REASON ×N, ..." (404, could not resolve host, timeout, ...) when any
+       is, then "N URLs in S s: A ok, B broken, C skipped" or a crawl's line.
+       Colours only on a terminal (--color; NO_COLOR is honoured)
 json   {"summary": {"total", "ok", "broken", "skipped", "seconds"},
         "results": [ {the fields above, and "sources": every place it was
         found, [{"source", "line", "column"}], line and column where known} ]}

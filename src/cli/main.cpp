@@ -10,6 +10,7 @@
 #include "cli/progressbar.h"
 #include "cli/stopsignals.h"
 #include "report/reportwriter.h"
+#include "report/textsummary.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -186,7 +187,14 @@ int main(int argc, char *argv[])
         return endProcess(app.exec());
     }
 
-    ReportWriter writer(options.format, options.brokenOnly, report, QStringLiteral(KORVEL_VERSION));
+    const QByteArray noColor = qgetenv("NO_COLOR");
+    const bool reportOnTerminal = options.output.isEmpty() && isatty(STDOUT_FILENO);
+    ReportWriter writer(options.format, {.out = &report,
+                                         .brokenOnly = options.brokenOnly,
+                                         .allPlaces = options.allPlaces,
+                                         .toolVersion = QStringLiteral(KORVEL_VERSION),
+                                         .verbose = options.verbose,
+                                         .colour = colourWanted(options.colour, reportOnTerminal, noColor)});
     if (options.progress && isatty(STDERR_FILENO))
         progress = std::make_unique<ProgressBar>(&run, stderr);
 
@@ -226,14 +234,18 @@ int main(int argc, char *argv[])
             std::fputs("korvel-check: none of the inputs' links falls in this shard\n", stderr);
         else if (writer.summary().total == 0)
             std::fputs("korvel-check: no links found in the inputs\n", stderr);
-        // A crawl says where it stopped, and sums up on standard error.
+        // A crawl says where it stopped.
         for (const QString &note : run.crawlNotes())
             tell(note);
-        if (run.crawls() && options.format == ReportFormat::Text) {
+        // The run's summary: the text report's, on standard error, last.
+        if (options.format == ReportFormat::Text) {
             const RunSummary &summary = writer.summary();
-            const CrawlCounts counts{run.pagesRead(), summary.ok + summary.broken, summary.broken, summary.skipped,
-                                     summary.seconds, run.requestCount()};
-            std::fputs(crawlSummaryLine(counts).constData(), stderr);
+            std::optional<CrawlCounts> crawl;
+            if (run.crawls())
+                crawl = CrawlCounts{run.pagesRead(), summary.ok + summary.broken, summary.broken, summary.skipped,
+                                    summary.seconds, run.requestCount()};
+            const TextStyle style(colourWanted(options.colour, isatty(STDERR_FILENO), noColor));
+            std::fputs(textSummary(summary, style, crawl).constData(), stderr);
         }
         if (!allWritten)
             QCoreApplication::exit(ExitUsage);

@@ -181,8 +181,8 @@ constexpr OptionRow Rows[] = {
 
     // Output.
     {.longName = "format", .kind = Type::Text, .valueName = "F", .section = Section::Output,
-     .help = "(default text); json, jsonl, csv and junit are for machines, markdown, html and sarif for people (see "
-             "below)",
+     .help = "(default text); json, jsonl, csv and junit are for machines, text, markdown, html and sarif for "
+             "people (see below)",
      .choices = formatNames,
      .store = [](Options &o, const Given &v) { return readFormat(v, o.format); }},
     {.longName = "output", .shortName = 'o', .kind = Type::Text, .valueName = "FILE", .found = Found::Path, .section = Section::Output,
@@ -190,8 +190,21 @@ constexpr OptionRow Rows[] = {
              "output by default)",
      .store = [](Options &o, const Given &v) { return readFileName(v, o.output); }},
     {.longName = "broken-only", .section = Section::Output,
-     .help = "list only broken URLs (the summary counts all)",
+     .help = "list only broken URLs (the summary counts all); the text report lists no other anyway, but with "
+             "--verbose",
      .store = [](Options &o, const Given &) { return setFlag(o.brokenOnly, true); }},
+    {.longName = "verbose", .shortName = 'v', .section = Section::Output,
+     .help = "text: also a line for every URL as its result comes (verdict, status, category, time, URL), before "
+             "the broken ones by page",
+     .store = [](Options &o, const Given &) { return setFlag(o.verbose, true); }},
+    {.longName = "all-places", .section = Section::Output,
+     .help = "list every place of a URL broken on many pages (by default its first 3 and how many more)",
+     .store = [](Options &o, const Given &) { return setFlag(o.allPlaces, true); }},
+    {.longName = "color", .kind = Type::Text, .valueName = "WHEN", .section = Section::Output,
+     .help = "(default auto): colours in the text report and the summary; auto colours only a terminal, and none "
+             "while NO_COLOR is set",
+     .choices = colourNames,
+     .store = [](Options &o, const Given &v) { return readColour(v, o.colour); }},
     {.longName = "no-progress", .section = Section::Output,
      .help = "no progress bar (one is drawn on standard error only when it is a terminal)",
      .store = [](Options &o, const Given &) { return setFlag(o.progress, false); }},

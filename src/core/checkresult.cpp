@@ -1,5 +1,9 @@
 #include "core/checkresult.h"
 
+#include "core/brokenreason.h"
+
+#include <QUrl>
+
 #include <charconv>
 
 void appendPlace(QString &out, int line, int column)
@@ -50,7 +54,14 @@ void RunSummary::count(const CheckResult &result)
     ++total;
     switch (result.verdict) {
     case CheckResult::Verdict::Ok: ++ok; break;
-    case CheckResult::Verdict::Broken: ++broken; break;
     case CheckResult::Verdict::Skipped: ++skipped; break;
+    case CheckResult::Verdict::Broken: {
+        ++broken;
+        Reason &reason = reasons[brokenReason(result)];
+        ++reason.count;
+        if (const QString host = QUrl(result.url).host(); !host.isEmpty())
+            reason.hosts.insert(host);
+        break;
+    }
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // Where a link was found: the argument, a URL file or standard input and
@@ -48,12 +50,20 @@ QString verdictName(CheckResult::Verdict verdict);
 // The counts of a whole run.
 struct RunSummary
 {
+    // The broken URLs of one reason (brokenReason()) and the hosts they are on.
+    struct Reason
+    {
+        int count = 0;
+        QSet<QString> hosts; // none for local files
+    };
+
     int total = 0;
     int ok = 0;
     int broken = 0;
     int skipped = 0;
     double seconds = 0;
     bool interrupted = false; // stopped early: only the results known then
+    QHash<QString, Reason> reasons; // by reason; their counts add up to broken
 
     void count(const CheckResult &result);
 };

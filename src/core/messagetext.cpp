@@ -8,7 +8,9 @@ QString escapedForMessage(QStringView text)
     shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t code = c.unicode();
-        if (code >= 0x20 && code != 0x7f) {
+        // C1 controls too: some terminals take U+009B for the start of an
+        // escape sequence.
+        if (code >= 0x20 && code != 0x7f && (code < 0x80 || code >= 0xa0)) {
             shown += c;
             continue;
         }
@@ -23,7 +25,8 @@ QString escapedForMessage(QStringView text)
             shown += QStringLiteral("\\t");
             break;
         default:
-            shown += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+            shown += (code < 0x80 ? QStringLiteral("\\x%1") : QStringLiteral("\\u%1"))
+                         .arg(int(code), code < 0x80 ? 2 : 4, 16, QLatin1Char('0'));
         }
     }
     return shown;

@@ -9,7 +9,8 @@
 // too, and a message is read line by line by people and scripts alike.
 
 // The text with each control character written as an escape (\n, \r, \t,
-// \x01, \x7f): a message never breaks inside a value.
+// \x01, \x7f; \u009b for C1): a message never breaks inside a value, nor
+// gives a terminal an escape sequence.
 QString escapedForMessage(QStringView text);
 
 // The same between single quotes, as messages name a value: 'docs/*.md'.

@@ -29,7 +29,7 @@ struct Format
 };
 
 const std::array<Format, 8> Formats{{
-    // The broken links again, by the page that holds them, as written there.
+    // The broken links by the page that holds them, as written there.
     {ReportFormat::Text, "text", {.brokenPlaces = true, .writtenLinks = true}, &make<TextWriter>},
     {ReportFormat::Json, "json", {.everyPlace = true}, &make<JsonWriter>},
     {ReportFormat::Jsonl, "jsonl", {.everyPlace = true, .completionOrder = true}, &make<JsonlWriter>},
@@ -52,8 +52,8 @@ const Format &formatOf(ReportFormat format)
 
 } // namespace
 
-ReportWriter::ReportWriter(ReportFormat format, bool brokenOnly, OutputFile &out, const QString &toolVersion)
-    : m_writer(formatOf(format).make({&out, brokenOnly, toolVersion}))
+ReportWriter::ReportWriter(ReportFormat format, const FormatWriter::Settings &settings)
+    : m_writer(formatOf(format).make(settings))
 {
 }
 

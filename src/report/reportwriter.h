@@ -2,6 +2,7 @@
 
 #include "core/checkresult.h"
 #include "core/resultneeds.h"
+#include "report/formatwriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,24 +11,22 @@
 #include <memory>
 #include <optional>
 
-class FormatWriter;
-class OutputFile;
 
 // The formats a report is written in.
 enum class ReportFormat { Text, Json, Csv, Junit, Markdown, Html, Sarif, Jsonl };
 
 // Writes the report to an output in the chosen format, by the format's own
-// writer (see the table of formats in reportwriter.cpp). Text, CSV, JSON and
-// JSON Lines go out as each result comes (in the order CheckRun gives
-// them), so that a large run holds none of them; the other formats, whole
-// documents, are written at the end. The summary counts every result, also
+// writer (see the table of formats in reportwriter.cpp). CSV, JSON, JSON
+// Lines and text's --verbose lines go out as each result comes (in the order
+// CheckRun gives them), so that a large run holds none of them; the other
+// formats, whole documents, and text's broken links are written at the end. The summary counts every result, also
 // those --broken-only leaves out of the list. A write that fails is the
 // output's to tell (OutputFile::failed()), and the rest is not written.
 class ReportWriter
 {
 public:
-    // toolVersion is the program's version, which SARIF names.
-    ReportWriter(ReportFormat format, bool brokenOnly, OutputFile &out, const QString &toolVersion = {});
+    // settings.out is the report's output; it must outlive the writer.
+    ReportWriter(ReportFormat format, const FormatWriter::Settings &settings);
     ~ReportWriter();
 
     // What the format needs of the run's results.

@@ -11,6 +11,8 @@ bool isWebAddress(const QString &text)
         || text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
 }
 
+} // namespace
+
 ResultLocation locationOf(const LinkSource &source)
 {
     ResultLocation location;
@@ -29,8 +31,6 @@ ResultLocation locationOf(const LinkSource &source)
     }
     return location;
 }
-
-} // namespace
 
 QString ResultLocation::lineAndColumn() const
 {

@@ -32,6 +32,8 @@ struct ResultLocation
 // Every place a result's URL was found, the first one first. The reports read
 // locations only through here.
 QList<ResultLocation> resultLocations(const CheckResult &result);
+// One of those places.
+ResultLocation locationOf(const LinkSource &source);
 
 
 // One occurrence of a result at one of its places.

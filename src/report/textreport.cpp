@@ -10,14 +10,24 @@ bool redirected(const CheckResult &result)
     return !result.finalUrl.isEmpty() && result.finalUrl != result.url;
 }
 
+TextStyle::Paint paintOf(CheckResult::Verdict verdict)
+{
+    switch (verdict) {
+    case CheckResult::Verdict::Ok: return TextStyle::Paint::Ok;
+    case CheckResult::Verdict::Broken: return TextStyle::Paint::Broken;
+    case CheckResult::Verdict::Skipped: return TextStyle::Paint::Skipped;
+    }
+    return TextStyle::Paint::Plain;
+}
+
 } // namespace
 
-void appendTextLine(QByteArray &out, const CheckResult &result)
+void appendTextLine(QByteArray &out, const CheckResult &result, const TextStyle &style)
 {
     // Widths count UTF-16 units, as QString::arg pads.
     const bool skipped = result.verdict == CheckResult::Verdict::Skipped;
     const QString verdict = verdictName(result.verdict);
-    appendUtf8(out, verdict);
+    style.append(out, verdict, paintOf(result.verdict));
     appendPadding(out, 7 - verdict.size());
     out += ' ';
     if (result.status > 0)
@@ -63,32 +73,34 @@ QByteArray textLine(const CheckResult &result)
     return line;
 }
 
-QByteArray textSummary(const RunSummary &summary)
+TextWriter::TextWriter(const Settings &settings)
+    : FormatWriter(settings)
+    , m_style(settings.colour)
 {
-    return QStringLiteral("%1 URLs: %2 ok, %3 broken, %4 skipped in %5 s\n")
-        .arg(summary.total)
-        .arg(summary.ok)
-        .arg(summary.broken)
-        .arg(summary.skipped)
-        .arg(summary.seconds, 0, 'f', 2)
-        .toUtf8();
 }
 
 void TextWriter::add(const CheckResult &result)
 {
     if (result.verdict == CheckResult::Verdict::Broken)
         m_broken.append(result);
-    if (!listed(result))
+    if (!settings().verbose || !listed(result))
         return;
     m_row.truncate(0);
-    appendTextLine(m_row, result);
+    appendTextLine(m_row, result, m_style);
     write(m_row);
+    m_anyLine = true;
 }
 
 void TextWriter::finish(const RunSummary &summary)
 {
-    write(textBrokenByPage(m_broken));
-    if (summary.interrupted)
-        write("interrupted: only the URLs checked before the run was stopped are listed\n");
-    write(textSummary(summary));
+    QByteArray list = textBrokenList(m_broken, m_style, settings().allPlaces);
+    if (m_anyLine && !list.isEmpty())
+        list.prepend('\n');
+    // A report read later says it is not whole; the summary is not its.
+    if (summary.interrupted) {
+        if (!list.isEmpty())
+            list += '\n';
+        list += "interrupted: only the URLs checked before the run was stopped are listed\n";
+    }
+    write(list);
 }

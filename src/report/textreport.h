@@ -2,6 +2,7 @@
 
 #include "core/checkresult.h"
 #include "report/formatwriter.h"
+#include "report/textstyle.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,24 +10,26 @@
 // Fields and their order are the same in every format and documented in
 // --help; keep them stable, scripts read them.
 
-// text: "verdict status category time url [-> final] [(detail)]" and a
-// line break; status "-" without an answer, time in ms.
+// text --verbose: "verdict status category time url [-> final] [(detail)]"
+// and a line break; status "-" without an answer, time in ms.
 QByteArray textLine(const CheckResult &result);
-// The same line, appended to out.
-void appendTextLine(QByteArray &out, const CheckResult &result);
-// text: "N URLs: A ok, B broken, C skipped in S s" and a line break.
-QByteArray textSummary(const RunSummary &summary);
+// The same line, appended to out, its verdict in the style's paint.
+void appendTextLine(QByteArray &out, const CheckResult &result, const TextStyle &style = TextStyle());
 
-// The text report: a line per listed result as it comes, then the broken
-// links again under the page or file that holds them, and the summary.
+// The text report, for people: the broken links under the page or file that
+// holds them (textBrokenList()), written at the end. With --verbose first a
+// line per listed result as it comes. The run's summary is not the
+// report's: it goes to standard error (textSummary()).
 class TextWriter : public FormatWriter
 {
 public:
-    using FormatWriter::FormatWriter;
+    explicit TextWriter(const Settings &settings);
     void add(const CheckResult &result) override;
     void finish(const RunSummary &summary) override;
 
 private:
-    QList<CheckResult> m_broken; // listed again by page at the end
+    TextStyle m_style;
+    QList<CheckResult> m_broken; // listed by page at the end
     QByteArray m_row;            // the line being written, its capacity kept from line to line
+    bool m_anyLine = false;      // a line went out as its result came
 };

@@ -147,8 +147,8 @@ void TstAcrossRuns::cacheSparesRequests()
     QCOMPARE(rechecked.value(u"detail").toString(), QString());
     QCOMPARE(byUrl.value(QString::fromLatin1(m_server->url("/page.html"))).value(u"detail").toString(), QString());
 
-    // The text report says so too.
-    const Run text = runProgram({"--cache", cache, QString::fromLatin1(m_server->url("/a"))});
+    // The text report says so too, listing every URL.
+    const Run text = runProgram({"--cache", cache, "--verbose", QString::fromLatin1(m_server->url("/a"))});
     QCOMPARE(text.exitCode, 0);
     QVERIFY2(text.out.startsWith("ok      200 OK            0 ms " + m_server->url("/a") + " (cached)\n"), text.out);
     QCOMPARE(m_server->requestCount("/a"), 1);

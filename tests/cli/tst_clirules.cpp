@@ -32,6 +32,7 @@ using Kind = LinkTarget::Kind;
 using Input = InputArgument;
 
 Q_DECLARE_METATYPE(LinkTarget::Kind)
+Q_DECLARE_METATYPE(ColourChoice)
 
 class TstCliRules : public QObject
 {
@@ -64,6 +65,8 @@ private slots:
     void retryAfter();
     void reportLines_data();
     void reportLines();
+    void colour_data();
+    void colour();
     void placeText_data();
     void placeText();
     void basicAuthRules_data();
@@ -109,6 +112,11 @@ void TstCliRules::commandLine_data()
     QTest::newRow("-r is --recurse, as in wget") << QStringList{"-r", "a.test"} << QList<Input>{url} << "recurse=1";
     QTest::newRow("broken only") << QStringList{"--broken-only", "a.test"} << QList<Input>{url} << "brokenOnly=1";
     QTest::newRow("no progress") << QStringList{"--no-progress", "a.test"} << QList<Input>{url} << "progress=0";
+    QTest::newRow("verbose, short") << QStringList{"-v", "a.test"} << QList<Input>{url} << "verbose=1";
+    QTest::newRow("verbose") << QStringList{"--verbose", "a.test"} << QList<Input>{url} << "verbose=1";
+    QTest::newRow("all places") << QStringList{"--all-places", "a.test"} << QList<Input>{url} << "allPlaces=1";
+    QTest::newRow("colour always") << QStringList{"--color", "always", "a.test"} << QList<Input>{url} << "colour=always";
+    QTest::newRow("colour never") << QStringList{"--color=never", "a.test"} << QList<Input>{url} << "colour=never";
     QTest::newRow("help needs no input") << QStringList{"-h"} << QList<Input>{} << "help=1";
     QTest::newRow("rate limit with a fraction") << QStringList{"--rate-limit", "0.5", "a.test"} << QList<Input>{url}
                                                 << "rateLimit=0.5";
@@ -168,6 +176,9 @@ void TstCliRules::commandLine()
         if (name == u"recurse") expected.recurse = true;
         if (name == u"brokenOnly") expected.brokenOnly = true;
         if (name == u"progress") expected.progress = false;
+        if (name == u"verbose") expected.verbose = true;
+        if (name == u"allPlaces") expected.allPlaces = true;
+        if (name == u"colour") expected.colour = value == u"always" ? ColourChoice::Always : ColourChoice::Never;
         if (name == u"help") expected.help = true;
         if (name == u"rateLimit") expected.rateLimit = value.toDouble();
         if (name == u"headers") expected.headers = value.toUtf8().split('|');
@@ -199,6 +210,9 @@ void TstCliRules::commandLine()
     QCOMPARE(got.recurse, expected.recurse);
     QCOMPARE(got.brokenOnly, expected.brokenOnly);
     QCOMPARE(got.progress, expected.progress);
+    QCOMPARE(got.verbose, expected.verbose);
+    QCOMPARE(got.allPlaces, expected.allPlaces);
+    QCOMPARE(got.colour, expected.colour);
     QCOMPARE(got.help, expected.help);
     QCOMPARE(got.rateLimit, expected.rateLimit);
     QCOMPARE(got.headers, expected.headers);
@@ -244,6 +258,8 @@ void TstCliRules::commandLineErrors_data()
                                          << QStringLiteral("invalid value '-1' for --retry-wait: seconds, 0 or more");
     QTest::newRow("unknown method") << QStringList{"--method", "post", "a"}
                                     << QStringLiteral("invalid value 'post' for --method: head, get or head,get");
+    QTest::newRow("unknown colour choice") << QStringList{"--color", "yes", "a"}
+                                           << QStringLiteral("invalid value 'yes' for --color: auto, always or never");
     QTest::newRow("user agent with a line break") << QStringList{"--user-agent", "a\r\nX-Evil: 1", "a"}
                                                   << QStringLiteral("invalid value 'a\\r\\nX-Evil: 1' for --user-agent: "
                                                                     "a non-empty text on one line");
@@ -672,6 +688,31 @@ void TstCliRules::reportLines()
     result.source = QStringLiteral("argument");
     QCOMPARE(textLine(result), text);
     QCOMPARE(csvRecord(result), csv);
+}
+
+void TstCliRules::colour_data()
+{
+    QTest::addColumn<ColourChoice>("choice");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QByteArray>("noColor"); // NO_COLOR's value; empty: not set
+    QTest::addColumn<bool>("colour");
+
+    QTest::newRow("auto, a terminal") << ColourChoice::Auto << true << QByteArray() << true;
+    QTest::newRow("auto, a pipe or file") << ColourChoice::Auto << false << QByteArray() << false;
+    QTest::newRow("auto, a terminal, NO_COLOR") << ColourChoice::Auto << true << QByteArray("1") << false;
+    QTest::newRow("auto, a terminal, NO_COLOR of any value") << ColourChoice::Auto << true << QByteArray("0") << false;
+    QTest::newRow("always, a pipe") << ColourChoice::Always << false << QByteArray() << true;
+    QTest::newRow("always goes before NO_COLOR") << ColourChoice::Always << false << QByteArray("1") << true;
+    QTest::newRow("never, a terminal") << ColourChoice::Never << true << QByteArray() << false;
+}
+
+void TstCliRules::colour()
+{
+    QFETCH(ColourChoice, choice);
+    QFETCH(bool, terminal);
+    QFETCH(QByteArray, noColor);
+    QFETCH(bool, colour);
+    QCOMPARE(colourWanted(choice, terminal, noColor), colour);
 }
 
 void TstCliRules::placeText_data()

@@ -79,7 +79,7 @@ void TstConfigRun::fileChoice_data()
     QTest::newRow("the folder's file is read")
         << csv << QByteArray() << QStringList{"--page", "index.html"} << 1 << header;
     QTest::newRow("--no-config skips it")
-        << csv << QByteArray() << QStringList{"--no-config", "--page", "index.html"} << 1 << QByteArray("ok ");
+        << csv << QByteArray() << QStringList{"--no-config", "--page", "index.html"} << 1 << QByteArray("index.html\n");
     QTest::newRow("--config reads another file instead")
         << QByteArray("format = \"json\"\n") << csv
         << QStringList{"--config", "other/settings.toml", "--page", "index.html"} << 1 << header;

@@ -630,18 +630,19 @@ void TstCrawl::textReportAndSummary()
     const QString start = QString::fromLatin1(m_server->url("/docs/index.html"));
     const Run run = runProgram({"--recurse", "--check-fragments", start});
     QCOMPARE(run.exitCode, 1);
-    // Broken links under the page that holds them, at their line and column.
-    const QString out = QString::fromUtf8(run.out);
-    const QString grouped = QStringLiteral("\nBroken links by the page they are on:\n%1\n"
+    // The report is the broken links, under the page that holds them at
+    // their line and column; no fine URL and no summary.
+    const QString grouped = QStringLiteral("%1\n"
                                            "  3:10 %2 (404 not found)\n"
-                                           "  4:48 %3 (fragment #nope not found)\n\n")
+                                           "  4:48 %3 (fragment #nope not found)\n")
                                 .arg(start, QString::fromLatin1(m_server->url("/docs/missing.html")),
                                      QString::fromLatin1(m_server->url("/docs/a.html#nope")));
-    QVERIFY2(out.contains(grouped), qPrintable(out));
-    QVERIFY(out.contains(QStringLiteral("13 URLs: 11 ok, 2 broken, 0 skipped in ")));
-    // The crawl's summary, on standard error, for scripts to read.
+    QCOMPARE(QString::fromUtf8(run.out), grouped);
+    // One summary, on standard error: the broken ones by reason, then the
+    // crawl's line for scripts to read.
     static const QRegularExpression summary(QStringLiteral(
-        "^Pages read: 7, links checked: 13, broken: 2, skipped: 0, in [0-9]+\\.[0-9]{2} s \\([0-9]+\\.[0-9] requests/s\\)\n$"));
+        "^error: 2 broken URLs: 404 \u00d71, fragment not found \u00d71\n"
+        "Pages read: 7, links checked: 13, broken: 2, skipped: 0, in [0-9]+\\.[0-9]{2} s \\([0-9]+\\.[0-9] requests/s\\)\n$"));
     QVERIFY2(summary.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
 }
 

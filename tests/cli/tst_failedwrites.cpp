@@ -204,14 +204,15 @@ void TstFailedWrites::anUnwritableReportStopsTheRun()
             QSKIP("mounting a small tmpfs needs root");
         QVERIFY(m_mount->holdOnly(target, OldReport));
     }
-    // One check at a time, each reported as it ends: the report's first
-    // failed write comes long before the last URL.
+    // One check at a time, each reported as it ends (--verbose: every URL
+    // a line as its result comes): the report's first failed write comes
+    // long before the last URL.
     constexpr int Count = 1000;
     QByteArray urls;
     for (int i = 0; i < Count; ++i)
         urls += m_server->url("/page" + QByteArray::number(i)) + '\n';
     QVERIFY(writeTestFile(m_dir->filePath(QStringLiteral("many.txt")), urls));
-    QStringList arguments{"--jobs", "1", "-f", m_dir->filePath(QStringLiteral("many.txt"))};
+    QStringList arguments{"--jobs", "1", "--verbose", "-f", m_dir->filePath(QStringLiteral("many.txt"))};
     if (!target.isEmpty())
         arguments += {"--output", m_mount->path(target)};
     const Run run = runProgram(arguments, {}, {}, QProcessEnvironment::systemEnvironment(),

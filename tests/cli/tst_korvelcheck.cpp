@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -140,6 +141,21 @@ QList<Row> rowsOfJunit(const QByteArray &bytes, QXmlStreamAttributes *suite)
     return rows;
 }
 
+// Standard error without the run's summary, which closes it: its
+// messages. The summary's lines are textSummary()'s.
+QByteArray messagesOf(const QByteArray &err)
+{
+    static const QRegularExpression summaryLine(QStringLiteral(
+        "^(error: [0-9,]+ broken URLs?: .*|[0-9,]+ URLs? in [0-9]+\\.[0-9]{2} s: [0-9,]+ ok, [0-9,]+ broken, [0-9,]+ "
+        "skipped|Pages read: .*)$"));
+    QByteArray messages;
+    for (const QByteArray &line : err.split('\n')) {
+        if (!line.isEmpty() && !summaryLine.match(QString::fromUtf8(line)).hasMatch())
+            messages += line + '\n';
+    }
+    return messages;
+}
+
 QByteArray closedPortUrl()
 {
     return "http://127.0.0.3:" + QByteArray::number(closedPort(QHostAddress(QStringLiteral("127.0.0.3")))) + '/';
@@ -184,6 +200,12 @@ private slots:
     void unreadableDocuments();
     void dumpChecksNothing_data();
     void dumpChecksNothing();
+    void textReport_data();
+    void textReport();
+    void colour_data();
+    void colour();
+    void summaryWords_data();
+    void summaryWords();
 
 private:
     std::unique_ptr<LoopbackServer> m_server;
@@ -290,9 +312,14 @@ void TstKorvelCheck::exitCodes()
                                                                     || message.contains(u"given"));
     } else {
         // Quiet when standard error is no terminal, but for what the user
-        // must know.
-        QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), message);
-        QVERIFY(run.out.contains(" URLs: "));
+        // must know; then the summary, once, last (none without a URL,
+        // which the message says).
+        QCOMPARE(QString::fromUtf8(messagesOf(run.err)).section(u'\n', 0, 0), message);
+        const QList<QByteArray> lines = run.err.trimmed().split('\n');
+        QCOMPARE(run.err.count(" URLs in ") + run.err.count(" URL in "), message.isEmpty() ? 1 : 0);
+        if (message.isEmpty())
+            QVERIFY2(lines.last().contains(" in ") && lines.last().endsWith(" skipped"), run.err.constData());
+        QCOMPARE(run.err.contains("error: "), exitCode == 1);
     }
 }
 
@@ -558,15 +585,15 @@ void TstKorvelCheck::reportKeepsInputOrder()
     // The first URL answers last; the report still lists it first.
     const QStringList urls{QString::fromLatin1(m_server->url("/slow")), QString::fromLatin1(m_server->url("/a")),
                            QString::fromLatin1(m_server->url("/b"))};
-    const Run run = runProgram(urls);
+    const Run run = runProgram(QStringList{QStringLiteral("--verbose")} + urls);
     QCOMPARE(run.exitCode, 0);
     const QList<QByteArray> lines = run.out.split('\n');
-    QCOMPARE(lines.size(), 5); // three results, the summary, the final break
+    QCOMPARE(lines.size(), 4); // three results, the final break
     for (int i = 0; i < 3; ++i) {
         QVERIFY2(lines[i].startsWith("ok      200 OK"), lines[i].constData());
         QVERIFY2(lines[i].endsWith(urls[i].toLatin1()), lines[i].constData());
     }
-    QVERIFY(lines[3].startsWith("3 URLs: 3 ok, 0 broken, 0 skipped in "));
+    QVERIFY2(run.err.startsWith("3 URLs in ") && run.err.endsWith(" s: 3 ok, 0 broken, 0 skipped\n"), run.err.constData());
 }
 
 void TstKorvelCheck::helpDocumentsFields()
@@ -704,7 +731,7 @@ void TstKorvelCheck::cookieJarReadAndWritten()
     const Run run = runProgram({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--cookie-jar"), jar,
                                 QString::fromLatin1(m_server->url("/set")), QString::fromLatin1(m_server->url("/next"))});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(messagesOf(run.err), QByteArray());
     const QList<Request> requests = m_server->requests();
     QCOMPARE(requests.size(), 2);
     QVERIFY2(requests.at(0).bytes.contains("\r\nCookie: from=jar\r\n"), requests.at(0).bytes.constData());
@@ -883,7 +910,7 @@ void TstKorvelCheck::inputErrors()
         QVERIFY(run.out.isEmpty());
     } else {
         QVERIFY(run.err.endsWith("korvel-check: no links found in the inputs\n"));
-        QVERIFY(run.out.startsWith("0 URLs: "));
+        QCOMPARE(run.out, QByteArray());
     }
     QVERIFY(m_server->requests().isEmpty());
 }
@@ -1114,6 +1141,150 @@ void TstKorvelCheck::dumpChecksNothing()
     }
     QCOMPARE(lines, expected);
     QVERIFY(m_server->requests().isEmpty());
+}
+
+namespace {
+
+// A folder of pages whose faults the text report gathers:
+//   site/index.html   a missing file, a fragment missing from a page that is there
+//   site/ok.html      fine
+//   site/pNN.html     30 pages linking to two fragments of one missing page
+bool writeRepeatedFaults(const QString &root)
+{
+    bool written = writeTestFile(root + "/site/index.html",
+                                 "<a href=\"missing.html\">m</a>\n<a href=\"ok.html\">ok</a>\n<a href=\"ok.html#nope\">x</a>\n")
+                && writeTestFile(root + "/site/ok.html", "<p id=\"here\">ok</p>\n");
+    for (int i = 1; i <= 30; ++i) {
+        const QByteArray name = QByteArray::number(i).rightJustified(2, '0');
+        written = written
+               && writeTestFile(root + "/site/p" + name + ".html",
+                                "<p>" + name + "</p>\n<a href=\"gone.html#" + (i % 2 ? "a" : "b") + "\">g</a>\n");
+    }
+    return written;
+}
+
+} // namespace
+
+void TstKorvelCheck::textReport_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("report"); // {site} for the folder's file: URL
+
+    const QString byPage = QStringLiteral(
+        "site/index.html\n"
+        "  1:10 missing.html -> {site}missing.html (no such file)\n"
+        "  3:10 ok.html#nope -> {site}ok.html#nope (fragment #nope not found)\n"
+        "\n"
+        "{site}gone.html (no such file), on 30 pages\n");
+    QTest::newRow("by page; a fault on many pages once, its first places")
+        << QStringList() << byPage + "  site/p01.html:2:10 gone.html#a\n  site/p03.html:2:10 gone.html#a\n"
+                                     "  site/p05.html:2:10 gone.html#a\n  and 27 more places (--all-places lists them)\n";
+    QTest::newRow("--broken-only: each broken link once")
+        << QStringList{"--broken-only"}
+        << byPage + "  site/p01.html:2:10 gone.html#a\n  site/p03.html:2:10 gone.html#a\n"
+                    "  site/p05.html:2:10 gone.html#a\n  and 27 more places (--all-places lists them)\n";
+    QString every;
+    for (int i = 1; i <= 30; i += 2)
+        every += QStringLiteral("  site/p%1.html:2:10 gone.html#a\n").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 2; i <= 30; i += 2)
+        every += QStringLiteral("  site/p%1.html:2:10 gone.html#b\n").arg(i, 2, 10, QLatin1Char('0'));
+    QTest::newRow("--all-places") << QStringList{"--all-places"} << byPage + every;
+}
+
+void TstKorvelCheck::textReport()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, report);
+
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath();
+    QVERIFY(writeRepeatedFaults(root));
+    const Run run = runProgram(options + QStringList{"--check-fragments", "site"}, {}, root);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.out), report.replace(QStringLiteral("{site}"), QUrl::fromLocalFile(root + "/site/").toString()));
+    // The summary counts URLs: the two fragments of the missing page are two.
+    static const QRegularExpression summary(QStringLiteral(
+        "^error: 4 broken URLs: no such file \u00d73, fragment not found \u00d71\n"
+        "5 URLs in [0-9]+\\.[0-9]{2} s: 1 ok, 4 broken, 0 skipped\n$"));
+    QVERIFY2(summary.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
+
+    // --verbose: a line for every URL as its result comes, then the same list.
+    const Run verbose = runProgram(options + QStringList{"--check-fragments", "--verbose", "site"}, {}, root);
+    const QList<QByteArray> lines = verbose.out.split('\n');
+    const qsizetype urls = options.contains(u"--broken-only") ? 4 : 5;
+    for (qsizetype i = 0; i < urls; ++i)
+        QVERIFY2(lines.at(i).startsWith("ok ") || lines.at(i).startsWith("broken "), lines.at(i).constData());
+    QCOMPARE(lines.at(urls), QByteArray());
+    QCOMPARE(QString::fromUtf8(verbose.out.sliced(lines.first(urls + 1).join('\n').size() + 1)), report);
+    QVERIFY2(summary.match(QString::fromUtf8(verbose.err)).hasMatch(), verbose.err.constData());
+}
+
+void TstKorvelCheck::colour_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("noColor"); // NO_COLOR's value, if set
+    QTest::addColumn<bool>("colour");
+
+    QTest::newRow("a pipe: none") << QStringList() << QByteArray() << false;
+    QTest::newRow("a pipe, NO_COLOR") << QStringList() << QByteArray("1") << false;
+    QTest::newRow("--color always") << QStringList{"--color", "always"} << QByteArray() << true;
+    QTest::newRow("--color always goes before NO_COLOR") << QStringList{"--color=always"} << QByteArray("1") << true;
+    QTest::newRow("--color never") << QStringList{"--color", "never"} << QByteArray() << false;
+    QTest::newRow("--color auto") << QStringList{"--color", "auto"} << QByteArray() << false;
+}
+
+void TstKorvelCheck::colour()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, noColor);
+    QFETCH(bool, colour);
+
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath();
+    QVERIFY(writeRepeatedFaults(root));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("NO_COLOR"));
+    if (!noColor.isEmpty())
+        environment.insert(QStringLiteral("NO_COLOR"), QString::fromLatin1(noColor));
+    const Run run = runProgram(options + QStringList{"--verbose", "site"}, {}, root, environment);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out.contains("\x1b["), colour);
+    QCOMPARE(run.err.contains("\x1b["), colour);
+    if (colour) {
+        QVERIFY2(run.out.contains("\x1b[31mbroken\x1b[0m ") && run.out.contains("\x1b[32mok\x1b[0m "), run.out.constData());
+        QVERIFY2(run.out.contains("\x1b[1msite/index.html\x1b[0m\n"), run.out.constData());
+        QVERIFY2(run.err.startsWith("\x1b[1;31merror:\x1b[0m "), run.err.constData());
+    }
+    // The same words either way.
+    static const QRegularExpression sgr(QStringLiteral("\x1b\\[[0-9;]*m"));
+    const Run plain = runProgram(QStringList{"--color", "never", "--verbose", "site"}, {}, root, environment);
+    QCOMPARE(QString::fromUtf8(run.out).remove(sgr).count(u'\n'), QString::fromUtf8(plain.out).count(u'\n'));
+}
+
+void TstKorvelCheck::summaryWords_data()
+{
+    QTest::addColumn<QStringList>("paths"); // of the server's URLs
+    QTest::addColumn<QString>("summary");   // standard error, TIME for the seconds
+
+    QTest::newRow("1 URL") << QStringList{"/ok"} << "1 URL in TIME s: 1 ok, 0 broken, 0 skipped\n";
+    QTest::newRow("2 URLs") << QStringList{"/ok", "/other"} << "2 URLs in TIME s: 2 ok, 0 broken, 0 skipped\n";
+    QTest::newRow("1 broken URL")
+        << QStringList{"/missing"} << "error: 1 broken URL: 404 \u00d71\n1 URL in TIME s: 0 ok, 1 broken, 0 skipped\n";
+    QTest::newRow("2 broken URLs on 1 host")
+        << QStringList{"/missing", "/missing2", "/ok"}
+        << "error: 2 broken URLs: 404 \u00d72 on 1 host\n3 URLs in TIME s: 1 ok, 2 broken, 0 skipped\n";
+}
+
+void TstKorvelCheck::summaryWords()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QString, summary);
+    QStringList urls;
+    for (const QString &path : paths)
+        urls += QString::fromLatin1(m_server->url(path.toLatin1()));
+    const Run run = runProgram(urls);
+    static const QRegularExpression time(QStringLiteral(" in [0-9]+\\.[0-9]{2} s: "));
+    QCOMPARE(QString::fromUtf8(run.err).replace(time, QStringLiteral(" in TIME s: ")), summary);
 }
 
 QTEST_GUILESS_MAIN(TstKorvelCheck)

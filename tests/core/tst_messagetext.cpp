@@ -26,6 +26,8 @@ void TestMessageText::escaped_data()
     QTest::newRow("backslashes and quotes as they are") << "a\\.b 'c'" << "a\\.b 'c'";
     QTest::newRow("non-ASCII as it is") << QStringLiteral("caf\u00e9.md") << QStringLiteral("caf\u00e9.md");
     QTest::newRow("line breaks and tabs") << "a\r\nb\tc" << "a\\r\\nb\\tc";
+    QTest::newRow("C1 control characters") << QStringLiteral("a") + QChar(0x9b) + QStringLiteral("2J") + QChar(0x85)
+                                           << "a\\u009b2J\\u0085";
     QTest::newRow("other control characters") << QStringLiteral("a\x01") + QChar(0) + QChar(0x7f) << "a\\x01\\x00\\x7f";
 }
 

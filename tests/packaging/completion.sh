@@ -70,6 +70,7 @@ for m in $methods; do
     { echo "FAIL --method offers '$m', which korvel-check refuses"; failures=$((failures + 1)); }
 done
 expect "--method offers head, get and both" "$(printf 'get\nhead\nhead,get')" "$methods"
+expect "--color offers what it accepts" "$(accepted_values --color)" "$(complete_words --color '')"
 
 expect "a file option offers files and folders" "$(printf 'docs\nindex.html\nurls.txt')" "$(complete_words --file '')"
 # Every option whose value --help writes with FILE (FILE|URL, URL|FILE too)

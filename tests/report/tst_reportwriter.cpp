@@ -307,7 +307,7 @@ private:
     void checkSarif(const QByteArray &bytes, const QList<CheckResult> &shown);
     void checkMarkdown(const QByteArray &bytes, const QList<CheckResult> &shown);
     void checkHtml(const QByteArray &bytes, const QList<CheckResult> &shown);
-    void checkText(const QByteArray &bytes, const QList<CheckResult> &shown);
+    void checkText(const QByteArray &bytes, const QList<CheckResult> &shown, bool verbose);
 
     RunSummary m_summary; // of the results written, whatever is listed
 };
@@ -322,6 +322,7 @@ void TstReportWriter::formats_data()
     QTest::addColumn<ReportFormat>("format");
     QTest::addColumn<bool>("brokenOnly");
     QTest::addColumn<bool>("empty"); // no result at all
+    QTest::addColumn<bool>("verbose");
 
     const std::pair<const char *, ReportFormat> formats[] = {
         {"text", ReportFormat::Text},         {"json", ReportFormat::Json},   {"jsonl", ReportFormat::Jsonl},
@@ -329,10 +330,13 @@ void TstReportWriter::formats_data()
         {"markdown", ReportFormat::Markdown}, {"html", ReportFormat::Html},
     };
     for (const auto &[name, format] : formats) {
-        QTest::addRow("%s", name) << format << false << false;
-        QTest::addRow("%s, broken only", name) << format << true << false;
-        QTest::addRow("%s, no results", name) << format << false << true;
+        QTest::addRow("%s", name) << format << false << false << false;
+        QTest::addRow("%s, broken only", name) << format << true << false << false;
+        QTest::addRow("%s, no results", name) << format << false << true << false;
     }
+    QTest::newRow("text, verbose") << ReportFormat::Text << false << false << true;
+    QTest::newRow("text, verbose, broken only") << ReportFormat::Text << true << false << true;
+    QTest::newRow("text, verbose, no results") << ReportFormat::Text << false << true << true;
 }
 
 void TstReportWriter::formats()
@@ -340,6 +344,7 @@ void TstReportWriter::formats()
     QFETCH(ReportFormat, format);
     QFETCH(bool, brokenOnly);
     QFETCH(bool, empty);
+    QFETCH(bool, verbose);
 
     const QList<CheckResult> results = empty ? QList<CheckResult>() : fixture();
     m_summary = {};
@@ -351,7 +356,8 @@ void TstReportWriter::formats()
     const QString path = dir.filePath(QStringLiteral("report"));
     OutputFile out(path);
     QVERIFY2(out.open(), qPrintable(out.reason()));
-    ReportWriter writer(format, brokenOnly, out, QStringLiteral("9.8.7"));
+    ReportWriter writer(format, {.out = &out, .brokenOnly = brokenOnly, .toolVersion = QStringLiteral("9.8.7"),
+                                 .verbose = verbose});
     for (const CheckResult &each : results)
         writer.add(each);
     writer.finish(1.5);
@@ -367,7 +373,7 @@ void TstReportWriter::formats()
     const QByteArray bytes = file.readAll();
     const QList<CheckResult> shown = listed(results, brokenOnly);
     switch (format) {
-    case ReportFormat::Text: checkText(bytes, shown); break;
+    case ReportFormat::Text: checkText(bytes, shown, verbose); break;
     case ReportFormat::Json: checkJson(bytes, shown); break;
     case ReportFormat::Jsonl: checkJsonl(bytes, shown); break;
     case ReportFormat::Csv: checkCsv(bytes, shown); break;
@@ -378,27 +384,74 @@ void TstReportWriter::formats()
     }
 }
 
-void TstReportWriter::checkText(const QByteArray &bytes, const QList<CheckResult> &shown)
+void TstReportWriter::checkText(const QByteArray &bytes, const QList<CheckResult> &shown, bool verbose)
 {
-    QVERIFY(bytes.endsWith('\n'));
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    // A line per result first, as it came.
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const CheckResult &each = shown.at(i);
-        const QString &line = lines.at(i);
-        QVERIFY2(line.startsWith(verdictName(each.verdict) + u' '), qPrintable(line));
-        QString end = each.url;
-        if (!each.finalUrl.isEmpty() && each.finalUrl != each.url)
-            end += QStringLiteral(" -> ") + each.finalUrl;
-        if (!each.detail.isEmpty())
-            end += QStringLiteral(" (") + each.detail + u')';
-        QVERIFY2(line.endsWith(u' ' + end), qPrintable(line));
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    QCOMPARE(lines.takeLast(), QString()); // every line ends with its break
+    // With --verbose, a line per listed result first, as it came; else none.
+    if (verbose) {
+        QVERIFY(lines.size() >= shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const CheckResult &each = shown.at(i);
+            const QString &line = lines.at(i);
+            QVERIFY2(line.startsWith(verdictName(each.verdict) + u' '), qPrintable(line));
+            QString end = each.url;
+            if (!each.finalUrl.isEmpty() && each.finalUrl != each.url)
+                end += QStringLiteral(" -> ") + each.finalUrl;
+            if (!each.detail.isEmpty())
+                end += QStringLiteral(" (") + each.detail + u')';
+            QVERIFY2(line.endsWith(u' ' + end), qPrintable(line));
+        }
+        lines = lines.mid(shown.size());
+        if (!lines.isEmpty())
+            QCOMPARE(lines.takeFirst(), QString()); // a blank line before the broken ones
+    } else {
+        QVERIFY(!bytes.contains("http://127.0.0.2/ok"));
+        QVERIFY(!bytes.contains("mailto:"));
     }
-    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("%1 URLs: %2 ok, %3 broken, %4 skipped in 1.50 s")
-                                             .arg(m_summary.total)
-                                             .arg(m_summary.ok)
-                                             .arg(m_summary.broken)
-                                             .arg(m_summary.skipped));
+    // Then every place of every broken URL under its page, in line order,
+    // as "PAGE | LINE:COLUMN URL (why)"; a line break in a name shows as \n.
+    // The summary is not the report's.
+    QStringList got;
+    QString heading;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith(u' '))
+            heading = line;
+        else
+            got += heading + QStringLiteral(" | ") + line.simplified();
+    }
+    QStringList groups;
+    QList<QList<std::pair<LinkSource, const CheckResult *>>> places;
+    const QList<CheckResult> broken = brokenOf(shown);
+    for (const CheckResult &each : broken) {
+        for (const LinkSource &place : each.sources) {
+            qsizetype at = groups.indexOf(groupOf(place));
+            if (at < 0) {
+                at = groups.size();
+                groups += groupOf(place);
+                places.append(QList<std::pair<LinkSource, const CheckResult *>>());
+            }
+            places[at].append({place, &each});
+        }
+    }
+    QStringList expected;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        std::stable_sort(places[i].begin(), places[i].end(), [](const auto &a, const auto &b) {
+            return std::pair(a.first.line, a.first.column) < std::pair(b.first.line, b.first.column);
+        });
+        for (const auto &[place, each] : std::as_const(places.at(i))) {
+            const QString why = !each->detail.isEmpty() ? each->detail
+                                                        : QStringLiteral("%1 %2").arg(each->status).arg(each->category);
+            QString item = lineAndColumn(place);
+            if (!item.isEmpty())
+                item += u' ';
+            item += each->url + QStringLiteral(" (") + why + u')';
+            expected += QString(groups.at(i)).replace(u'\n', QStringLiteral("\\n")) + QStringLiteral(" | ") + item;
+        }
+    }
+    QCOMPARE(got, expected);
 }
 
 void TstReportWriter::checkJson(const QByteArray &bytes, const QList<CheckResult> &shown)

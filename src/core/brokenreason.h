@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/checkresult.h"
+
+#include <QString>
+
+// Why a broken result is broken, in a few lower-case words that the same
+// fault gives on every URL: "404", "could not resolve host", "timeout",
+// "connection refused", "fragment not found", "no such file", ... The run's
+// summary counts broken URLs by it; the detail itself (which names the host,
+// the port, the fragment) is what a report shows beside each link.
+QString brokenReason(const CheckResult &result);
