@@ -1,5 +1,6 @@
 #include "inputs/writtenlinks.h"
 
+#include "core/linktarget.h"
 #include "harvest/linebuffer.h"
 #include "inputs/documentreader.h"
 
@@ -38,7 +39,8 @@ QString WrittenLinks::at(const LinkSource &place)
     const auto source = m_sources.constFind(place.name);
     if (source == m_sources.cend())
         return {};
-    return linksOf(place.name, *source).value(keyOf(place.line, place.column));
+    // Shown in reports: never with a login's password.
+    return withoutPassword(linksOf(place.name, *source).value(keyOf(place.line, place.column)));
 }
 
 const WrittenLinks::Links &WrittenLinks::linksOf(const QString &name, const Source &source)

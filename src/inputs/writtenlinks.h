@@ -25,7 +25,8 @@ public:
     void addLines(const QString &name, const QString &path);
     void addStandardInput(const QByteArray &bytes);
 
-    // The link as written at `place`; empty when it is not known.
+    // The link as written at `place`, the password of any login it holds
+    // left out (withoutPassword()); empty when it is not known.
     QString at(const LinkSource &place);
 
 private:

@@ -25,10 +25,11 @@ void TstWrittenLinks::init()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(writeTestFile(m_dir.filePath("page.html"),
-                          "<p><a href=\"../docs/a.html#intro\">a</a>\n<img src=' x.png '> <a href=\"two\nlines.html\">b</a>\n"));
+                          "<p><a href=\"../docs/a.html#intro\">a</a>\n<img src=' x.png '> <a href=\"two\nlines.html\">b</a>\n"
+                          "<a href=\"https://u:pagePw1@a.test/in\">c</a>\n"));
     QVERIFY(writeTestFile(m_dir.filePath("notes.md"), "# Notes\n\nSee [the guide](guide.md#start) and <https://a.test/x>.\n"));
     QVERIFY(writeTestFile(m_dir.filePath("page.txt"), "<a href=\"forced.html\">as HTML</a>\n"));
-    QVERIFY(writeTestFile(m_dir.filePath("urls.txt"), "http://a.test/one\n\n  b.test/two  \n"));
+    QVERIFY(writeTestFile(m_dir.filePath("urls.txt"), "http://a.test/one\n\n  b.test/two  \nhttp://v:linePw1@b.test/three\n"));
     m_links = WrittenLinks();
     m_links.addDocument(QStringLiteral("page.html"), m_dir.filePath("page.html"), false);
     m_links.addDocument(QStringLiteral("notes.md"), m_dir.filePath("notes.md"), false);
@@ -52,6 +53,8 @@ void TstWrittenLinks::writtenAt_data()
     QTest::newRow("a page read as HTML whatever its name") << "page.txt" << 1 << 10 << "forced.html";
     QTest::newRow("a URL file's line") << "urls.txt" << 1 << 0 << "http://a.test/one";
     QTest::newRow("a URL file's line, trimmed") << "urls.txt" << 3 << 0 << "b.test/two";
+    QTest::newRow("a document's link, its password left out") << "page.html" << 4 << 10 << "https://u@a.test/in";
+    QTest::newRow("a URL file's line, its password left out") << "urls.txt" << 4 << 0 << "http://v@b.test/three";
     QTest::newRow("standard input's line") << "stdin" << 2 << 0 << "d.test";
     QTest::newRow("no link there") << "page.html" << 1 << 2 << "";
     QTest::newRow("an argument") << "argument" << 0 << 0 << "";
