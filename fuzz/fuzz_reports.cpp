@@ -2,10 +2,13 @@
 // page or a server may make them. Properties: escaped HTML text holds no
 // markup character and only our own entities; escaped Markdown text reads
 // back through cmark-gfm, in a table cell, as the very text; the HTML page
-// has exactly one row per result and the SARIF log is JSON with one result
-// per broken link.
+// has exactly one row per result, the SARIF log is JSON with one result per
+// place of a broken link, and GitHub's workflow commands are ours alone: no
+// text makes a line the runner would take for a command of its own.
 
 #include "fuzzcheck.h"
+#include "report/folderpaths.h"
+#include "report/githubreport.h"
 #include "report/htmlreport.h"
 #include "report/markdownreport.h"
 #include "report/sarifreport.h"
@@ -106,8 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QString page = QString::fromUtf8(htmlReport(results, summary));
     FUZZ_CHECK(page.count(u"<tr class=") == 2 * results.size()); // a row per place
-    const QJsonDocument sarif = QJsonDocument::fromJson(sarifReport(results, QStringLiteral("1.0")));
-    FUZZ_CHECK(sarif[u"runs"][0][u"results"].toArray().size() == broken);
+    const FolderPaths here = FolderPaths::currentFolder();
+    const QJsonDocument sarif = QJsonDocument::fromJson(sarifReport(results, here, QStringLiteral("1.0")));
+    FUZZ_CHECK(sarif[u"runs"][0][u"results"].toArray().size() == 2 * broken); // a result per place
+    // Every line that reads as a command is one of ours, the fence's lines
+    // included; no line holds a CR.
+    const QString token = QStringLiteral("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+    const QString commands = QString::fromUtf8(githubReport(results, summary, here, token));
+    bool fenced = false;
+    for (const QString &line : commands.split(u'\n')) {
+        FUZZ_CHECK(!line.contains(u'\r'));
+        if (fenced) {
+            fenced = line != QStringLiteral("::") + token + QStringLiteral("::");
+            continue;
+        }
+        if (!line.trimmed().startsWith(QStringLiteral("::")))
+            continue;
+        FUZZ_CHECK(line.startsWith(QStringLiteral("::error ")) || line.startsWith(QStringLiteral("::notice "))
+                   || line == QStringLiteral("::stop-commands::") + token);
+        fenced = line.startsWith(QStringLiteral("::stop-commands::"));
+    }
+    FUZZ_CHECK(!fenced);
     markdownReport(results, summary);
     return 0;
 }

@@ -66,9 +66,9 @@ broken and the run goes on.
 )help";
 
 // The report's fields and formats.
-constexpr char ReportFields[] = R"help(Every format lists the URLs in input order (first appearance; jsonl in the
-order their results come; text only the broken ones, by page, unless
---verbose), with fields:
+constexpr char ReportFields[] = R"help(Every format but those for CI systems (below) lists the URLs in input order
+(first appearance; jsonl in the order their results come; text only the
+broken ones, by page, unless --verbose), with fields:
   url        the URL as checked (absolute, without its #fragment but with
              --check-fragments)
   verdict    ok (2xx or what --accept names, after redirects; a local file
@@ -106,9 +106,11 @@ jsonl  JSON Lines: one compact object per URL, written as soon as its result
        fields of json's results; no summary
 csv    a header line with the field names, then one record per URL
        (RFC 4180: fields with a comma, quote or line break are quoted)
-junit  one <testsuite name="korvel-check"> with a <testcase> per URL
-       (name = url, classname = source); broken ones hold a <failure>,
-       skipped ones <skipped>
+junit  a <testsuite> per file (its path from the current folder), page,
+       "command line" or "stdin"; in it a <testcase> per broken link, named
+       by the link as written, whose <failure> lists its places
+       (FILE:LINE:COLUMN: what failed and why), or one passing case when no
+       link in it is broken
 markdown  a summary line, then the broken links as GitHub-flavoured tables,
        one under a heading per source, a row for every place a link was
        found (LINE:COLUMN, url, status, detail), for a CI job's summary or
@@ -116,10 +118,20 @@ markdown  a summary line, then the broken links as GitHub-flavoured tables,
 html   one self-contained page (no outside resources, readable with scripts
        off): the summary, then every listed URL in a table per source, with
        links to them, check boxes that filter by verdict and sortable columns
-sarif  SARIF 2.1.0 for code-scanning views: each broken link a result of the
-       rule "broken-link" with a location (file, line, column) for every
-       place it was found in a file or page (URLs given as arguments or on
-       standard input have none)
+The formats for CI systems name a file by its path from the root of the git
+work tree that holds the current folder (else from the current folder),
+one finding per place of a broken link, the most important first:
+sarif  SARIF 2.1.0 for code scanning: a result of the rule "broken-link" per
+       place, at its file, line and column (uriBaseId %SRCROOT%), with
+       partialFingerprints that survive lines moving; a web page's, an
+       argument's or standard input's place is named in the message, with no
+       location; at most 25,000 results, the run's properties count the rest
+github GitHub Actions workflow commands: "::error file=,line=,col=::" for the
+       first ten places (what a step shows), the rest as plain lines, a
+       notice that counts them, then the summary line
+codeclimate  GitLab's Code Quality report: an issue per place in a file of
+       the repository (description, check_name, fingerprint, severity major,
+       location.path, location.lines.begin); other places are left out
 )help";
 
 // What the exit status says.
@@ -141,6 +153,7 @@ constexpr char Examples[] = R"help(Examples:
   korvel-check README.md docs/
   korvel-check --format html --output links.html --page public/index.html
   korvel-check --format sarif --output links.sarif --page public/index.html
+  korvel-check --format github --check-fragments docs/ README.md
   korvel-check -f urls.txt --proxy http://proxy.example:3128 --no-proxy localhost
   korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
   korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/

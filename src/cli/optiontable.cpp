@@ -181,8 +181,8 @@ constexpr OptionRow Rows[] = {
 
     // Output.
     {.longName = "format", .kind = Type::Text, .valueName = "F", .section = Section::Output,
-     .help = "(default text); json, jsonl, csv and junit are for machines, text, markdown, html and sarif for "
-             "people (see below)",
+     .help = "(default text); json, jsonl and csv are for machines, text, markdown and html for people, junit, "
+             "sarif, github and codeclimate for CI systems (see below)",
      .choices = formatNames,
      .store = [](Options &o, const Given &v) { return readFormat(v, o.format); }},
     {.longName = "output", .shortName = 'o', .kind = Type::Text, .valueName = "FILE", .found = Found::Path, .section = Section::Output,

@@ -75,3 +75,12 @@ QString brokenReason(const CheckResult &result)
         return QStringLiteral("no answer");
     return firstWords(detail);
 }
+
+QString brokenDetail(const CheckResult &result)
+{
+    if (!result.detail.isEmpty())
+        return result.detail;
+    if (result.status > 0)
+        return QStringLiteral("%1 %2").arg(result.status).arg(result.category);
+    return result.category.isEmpty() ? QStringLiteral("broken") : result.category;
+}

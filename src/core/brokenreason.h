@@ -10,3 +10,7 @@
 // summary counts broken URLs by it; the detail itself (which names the host,
 // the port, the fragment) is what a report shows beside each link.
 QString brokenReason(const CheckResult &result);
+
+// Why a result is broken as a report shows it beside its link: its detail,
+// else its status and category ("404 not found").
+QString brokenDetail(const CheckResult &result);

@@ -13,6 +13,6 @@ struct ResultNeeds
     // URL first appeared.
     bool completionOrder = false;
     // Each place of a broken result with its link as written
-    // (LinkSource::written), for the reports people read.
+    // (LinkSource::written), for the reports people and CI systems read.
     bool writtenLinks = false;
 };

@@ -45,16 +45,65 @@ void endBlockAfter(std::string &text, std::size_t start, std::size_t end)
         text[p] = ' ';
 }
 
-// Cuts every run of non-blank lines longer than maxBlockBytes after the line
-// that passes it, and within any line longer than that.
+// Whether the line [start, end) may lose its first character to a line
+// ending and keep every link, and no text become one: a list or quote
+// marker, a digit of an ordered list's number, the marks of a heading or a
+// table row, a parenthesis, or one of its leading spaces where one fewer
+// leaves it as much code as it was (not four, and no tab among them). What
+// may start a link or change what is one (a bracket, "<", "!", a letter of a
+// bare URL, a backslash, a backtick, any byte past ASCII) may not.
+bool mayLoseFirst(std::string_view line)
+{
+    if (line.empty())
+        return false;
+    const char c = line.front();
+    if (c == ' ') {
+        const std::size_t indent = line.find_first_not_of(' ');
+        return indent != 4 && (indent == std::string_view::npos || line[indent] != '\t');
+    }
+    return c == '-' || c == '*' || c == '+' || c == '>' || c == '#' || c == '|' || c == '(' || (c >= '0' && c <= '9');
+}
+
+// Ends the block after the line [start, end) whose ending starts at `end`,
+// the next line being [next, nextEnd), where no link loses a character: a CRLF
+// becomes two line endings, a blank that ends the line or a character that
+// may start the next one (mayLoseFirst) becomes a line ending. False when
+// there is no such place.
+bool endBlockKeepingLinks(std::string &text, std::size_t start, std::size_t end, std::size_t next,
+                          std::size_t nextEnd)
+{
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
+        text[end] = '\n';
+        return true;
+    }
+    if (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
+        text[end - 1] = '\n';
+        return true;
+    }
+    if (next < nextEnd && mayLoseFirst(std::string_view(text).substr(next, nextEnd - next))) {
+        text[next] = '\n';
+        return true;
+    }
+    return false;
+}
+
+// Cuts every run of non-blank lines longer than maxBlockBytes, where no link
+// loses a character (endBlockKeepingLinks) on a line after the one that
+// passes it, or failing one before the run would pass twice the limit,
+// after the last line within that; and within any line longer than the
+// limit. Lines of links with nothing between them but line endings (no
+// list marker, no blank at their ends) are the one case where a link is
+// lost, one each twice the limit.
 void cutLongBlocks(std::string &text)
 {
     std::size_t run = 0;
     std::size_t start = 0;
+    const auto lineEndFrom = [&text](std::size_t from) {
+        const std::size_t end = text.find_first_of("\r\n", from);
+        return end == std::string::npos ? text.size() : end;
+    };
     while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
+        const std::size_t end = lineEndFrom(start);
         std::size_t next = end;
         if (next < text.size())
             next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
@@ -76,8 +125,15 @@ void cutLongBlocks(std::string &text)
             }
             run += next - piece;
             if (run > MarkdownGuard::maxBlockBytes && end > piece && end < text.size()) {
-                endBlockAfter(text, piece, end);
-                run = 0;
+                const std::size_t nextEnd = lineEndFrom(next);
+                if (isBlank(std::string_view(text).substr(next, nextEnd - next))) {
+                    // The block ends there of itself.
+                } else if (endBlockKeepingLinks(text, piece, end, next, nextEnd)) {
+                    run = 0;
+                } else if (run + (nextEnd - next) + 2 > 2 * MarkdownGuard::maxBlockBytes) {
+                    endBlockAfter(text, piece, end);
+                    run = 0;
+                }
             }
         }
         start = next;

@@ -11,9 +11,11 @@
 // a 4 MB line of '>' 14 s and 950 MB). These limits are far beyond what a
 // person writes, and keep the work per byte bounded.
 namespace MarkdownGuard {
-// A run of non-blank lines longer than this is cut into blocks after the
-// line that passes it (a line longer than this, within it) by turning one
-// character into a blank line, or a CRLF into two line endings.
+// A run of non-blank lines longer than this is cut into blocks, within twice
+// this, by turning one character into a blank line where no link loses one
+// (a CRLF into two line endings, a blank at a line's end, a list or quote
+// marker at the next one's start), failing that the last character of the
+// line within it; a line longer than this is cut within it.
 inline constexpr std::size_t maxBlockBytes = 16 * 1024;
 // A longer line (no table row, heading or indented code) has spaces followed
 // by a letter turned into line endings, every half of this at least: the

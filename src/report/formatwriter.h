@@ -62,3 +62,22 @@ public:
 private:
     QList<CheckResult> m_results;
 };
+
+// A writer of the broken links alone, what the formats for CI systems tell:
+// it keeps those (not every result, as a DocumentWriter does) and writes
+// one whole document at the end, made by `document`.
+template<QByteArray (*Document)(const QList<CheckResult> &broken, const RunSummary &, const QString &toolVersion)>
+class BrokenLinksWriter : public FormatWriter
+{
+public:
+    using FormatWriter::FormatWriter;
+    void add(const CheckResult &result) override
+    {
+        if (result.verdict == CheckResult::Verdict::Broken)
+            m_broken.append(result);
+    }
+    void finish(const RunSummary &summary) override { write(Document(m_broken, summary, settings().toolVersion)); }
+
+private:
+    QList<CheckResult> m_broken;
+};

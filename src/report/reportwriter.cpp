@@ -1,6 +1,8 @@
 #include "report/reportwriter.h"
 
+#include "report/codeclimatereport.h"
 #include "report/csvreport.h"
+#include "report/githubreport.h"
 #include "report/htmlreport.h"
 #include "report/jsonlreport.h"
 #include "report/jsonreport.h"
@@ -28,17 +30,24 @@ struct Format
     std::unique_ptr<FormatWriter> (*make)(const FormatWriter::Settings &);
 };
 
-const std::array<Format, 8> Formats{{
+const std::array<Format, 10> Formats{{
     // The broken links by the page that holds them, as written there.
     {ReportFormat::Text, "text", {.brokenPlaces = true, .writtenLinks = true}, &make<TextWriter>},
     {ReportFormat::Json, "json", {.everyPlace = true}, &make<JsonWriter>},
     {ReportFormat::Jsonl, "jsonl", {.everyPlace = true, .completionOrder = true}, &make<JsonlWriter>},
     // Each URL where it was first found.
     {ReportFormat::Csv, "csv", {}, &make<CsvWriter>},
-    {ReportFormat::Junit, "junit", {.writtenLinks = true}, &make<JunitWriter>},
+    // A suite per file, a failing case per broken link as written there:
+    // every place of a URL that may be broken, which names the files whose
+    // links all work too.
+    {ReportFormat::Junit, "junit", {.brokenPlaces = true, .writtenLinks = true}, &make<JunitWriter>},
     {ReportFormat::Markdown, "markdown", {.everyPlace = true, .writtenLinks = true}, &make<MarkdownWriter>},
     {ReportFormat::Html, "html", {.everyPlace = true, .writtenLinks = true}, &make<HtmlWriter>},
-    {ReportFormat::Sarif, "sarif", {.everyPlace = true, .writtenLinks = true}, &make<SarifWriter>},
+    // For CI systems: each place of a broken link, by the link as written
+    // there.
+    {ReportFormat::Sarif, "sarif", {.brokenPlaces = true, .writtenLinks = true}, &make<SarifWriter>},
+    {ReportFormat::Github, "github", {.brokenPlaces = true, .writtenLinks = true}, &make<GithubWriter>},
+    {ReportFormat::Codeclimate, "codeclimate", {.brokenPlaces = true, .writtenLinks = true}, &make<CodeclimateWriter>},
 }};
 
 const Format &formatOf(ReportFormat format)

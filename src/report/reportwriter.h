@@ -13,13 +13,15 @@
 
 
 // The formats a report is written in.
-enum class ReportFormat { Text, Json, Csv, Junit, Markdown, Html, Sarif, Jsonl };
+enum class ReportFormat { Text, Json, Csv, Junit, Markdown, Html, Sarif, Jsonl, Github, Codeclimate };
 
 // Writes the report to an output in the chosen format, by the format's own
 // writer (see the table of formats in reportwriter.cpp). CSV, JSON, JSON
 // Lines and text's --verbose lines go out as each result comes (in the order
 // CheckRun gives them), so that a large run holds none of them; the other
-// formats, whole documents, and text's broken links are written at the end. The summary counts every result, also
+// formats, whole documents, and text's broken links are written at the end
+// (those for CI systems, sarif, github and codeclimate, keep only the broken
+// results). The summary counts every result, also
 // those --broken-only leaves out of the list. A write that fails is the
 // output's to tell (OutputFile::failed()), and the rest is not written.
 class ReportWriter

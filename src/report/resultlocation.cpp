@@ -1,5 +1,7 @@
 #include "report/resultlocation.h"
 
+#include "report/folderpaths.h"
+
 #include <QHash>
 
 
@@ -67,6 +69,11 @@ QList<ResultLocation> resultLocations(const CheckResult &result)
     if (locations.isEmpty())
         locations.append(locationOf({result.source.isEmpty() ? QStringLiteral("argument") : result.source}));
     return locations;
+}
+
+QString pathFromCurrentFolder(const QString &path)
+{
+    return FolderPaths::currentFolder().relative(path);
 }
 
 QList<SourceGroup> groupBySource(const QList<CheckResult> &results)

@@ -35,6 +35,12 @@ QList<ResultLocation> resultLocations(const CheckResult &result);
 // One of those places.
 ResultLocation locationOf(const LinkSource &source);
 
+// A local file's path as the reports show it: relative to the current
+// folder, cleaned, never absolute ("docs/a.md" for "./docs/a.md" and for
+// "$PWD/docs/a.md", "../notes/b.md" outside it). For ResultLocation::where
+// of Kind::File; a page's address or "stdin" is no path.
+QString pathFromCurrentFolder(const QString &path);
+
 
 // One occurrence of a result at one of its places.
 struct LocatedResult

@@ -1,116 +1,159 @@
 #include "report/sarifreport.h"
 
-#include "report/resultlocation.h"
+#include "report/cifindings.h"
+#include "report/folderpaths.h"
+#include "report/jsontext.h"
+#include "report/reportbytes.h"
 
-#include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QHash>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
-const QString RuleId = QStringLiteral("broken-link");
+// What code scanning takes of one run: the most results an upload may hold,
+// and how many of them it shows.
+constexpr qsizetype MostResults = 25000;
+constexpr qsizetype ResultsShown = 5000;
 
-// An artifact's URI: a web page's address as it is, an absolute file as a
-// file: URL, a relative one as a relative reference (code-scanning views
-// resolve it against the repository's root).
-QString artifactUri(const ResultLocation &location)
-{
-    if (location.kind == ResultLocation::Kind::WebPage)
-        return location.where;
-    const QString path = QDir::fromNativeSeparators(location.where);
-    if (QDir::isAbsolutePath(path))
-        return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
-    QString relative = path;
-    while (relative.startsWith(QStringLiteral("./")))
-        relative.remove(0, 2);
-    return QString::fromLatin1(QUrl::toPercentEncoding(relative, "/"));
-}
-
-QString messageText(const CheckResult &result)
-{
-    QString text = QStringLiteral("Broken link: %1").arg(result.url);
-    if (result.status > 0)
-        text += QStringLiteral(" (%1 %2)").arg(QString::number(result.status), result.category);
-    if (!result.detail.isEmpty())
-        text += QStringLiteral(": ") + result.detail;
-    return text;
-}
-
-QJsonObject locationObject(const ResultLocation &location)
-{
-    QJsonObject physical{{QStringLiteral("artifactLocation"), QJsonObject{{QStringLiteral("uri"), artifactUri(location)}}}};
-    if (location.line > 0) {
-        QJsonObject region{{QStringLiteral("startLine"), location.line}};
-        if (location.column > 0)
-            region.insert(QStringLiteral("startColumn"), location.column);
-        physical.insert(QStringLiteral("region"), region);
+// The log as far as its results, and its end. The base the locations' paths
+// are relative to is the repository's root, named but not where it is on
+// this machine (an absolute path would differ on every runner): code
+// scanning takes the paths as relative to the root.
+constexpr char Head[] = R"({
+  "$schema": "https://json.schemastore.org/sarif-2.1.0.json",
+  "version": "2.1.0",
+  "runs": [
+    {
+      "tool": {
+        "driver": {
+          "name": "korvel-check",
+          "version": @VERSION@,
+          "informationUri": "https://korvel.example/korvel-check",
+          "rules": [
+            {
+              "id": "@RULE@",
+              "name": "BrokenLink",
+              "shortDescription": {"text": "A link that does not work"},
+              "fullDescription": {
+                "text": "The link's target answered with an error status, did not answer, is missing, lacks the fragment the link names, or is no usable URL."
+              },
+              "helpUri": "https://korvel.example/korvel-check/broken-link",
+              "defaultConfiguration": {"level": "error"}
+            }
+          ]
+        }
+      },
+      "originalUriBaseIds": {
+        "%SRCROOT%": {
+          "description": {"text": "The root of the git work tree that holds the folder korvel-check ran in, else that folder."}
+        }
+      },
+      "columnKind": "unicodeCodePoints",
+      "properties": {"brokenLinkPlaces": @PLACES@, "resultsLeftOut": @LEFTOUT@, "resultsNotShown": @NOTSHOWN@@INTERRUPTED@},
+      "results": [)";
+constexpr char End[] = R"(]
     }
-    return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
+  ]
 }
+)";
+
+// Each place's uri and each result's URL as shown are made once.
+class ResultText
+{
+public:
+    explicit ResultText(const FolderPaths &fromRoot)
+        : m_fromRoot(fromRoot)
+    {
+    }
+
+    void append(QByteArray &out, const CiFinding &finding)
+    {
+        const CheckResult &result = *finding.result;
+        out += R"({"ruleId": ")";
+        out += CiRuleId;
+        out += R"(", "ruleIndex": 0, "level": "error", "message": {"text": )";
+        appendJsonString(out, finding.placedMessage());
+        out += '}';
+        if (!finding.path.isEmpty()) {
+            out += R"(, "locations": [{"physicalLocation": {"artifactLocation": {"uri": ")";
+            out += uriOf(finding.path);
+            out += R"(", "uriBaseId": "%SRCROOT%"})";
+            if (finding.location.line > 0) {
+                out += R"(, "region": {"startLine": )";
+                appendNumber(out, finding.location.line);
+                if (finding.location.column > 0) {
+                    out += R"(, "startColumn": )";
+                    appendNumber(out, finding.location.column);
+                }
+                out += '}';
+            }
+            out += "}}]";
+        }
+        out += R"(, "partialFingerprints": {"korvelBrokenLink/v1": )";
+        appendJsonString(out, finding.fingerprint);
+        out += R"(}, "properties": {"url": )";
+        if (&result != m_result) {
+            m_result = &result;
+            m_url = m_fromRoot.shownUrl(result.url); // a local file by its path
+        }
+        appendJsonString(out, m_url);
+        out += R"(, "status": )";
+        appendNumber(out, result.status);
+        out += R"(, "category": )";
+        appendJsonString(out, result.category);
+        out += "}}";
+    }
+
+private:
+    // A relative reference: the path percent-encoded but its slashes.
+    const QByteArray &uriOf(const QString &path)
+    {
+        auto found = m_uris.constFind(path);
+        if (found == m_uris.cend())
+            found = m_uris.insert(path, QUrl::toPercentEncoding(path, "/"));
+        return *found;
+    }
+
+    const FolderPaths &m_fromRoot;
+    QHash<QString, QByteArray> m_uris;
+    const CheckResult *m_result = nullptr;
+    QString m_url;
+};
 
 } // namespace
 
-QByteArray sarifReport(const QList<CheckResult> &results, const QString &toolVersion, bool interrupted)
+QByteArray sarifReport(const QList<CheckResult> &broken, const FolderPaths &fromRoot, const QString &toolVersion,
+                       bool interrupted)
 {
-    QJsonArray sarifResults;
-    for (const CheckResult &result : results) {
-        if (result.verdict != CheckResult::Verdict::Broken)
-            continue;
-        QJsonArray locations;
-        for (const ResultLocation &location : resultLocations(result)) {
-            if (location.kind == ResultLocation::Kind::File || location.kind == ResultLocation::Kind::WebPage)
-                locations.append(locationObject(location));
-        }
-        QJsonObject entry{
-            {QStringLiteral("ruleId"), RuleId},
-            {QStringLiteral("ruleIndex"), 0},
-            {QStringLiteral("level"), QStringLiteral("error")},
-            {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), messageText(result)}}},
-            {QStringLiteral("properties"), QJsonObject{
-                {QStringLiteral("url"), result.url},
-                {QStringLiteral("status"), result.status},
-                {QStringLiteral("category"), result.category},
-            }},
-        };
-        if (!locations.isEmpty())
-            entry.insert(QStringLiteral("locations"), locations);
-        sarifResults.append(entry);
+    const QList<CiFinding> findings = ciFindings(broken, fromRoot);
+    const qsizetype written = std::min(findings.size(), MostResults);
+    QByteArray version;
+    appendJsonString(version, toolVersion);
+    // The version last: no text of ours is in it.
+    QByteArray log = QByteArray(Head)
+                         .replace("@RULE@", CiRuleId)
+                         // Every broken link's place, those written and those left out.
+                         .replace("@PLACES@", QByteArray::number(findings.size()))
+                         .replace("@LEFTOUT@", QByteArray::number(findings.size() - written))
+                         // Written, but past what code scanning shows.
+                         .replace("@NOTSHOWN@", QByteArray::number(std::max<qsizetype>(0, written - ResultsShown)))
+                         // The run was stopped early: what is here is what it found by then.
+                         .replace("@INTERRUPTED@", interrupted ? QByteArray(R"(, "interrupted": true)") : QByteArray())
+                         .replace("@VERSION@", version);
+    log.reserve(log.size() + written * 512 + 64);
+    ResultText results(fromRoot);
+    for (qsizetype i = 0; i < written; ++i) {
+        log += i == 0 ? "\n        " : ",\n        ";
+        results.append(log, findings.at(i));
     }
-    const QJsonObject rule{
-        {QStringLiteral("id"), RuleId},
-        {QStringLiteral("name"), QStringLiteral("BrokenLink")},
-        {QStringLiteral("shortDescription"), QJsonObject{{QStringLiteral("text"), QStringLiteral("A link that does not work")}}},
-        {QStringLiteral("fullDescription"),
-         QJsonObject{{QStringLiteral("text"), QStringLiteral("The link's target answered with an error status, did not "
-                                                             "answer, or is no usable URL.")}}},
-        {QStringLiteral("helpUri"), QStringLiteral("https://korvel.example/korvel-check/broken-link")},
-        {QStringLiteral("defaultConfiguration"), QJsonObject{{QStringLiteral("level"), QStringLiteral("error")}}},
-    };
-    const QJsonObject driver{
-        {QStringLiteral("name"), QStringLiteral("korvel-check")},
-        {QStringLiteral("version"), toolVersion},
-        {QStringLiteral("informationUri"), QStringLiteral("https://korvel.example/korvel-check")},
-        {QStringLiteral("rules"), QJsonArray{rule}},
-    };
-    QJsonObject run{
-        {QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
-        // Columns count characters, as the other reports show them.
-        {QStringLiteral("columnKind"), QStringLiteral("unicodeCodePoints")},
-        {QStringLiteral("results"), sarifResults},
-    };
-    if (interrupted)
-        run.insert(QStringLiteral("properties"), QJsonObject{{QStringLiteral("interrupted"), true}});
-    const QJsonObject log{
-        {QStringLiteral("$schema"), QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},
-        {QStringLiteral("version"), QStringLiteral("2.1.0")},
-        {QStringLiteral("runs"), QJsonArray{run}},
-    };
-    return QJsonDocument(log).toJson(QJsonDocument::Indented);
+    if (written > 0)
+        log += "\n      ";
+    return log + End;
 }
 
-QByteArray sarifDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &toolVersion)
+QByteArray sarifDocument(const QList<CheckResult> &broken, const RunSummary &summary, const QString &toolVersion)
 {
-    return sarifReport(results, toolVersion, summary.interrupted);
+    return sarifReport(broken, FolderPaths::repositoryRoot(), toolVersion, summary.interrupted);
 }

@@ -1,5 +1,6 @@
 #include "report/textgroups.h"
 
+#include "core/brokenreason.h"
 #include "report/brokenentries.h"
 #include "report/reportbytes.h"
 #include "report/resultlocation.h"
@@ -13,15 +14,6 @@ namespace {
 
 using Paint = TextStyle::Paint;
 
-QString why(const CheckResult &result)
-{
-    if (!result.detail.isEmpty())
-        return result.detail;
-    if (result.status > 0)
-        return QStringLiteral("%1 %2").arg(result.status).arg(result.category);
-    return result.category;
-}
-
 QString counted(qsizetype count, const char *one, const char *many)
 {
     return QLocale(QLocale::English).toString(count) + u' ' + QLatin1StringView(count == 1 ? one : many);
@@ -30,7 +22,7 @@ QString counted(qsizetype count, const char *one, const char *many)
 void appendWhy(QByteArray &out, const TextStyle &style, const CheckResult &result)
 {
     out += " (";
-    style.append(out, why(result), Paint::Broken);
+    style.append(out, brokenDetail(result), Paint::Broken);
     out += ')';
 }
 

@@ -308,7 +308,7 @@ void TstCliRules::commandLineErrors_data()
                                     << QStringLiteral("invalid value '' for --root-dir: a folder");
     QTest::newRow("unknown format") << QStringList{"--format", "ndjson", "a"}
                                     << QStringLiteral("invalid value 'ndjson' for --format: text, json, jsonl, csv, "
-                                                      "junit, markdown, html or sarif");
+                                                      "junit, markdown, html, sarif, github or codeclimate");
     QTest::newRow("accept range backwards") << QStringList{"--accept", "299..200", "a"}
                                             << QStringLiteral("--accept 299..200: \"299..200\" runs backwards");
     QTest::newRow("empty cache name") << QStringList{"--cache=", "a"}

@@ -209,8 +209,9 @@ void TstInterrupt::reportOfWhatIsKnown_data()
     QTest::addColumn<bool>("listsFine"); // the format lists fine URLs, not only broken ones
 
     for (const char *format : {"text", "json", "jsonl", "csv", "junit", "markdown", "html", "sarif"}) {
+        // junit lists files, a case for each broken link in them.
         const bool listsFine = QByteArrayView(format) != "markdown" && QByteArrayView(format) != "sarif"
-                            && QByteArrayView(format) != "text";
+                            && QByteArrayView(format) != "text" && QByteArrayView(format) != "junit";
         QTest::addRow("SIGINT, %s", format) << QString::fromLatin1(format) << int(SIGINT) << listsFine;
     }
     QTest::newRow("SIGTERM, json") << QStringLiteral("json") << int(SIGTERM) << true;

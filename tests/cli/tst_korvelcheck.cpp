@@ -249,7 +249,7 @@ void TstKorvelCheck::exitCodes_data()
                                                           "number from 1 to 1000");
     QTest::newRow("bad format") << QStringList{QStringLiteral("--format=xml"), ok} << 2
                                 << QStringLiteral("korvel-check: invalid value 'xml' for --format: text, json, jsonl, "
-                                                  "csv, junit, markdown, html or sarif");
+                                                  "csv, junit, markdown, html, sarif, github or codeclimate");
     QTest::newRow("option without its value") << QStringList{ok, QStringLiteral("--timeout")} << 2
                                               << QStringLiteral("korvel-check: option '--timeout' needs a value");
     QTest::newRow("nothing to check") << QStringList{QStringLiteral("--jobs=4")} << 2
@@ -369,22 +369,24 @@ void TstKorvelCheck::formats()
     } else {
         QXmlStreamAttributes suite;
         rows = rowsOfJunit(run.out, &suite);
-        QCOMPARE(suite.value(QLatin1StringView("name")).toString(), QStringLiteral("korvel-check"));
-        QCOMPARE(suite.value(QLatin1StringView("tests")).toString(), QStringLiteral("5"));
+        // The arguments are one suite, a failing case per broken URL (those
+        // as written, the case's name), why in its message.
+        QCOMPARE(suite.value(QLatin1StringView("name")).toString(), QStringLiteral("command line"));
+        QCOMPARE(suite.value(QLatin1StringView("tests")).toString(), QStringLiteral("2"));
         QCOMPARE(suite.value(QLatin1StringView("failures")).toString(), QStringLiteral("2"));
-        QCOMPARE(suite.value(QLatin1StringView("skipped")).toString(), QStringLiteral("1"));
-        // JUnit has no place of its own for these; the message names them.
-        for (Row &row : expected) {
-            // A broken URL's message is its status and category when it was
-            // answered, else the reason it was not.
-            if (row.verdict == u"broken" && row.status != u"0")
-                row.detail = row.status + u' ' + row.category;
-            else if (row.verdict == u"ok")
-                row.detail.clear();
+        QList<Row> broken;
+        for (Row row : std::as_const(expected)) {
+            if (row.verdict != u"broken")
+                continue;
+            row.detail = QStringLiteral("link ") + row.url + QStringLiteral(": ")
+                       + (row.status != u"0" ? row.status + u' ' + row.category : row.detail);
             row.status.clear();
             row.category.clear();
             row.finalUrl.clear();
+            row.source = QStringLiteral("command line");
+            broken += row;
         }
+        expected = broken;
     }
     QCOMPARE(rows.size(), expected.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -620,6 +622,8 @@ void TstKorvelCheck::passwordsNeverShown_data()
     QTest::newRow("html") << QStringLiteral("html");
     QTest::newRow("sarif") << QStringLiteral("sarif");
     QTest::newRow("jsonl") << QStringLiteral("jsonl");
+    QTest::newRow("github") << QStringLiteral("github");
+    QTest::newRow("codeclimate") << QStringLiteral("codeclimate");
 }
 
 void TstKorvelCheck::passwordsNeverShown()
@@ -657,7 +661,7 @@ void TstKorvelCheck::passwordsOfEveryInput_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("options");
     const QStringList inputs{"url file", "stdin", "html", "markdown", "text file", "web page", "crawl"};
-    const QStringList formats{"text", "json", "jsonl", "csv", "junit", "markdown", "html", "sarif"};
+    const QStringList formats{"text", "json", "jsonl", "csv", "junit", "markdown", "html", "sarif", "github", "codeclimate"};
     for (const QString &input : inputs) {
         for (const QString &format : formats)
             QTest::addRow("%s, %s", qPrintable(input), qPrintable(format)) << input << QStringList{"--format", format};

@@ -1,12 +1,17 @@
-// The reports people read, made by the real program over a small site and
-// read back by real readers: Markdown by cmark-gfm as GitHub reads it, the
-// HTML page by headless Chromium (with scripts on and off), SARIF as JSON and
-// by a JSON Schema validator against the SARIF 2.1.0 schema. What each must
-// show is taken from the same run's JSON report.
+// The reports people and CI systems read, made by the real program and read
+// back by real readers: Markdown by cmark-gfm as GitHub reads it, the HTML
+// page by headless Chromium (with scripts on and off), SARIF as JSON and by a
+// JSON Schema validator against the SARIF 2.1.0 schema, JUnit by
+// QXmlStreamReader, GitHub's workflow commands by their grammar and GitLab's
+// Code Quality report by the fields it requires. What the reports for people
+// show is taken from the same run's JSON report; the formats for CI systems
+// are run in a git repository made for the test.
 #include "closedport.h"
 #include "loopbackserver.h"
 #include "programrun.h"
+#include "sarifcheck.h"
 #include "testfiles.h"
+#include "workflowcommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -36,23 +42,6 @@ const QString PageName = QStringLiteral("p<b>q|*.html");
 // The page the server gives at /page.html: one broken link, on line 2 at
 // column 10.
 const QByteArray ServedPage = "<p>\n<a href=\"/missing/from-page\">x</a>\n";
-
-// Exit status of the schema check when Debian's validator lacks a part.
-constexpr int ValidatorIncomplete = 3;
-
-// Validates the JSON document at path against the SARIF 2.1.0 schema with
-// Debian's python3-jsonschema (formats included); the faults it names, one a
-// line, go to faults.
-int validateSarif(const QString &path, QByteArray *faults)
-{
-    QProcess check;
-    check.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(KORVEL_SCHEMA_CHECK), QStringLiteral(KORVEL_SARIF_SCHEMA), path});
-    if (!check.waitForFinished(60000))
-        return -1;
-    *faults = check.readAllStandardOutput() + check.readAllStandardError();
-    return check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -1;
-}
 
 QString closedPortUrl()
 {
@@ -105,9 +94,24 @@ private slots:
     void sarifMatchesSchema();
     void schemaCheckFindsFaults_data();
     void schemaCheckFindsFaults();
+    void ciFormatsInARepository_data();
+    void ciFormatsInARepository();
+    void fingerprintsSurviveAnInsertedLine_data();
+    void fingerprintsSurviveAnInsertedLine();
+    void sarifWithinUploadLimits();
+    void githubAnnotationLimit();
 
 private:
     QStringList arguments(const QString &format) const;
+    // A git repository in a temporary folder (its own .git folder where git
+    // is not installed) with documents in subfolders of "site"; false when
+    // it cannot be made.
+    bool makeRepository(const QTemporaryDir &dir);
+    // The CI formats of a run from the repository's "site": each finding as
+    // "PATH:LINE:COLUMN MESSAGE" (PATH from the repository's root, empty
+    // where there is none) and the fingerprint of each, or for junit each
+    // suite's cases.
+    void runCiFormat(const QString &format, const QTemporaryDir &dir, QStringList *places, QStringList *fingerprints);
 
     std::unique_ptr<LoopbackServer> m_server;
     QTemporaryDir m_site;
@@ -351,38 +355,50 @@ void TstReadableReports::sarifResultsAtTheirLines()
     QVERIFY(driver.value(u"informationUri").toString().startsWith(u"https://korvel.example/"));
     QCOMPARE(driver[u"rules"][0][u"id"].toString(), QStringLiteral("broken-link"));
 
-    // A result per broken URL, a location per place it was found.
+    // A result per place a broken URL was found: at its file, line and
+    // column, or, given as an argument, with none.
     const QJsonArray results = runs.at(0)[u"results"].toArray();
-    QCOMPARE(results.size(), m_brokenUrls);
-    qsizetype place = 0;
+    QCOMPARE(results.size(), m_broken.size());
+    QStringList got;
+    QStringList expected;
     for (const QJsonValue &value : results) {
         const QJsonObject result = value.toObject();
         QCOMPARE(result.value(u"ruleId").toString(), QStringLiteral("broken-link"));
-        QVERIFY(result[u"message"][u"text"].toString().contains(m_broken.at(place).url));
-        if (m_broken.at(place).source == u"argument") {
-            QVERIFY(!result.contains(u"locations"));
-            ++place;
+        const QString url = result[u"properties"][u"url"].toString();
+        QVERIFY(result[u"message"][u"text"].toString().contains(url));
+        const QJsonArray locations = result.value(u"locations").toArray();
+        QVERIFY(locations.size() <= 1);
+        if (locations.isEmpty()) {
+            got += url + QStringLiteral(" argument");
             continue;
         }
-        for (const QJsonValue &location : result.value(u"locations").toArray()) {
-            QVERIFY(place < m_broken.size());
-            const Broken &broken = m_broken.at(place++);
-            const QJsonObject physical = location[u"physicalLocation"].toObject();
-            const QString uri = physical[u"artifactLocation"][u"uri"].toString();
-            // A relative reference: the file's name percent-encoded.
-            QCOMPARE(QUrl::fromPercentEncoding(uri.toLatin1()), broken.source.section(u':', 0, 0));
-            QVERIFY(!uri.contains(u'<') && !uri.contains(u'|'));
-            QCOMPARE(physical[u"region"][u"startLine"].toInt(), broken.line);
-            QCOMPARE(physical[u"region"][u"startColumn"].toInt(), broken.column);
-        }
+        const QJsonObject physical = locations.at(0)[u"physicalLocation"].toObject();
+        const QString uri = physical[u"artifactLocation"][u"uri"].toString();
+        // A relative reference: the file's name percent-encoded.
+        QVERIFY(!uri.contains(u'<') && !uri.contains(u'|'));
+        QString place = QUrl::fromPercentEncoding(uri.toLatin1()) + u':'
+                      + QString::number(physical[u"region"][u"startLine"].toInt());
+        if (physical[u"region"].toObject().contains(u"startColumn"))
+            place += u':' + QString::number(physical[u"region"][u"startColumn"].toInt());
+        got += url + u' ' + place;
     }
-    QCOMPARE(place, m_broken.size());
+    // A local file's URL is its path from the repository's root, here the
+    // folder the program ran in.
+    const QDir site(QFileInfo(m_site.path()).canonicalFilePath());
+    for (const Broken &broken : std::as_const(m_broken)) {
+        const QUrl url(broken.url);
+        expected += (url.isLocalFile() ? site.relativeFilePath(url.toLocalFile()) : broken.url) + u' ' + broken.source;
+    }
+    got.sort();
+    expected.sort();
+    QCOMPARE(got, expected);
 }
 
 // Each kind of place a link is found in gives a log the schema accepts, with
-// the broken link's result at its file (a relative reference, a file: URL or
-// the page's address), line and column. @dir is the folder the program runs
-// in, @dirurl its file: URL, @server the server's address.
+// the broken link's result at its file (a relative reference from the folder
+// the program runs in, no git repository holding it), line and column; a web
+// page's link has no location, its page and line are in the message. @dir is
+// the folder the program runs in, @server the server's address.
 void TstReadableReports::sarifMatchesSchema_data()
 {
     QTest::addColumn<QString>("file");
@@ -398,13 +414,13 @@ void TstReadableReports::sarifMatchesSchema_data()
         << QStringLiteral("docs/p%3Cb%3Eq%7C%2A%20%C3%A9.html") << 2 << 12;
     QTest::newRow("Markdown file by its absolute path")
         << QStringLiteral("my notes.md") << QByteArray("# Notes\n\nSee [the plan](plan.md).\n")
-        << QStringList{QStringLiteral("@dir/my notes.md")} << QStringLiteral("@dirurl/my%20notes.md") << 3 << 16;
+        << QStringList{QStringLiteral("@dir/my notes.md")} << QStringLiteral("my%20notes.md") << 3 << 16;
     QTest::newRow("HTML file in a folder")
         << QStringLiteral("site/a b/index.html") << QByteArray("<p>\n<img src=\"x.png\">\n")
         << QStringList{QStringLiteral("site")} << QStringLiteral("site/a%20b/index.html") << 2 << 11;
     QTest::newRow("web page") << QString() << QByteArray()
                               << QStringList{QStringLiteral("--page"), QStringLiteral("@server/page.html")}
-                              << QStringLiteral("@server/page.html") << 2 << 10;
+                              << QString() << 2 << 10;
 }
 
 void TstReadableReports::sarifMatchesSchema()
@@ -418,8 +434,7 @@ void TstReadableReports::sarifMatchesSchema()
 
     QTemporaryDir dir;
     const auto expand = [&](QString text) {
-        return text.replace(QStringLiteral("@dirurl"), QString::fromUtf8(QUrl::fromLocalFile(dir.path()).toEncoded()))
-            .replace(QStringLiteral("@dir"), dir.path())
+        return text.replace(QStringLiteral("@dir"), dir.path())
             .replace(QStringLiteral("@server"), QString::fromLatin1(m_server->url("")));
     };
     if (!file.isEmpty()) {
@@ -436,17 +451,26 @@ void TstReadableReports::sarifMatchesSchema()
 
     QByteArray faults;
     const int valid = validateSarif(report, &faults);
-    if (valid == ValidatorIncomplete)
+    if (valid == SarifValidatorIncomplete)
         QSKIP(qPrintable(QStringLiteral("%1 (scripts/install-deps --tests installs python3-jsonschema and "
                                         "python3-rfc3987)").arg(QString::fromUtf8(faults.trimmed()))));
     QVERIFY2(valid == 0, faults.constData());
 
     const QJsonArray results = QJsonDocument::fromJson(run.out)[u"runs"][0][u"results"].toArray();
     QCOMPARE(results.size(), 1);
+    if (uri.isEmpty()) {
+        QVERIFY(!results.at(0).toObject().contains(u"locations"));
+        const QString message = results.at(0)[u"message"][u"text"].toString();
+        const QString place = expand(QStringLiteral("@server/page.html:%1:%2: ").arg(line).arg(column));
+        QVERIFY2(message.startsWith(place), qPrintable(message));
+        return;
+    }
     const QJsonObject physical = results.at(0)[u"locations"][0][u"physicalLocation"].toObject();
-    QCOMPARE(physical[u"artifactLocation"][u"uri"].toString(), expand(uri));
+    QCOMPARE(physical[u"artifactLocation"][u"uri"].toString(), uri);
+    QCOMPARE(physical[u"artifactLocation"][u"uriBaseId"].toString(), QStringLiteral("%SRCROOT%"));
     QCOMPARE(physical[u"region"][u"startLine"].toInt(), line);
     QCOMPARE(physical[u"region"][u"startColumn"].toInt(), column);
+    QVERIFY(!run.out.contains(dir.path().toUtf8()) && !run.out.contains("file:"));
 }
 
 // The check behind sarifMatchesSchema finds what a code-scanning view would
@@ -487,10 +511,262 @@ void TstReadableReports::schemaCheckFindsFaults()
 
     QByteArray faults;
     const int valid = validateSarif(report, &faults);
-    if (valid == ValidatorIncomplete)
+    if (valid == SarifValidatorIncomplete)
         QSKIP(faults.trimmed().constData());
     QCOMPARE(valid, 1);
     QVERIFY2(faults.contains(fault), faults.constData());
+}
+
+bool TstReadableReports::makeRepository(const QTemporaryDir &dir)
+{
+    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+    if (!git.isEmpty()) {
+        QProcess init;
+        init.setWorkingDirectory(dir.path());
+        init.start(git, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral(".")});
+        if (!init.waitForFinished(30000) || init.exitCode() != 0)
+            return false;
+    } else if (!QDir(dir.path()).mkpath(QStringLiteral(".git"))) {
+        return false;
+    }
+    return writeTestFile(dir.filePath(QStringLiteral("site/docs/a.md")),
+                         "# A\n\nSee [gone](gone.md), [again](gone.md) and [the guide](guide/b.html#nope).\n"
+                         "[ok](guide/b.html)\n")
+        && writeTestFile(dir.filePath(QStringLiteral("site/docs/guide/b.html")),
+                         "<p>\n<a href=\"../a.md\">a</a> <a href=\"missing.html\">m</a>\n")
+        && writeTestFile(dir.filePath(QStringLiteral("site/docs/c.md")), "[a](a.md)\n")
+        && writeTestFile(dir.filePath(QStringLiteral("site/extra.md")), "[up](../top.md)\n");
+}
+
+void TstReadableReports::runCiFormat(const QString &format, const QTemporaryDir &dir, QStringList *places,
+                                     QStringList *fingerprints)
+{
+    // Run in "site", a file named by its absolute path, a URL given as an
+    // argument.
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const Run run = runProgram({QStringLiteral("--format"), format, QStringLiteral("--check-fragments"),
+                                QStringLiteral("docs"), root + QStringLiteral("/site/extra.md"), m_closed},
+                               {}, dir.filePath(QStringLiteral("site")));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
+    // No absolute path anywhere: the repository's is nowhere, nor any file:
+    // URL.
+    QVERIFY2(!run.out.contains(root.toUtf8()) && !run.out.contains(dir.path().toUtf8()), run.out.constData());
+    QVERIFY2(!run.out.contains("file:"), run.out.constData());
+    const auto place = [](const QString &path, int line, int column, const QString &message) {
+        return QStringLiteral("%1:%2:%3 %4").arg(path).arg(line).arg(column).arg(message);
+    };
+    if (format == u"sarif") {
+        const QString report = dir.filePath(QStringLiteral("report.sarif"));
+        QVERIFY(writeTestFile(report, run.out));
+        QByteArray faults;
+        const int valid = validateSarif(report, &faults);
+        if (valid != SarifValidatorIncomplete)
+            QVERIFY2(valid == 0, faults.constData());
+        for (const QJsonValue &value : QJsonDocument::fromJson(run.out)[u"runs"][0][u"results"].toArray()) {
+            const QJsonObject physical = value[u"locations"][0][u"physicalLocation"].toObject();
+            *places += place(physical[u"artifactLocation"][u"uri"].toString(), physical[u"region"][u"startLine"].toInt(),
+                             physical[u"region"][u"startColumn"].toInt(), value[u"message"][u"text"].toString());
+            *fingerprints += value[u"partialFingerprints"][u"korvelBrokenLink/v1"].toString();
+        }
+    } else if (format == u"codeclimate") {
+        for (const QJsonValue &value : QJsonDocument::fromJson(run.out).array()) {
+            const QJsonObject location = value[u"location"].toObject();
+            for (const char *field : {"description", "check_name", "fingerprint", "severity"})
+                QVERIFY2(value[QLatin1StringView(field)].isString(), field);
+            *places += place(location[u"path"].toString(), location[u"lines"][u"begin"].toInt(), 0,
+                             value[u"description"].toString());
+            *fingerprints += value[u"fingerprint"].toString();
+        }
+    } else if (format == u"github") {
+        const WorkflowLog log = readWorkflowLog(run.out);
+        QVERIFY2(log.error.isEmpty(), qPrintable(log.error));
+        for (const WorkflowCommand &command : log.commands) {
+            QCOMPARE(command.name, QStringLiteral("error"));
+            *places += place(command.properties.value(QStringLiteral("file")),
+                             command.properties.value(QStringLiteral("line")).toInt(),
+                             command.properties.value(QStringLiteral("col")).toInt(), command.data);
+        }
+    } else {
+        QXmlStreamReader xml(run.out);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (xml.name() == u"testsuite")
+                *places += attributes.value(QLatin1StringView("name")).toString() + u':';
+            else if (xml.name() == u"testcase")
+                places->last() += u' ' + attributes.value(QLatin1StringView("name")).toString();
+            else if (xml.name() == u"failure")
+                *fingerprints += xml.readElementText(); // the places, one a line
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    }
+}
+
+// Each format for CI systems, run in a folder of a git repository: a
+// finding for each place (the same link twice on one line is two), the
+// file relative to the repository's root (junit: to the current folder),
+// what failed and why with the link as written; a URL given as an argument
+// has no file (sarif and github say where in the message; codeclimate
+// leaves it out).
+void TstReadableReports::ciFormatsInARepository_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString gone = QStringLiteral("link gone.md (site/docs/gone.md): no such file");
+    const QString nope = QStringLiteral("link guide/b.html#nope (site/docs/guide/b.html#nope): fragment #nope not found");
+    const QString missing = QStringLiteral("link missing.html (site/docs/guide/missing.html): no such file");
+    const QString top = QStringLiteral("link ../top.md (top.md): no such file");
+    const QStringList files{
+        "site/docs/a.md:3:12 " + gone,          "site/docs/a.md:3:30 " + gone, "site/docs/a.md:3:55 " + nope,
+        "site/docs/guide/b.html:2:34 " + missing, "site/extra.md:1:6 " + top,
+    };
+    const QString argument = QStringLiteral(":0:0 argument: link @closed: ");
+    QTest::newRow("sarif") << QStringLiteral("sarif") << (QStringList(files) << argument);
+    QTest::newRow("github") << QStringLiteral("github") << (QStringList(files) << argument);
+    QStringList lines;
+    for (const QString &each : files)
+        lines += each.section(u':', 0, 1) + QStringLiteral(":0 ") + each.section(u' ', 1);
+    QTest::newRow("codeclimate") << QStringLiteral("codeclimate") << lines;
+    QTest::newRow("junit") << QStringLiteral("junit")
+                           << QStringList{"docs/a.md: gone.md guide/b.html#nope", "docs/c.md: no broken links",
+                                          "docs/guide/b.html: missing.html", "extra.md: ../top.md",
+                                          "command line: @closed"};
+}
+
+void TstReadableReports::ciFormatsInARepository()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(makeRepository(dir));
+    QStringList places;
+    QStringList more;
+    runCiFormat(format, dir, &places, &more);
+    if (QTest::currentTestFailed())
+        return;
+    for (QString &each : expected)
+        each.replace(QStringLiteral("@closed"), m_closed);
+    // The message of a refused connection is curl's: its start is ours.
+    if (expected.last().endsWith(QStringLiteral(": ")) && !places.isEmpty()) {
+        QVERIFY2(places.last().startsWith(expected.last()), qPrintable(places.last()));
+        places.last() = expected.last();
+    }
+    QCOMPARE(places, expected);
+    if (format == u"junit") {
+        // Each failure names its places, relative to the current folder.
+        QCOMPARE(more.first(), QStringLiteral("docs/a.md:3:12: link gone.md (docs/gone.md): no such file\n"
+                                              "docs/a.md:3:30: link gone.md (docs/gone.md): no such file"));
+        QCOMPARE(more.at(3), QStringLiteral("extra.md:1:6: link ../top.md: no such file"));
+    } else if (format != u"github") {
+        QCOMPARE(QSet<QString>(more.cbegin(), more.cend()).size(), more.size()); // a fingerprint each
+    }
+}
+
+// A line added above the links moves them, not their fingerprints or their
+// test cases' names.
+void TstReadableReports::fingerprintsSurviveAnInsertedLine_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("sarif") << QStringLiteral("sarif");
+    QTest::newRow("codeclimate") << QStringLiteral("codeclimate");
+    QTest::newRow("junit") << QStringLiteral("junit");
+}
+
+void TstReadableReports::fingerprintsSurviveAnInsertedLine()
+{
+    QFETCH(QString, format);
+
+    QTemporaryDir dir;
+    QVERIFY(makeRepository(dir));
+    QStringList before, beforeFingerprints;
+    runCiFormat(format, dir, &before, &beforeFingerprints);
+    const QString a = dir.filePath(QStringLiteral("site/docs/a.md"));
+    QVERIFY(writeTestFile(a, "A note added above.\n\n" + readTestFile(a)));
+    QStringList after, afterFingerprints;
+    runCiFormat(format, dir, &after, &afterFingerprints);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(after.size(), before.size());
+    if (format == u"junit") {
+        QCOMPARE(after, before); // the suites and their cases' names
+        QVERIFY2(afterFingerprints.first().startsWith(u"docs/a.md:5:12: "), qPrintable(afterFingerprints.first()));
+        return;
+    }
+    QCOMPARE(afterFingerprints, beforeFingerprints);
+    QVERIFY2(before.first().startsWith(u"site/docs/a.md:3:"), qPrintable(before.first()));
+    QVERIFY2(after.first().startsWith(u"site/docs/a.md:5:"), qPrintable(after.first()));
+}
+
+// More broken places than code scanning takes: 25,000 results, the most
+// important first (those in a file; the argument's, with none, is among
+// those left out, though it came first), the rest counted in the run's
+// properties.
+void TstReadableReports::sarifWithinUploadLimits()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeRepository(dir));
+    constexpr int Links = 25010;
+    constexpr int Distinct = 5002; // each link five times, two of them twice more
+    QByteArray page;
+    for (int i = 0; i < Links; ++i)
+        page += "- [m](missing-" + QByteArray::number(i % Distinct) + ".md)\n";
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("site/many.md")), page));
+    const Run run = runProgram({QStringLiteral("--format"), QStringLiteral("sarif"), m_closed,
+                                QStringLiteral("many.md")}, {}, dir.filePath(QStringLiteral("site")));
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject sarifRun = QJsonDocument::fromJson(run.out)[u"runs"][0].toObject();
+    const QJsonArray results = sarifRun[u"results"].toArray();
+    QCOMPARE(results.size(), 25000);
+    QSet<QString> fingerprints;
+    for (const QJsonValue &result : results) {
+        QCOMPARE(result[u"locations"][0][u"physicalLocation"][u"artifactLocation"][u"uri"].toString(),
+                 QStringLiteral("site/many.md"));
+        fingerprints.insert(result[u"partialFingerprints"][u"korvelBrokenLink/v1"].toString());
+    }
+    QCOMPARE(fingerprints.size(), 25000);
+    QCOMPARE(sarifRun[u"properties"][u"brokenLinkPlaces"].toInt(), Links + 1);
+    QCOMPARE(sarifRun[u"properties"][u"resultsLeftOut"].toInt(), Links + 1 - 25000);
+    QCOMPARE(sarifRun[u"properties"][u"resultsNotShown"].toInt(), 25000 - 5000);
+    QVERIFY(!run.out.contains(m_closed.toUtf8()));
+}
+
+// GitHub annotates ten errors of a step: the first ten places are errors,
+// the rest plain lines fenced off from commands (a file's name that reads as
+// one included), and a notice counts them.
+void TstReadableReports::githubAnnotationLimit()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeRepository(dir));
+    QByteArray page;
+    for (int i = 1; i <= 11; ++i)
+        page += "[m](missing-" + QByteArray::number(i) + ".md)\n";
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("site/many.md")), page));
+    QVERIFY(writeTestFile(dir.path() + QStringLiteral("/::error::boom.md"), "[b](gone-1.md)\n[b](gone-2.md)\n[b](gone-3.md)\n"));
+    const Run run = runProgram({QStringLiteral("--format"), QStringLiteral("github"), QStringLiteral("many.md"),
+                                QStringLiteral("../::error::boom.md")},
+                               {}, dir.filePath(QStringLiteral("site")));
+    QCOMPARE(run.exitCode, 1);
+    const WorkflowLog log = readWorkflowLog(run.out);
+    QVERIFY2(log.error.isEmpty(), qPrintable(log.error));
+    QCOMPARE(log.commands.size(), 11);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(log.commands.at(i).name, QStringLiteral("error"));
+        QCOMPARE(log.commands.at(i).properties.value(QStringLiteral("file")), QStringLiteral("site/many.md"));
+        QCOMPARE(log.commands.at(i).properties.value(QStringLiteral("line")), QString::number(i + 1));
+    }
+    QCOMPARE(log.fenced, (QStringList{"site/many.md:11:5: link missing-11.md (site/missing-11.md): no such file",
+                                      "::error::boom.md:1:5: link gone-1.md: no such file",
+                                      "::error::boom.md:2:5: link gone-2.md: no such file",
+                                      "::error::boom.md:3:5: link gone-3.md: no such file"}));
+    QCOMPARE(log.commands.last().name, QStringLiteral("notice"));
+    QCOMPARE(log.commands.last().data,
+             QStringLiteral("4 more broken links are listed above without an annotation: GitHub shows 10 errors of a step"));
+    QCOMPARE(log.plain.size(), 2); // the summary: the broken URLs by reason, and the counts
 }
 
 QTEST_GUILESS_MAIN(TstReadableReports)

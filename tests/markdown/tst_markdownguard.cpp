@@ -14,6 +14,9 @@ private slots:
     void leavesOrdinaryTextAlone();
     void cutsLongBlocks_data();
     void cutsLongBlocks();
+    void cutsKeepingLinks_data();
+    void cutsKeepingLinks();
+    void cutsKeepingCode();
     void breaksLongLines_data();
     void breaksLongLines();
     void limitsPipesAndMarkers_data();
@@ -79,6 +82,8 @@ void TestMarkdownGuard::cutsLongBlocks_data()
     QTest::newRow("one long line of brackets") << repeated("![[]()", 20000);
     QTest::newRow("one long line of three-byte characters") << repeated("€", 20000);
     QTest::newRow("long lines ending in two-byte characters") << repeated(repeated("x", 1000) + "é\n", 100);
+    QTest::newRow("many lines of links") << repeated("[m](missing.md)\n", 5000);
+    QTest::newRow("long lines of links") << repeated(repeated("[m](missing.md) ", 500) + "[m](x)\n", 10);
 }
 
 void TestMarkdownGuard::cutsLongBlocks()
@@ -95,6 +100,59 @@ void TestMarkdownGuard::cutsLongBlocks()
     if (text.contains("\r\n"))
         QCOMPARE(QByteArray(result).replace('\n', "").replace('\r', ""),
                  QByteArray(text).replace('\n', "").replace('\r', ""));
+}
+
+// A block is cut where no link loses a character: at a blank that ends a
+// line, or at the first character of the next line that starts no link (a
+// list or quote marker, an indentation); a long paragraph of links (a list
+// of them) keeps every one. Only a block with no such place within twice the
+// limit loses the last character of a line.
+void TestMarkdownGuard::cutsKeepingLinks_data()
+{
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("lines of links") << QByteArray("[m](missing.md)\n");
+    QTest::newRow("list items of links") << QByteArray("- [m](missing.md)\n");
+    QTest::newRow("ordered list items") << QByteArray("12. [m](missing.md)\n");
+    QTest::newRow("quoted links") << QByteArray("> [m](missing.md)\n");
+    QTest::newRow("indented continuation lines") << QByteArray("  [m](missing.md)\n");
+    QTest::newRow("deeply indented lines") << QByteArray("      [m](missing.md)\n");
+    QTest::newRow("lines of bare URLs") << QByteArray("https://site.test/missing\n");
+    QTest::newRow("lines of autolinks") << QByteArray("<https://site.test/missing>\n");
+}
+
+void TestMarkdownGuard::cutsKeepingLinks()
+{
+    QFETCH(QByteArray, line);
+    const QByteArray link = line.mid(line.indexOf("[m]") >= 0 ? line.indexOf("[m]") : line.indexOf("http")).chopped(1);
+    // Every other line ends with a blank or starts with a list marker, so a
+    // place to cut without loss is never far.
+    QByteArray text;
+    for (int i = 0; i < 4000; ++i)
+        text += i % 2 == 0 ? line : line.chopped(1) + " \n";
+    const QByteArray result = guarded(text);
+    QCOMPARE(result.size(), text.size());
+    QVERIFY2(longestBlock(result) <= 2 * qsizetype(MarkdownGuard::maxBlockBytes),
+             QByteArray::number(longestBlock(result)));
+    QVERIFY(longestBlock(result) < longestBlock(text));
+    QCOMPARE(result.count(link), text.count(link));
+    // With no blank at any line's end: still every link, where the next
+    // line starts with no link.
+    const QByteArray tight = line.repeated(4000);
+    if (!line.startsWith('[') && !line.startsWith('h') && !line.startsWith('<'))
+        QCOMPARE(guarded(tight).count(link), tight.count(link));
+}
+
+// Indented code stays code where a block is cut: it loses no indentation
+// that would make its text a paragraph, whose URLs would be links.
+void TestMarkdownGuard::cutsKeepingCode()
+{
+    const QByteArray code = QByteArray("    https://site.test/in-code\n").repeated(2000);
+    const QByteArray result = guarded(code);
+    QCOMPARE(result.size(), code.size());
+    QVERIFY(longestBlock(result) <= 2 * qsizetype(MarkdownGuard::maxBlockBytes));
+    for (const QByteArray &line : result.split('\n'))
+        QVERIFY2(line.trimmed().isEmpty() || line.startsWith("    "), line.constData());
 }
 
 void TestMarkdownGuard::breaksLongLines_data()

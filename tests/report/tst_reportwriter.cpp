@@ -2,15 +2,27 @@
 // skipped, redirected, found in several places, and text that needs
 // escaping in every format), written to a real file through OutputFile and
 // read back by a reader of each format's own: QJsonDocument, an RFC 4180
-// reader, QXmlStreamReader, cmark-gfm as GitHub reads Markdown, and the
-// HTML tokenizer for the page.
+// reader, QXmlStreamReader, cmark-gfm as GitHub reads Markdown, the HTML
+// tokenizer for the page, the SARIF 2.1.0 schema, the workflow commands'
+// grammar and GitLab's fields of a Code Quality report. The formats for CI
+// systems are written from a folder of a repository made for the test, as a
+// CI job runs in its checkout.
 #include "report/reportwriter.h"
+#include "report/textsummary.h"
 
 #include "core/outputfile.h"
 #include "html/htmlemitter.h"
 #include "html/htmltokenizer.h"
+#include "report/folderpaths.h"
+#include "report/repositoryroot.h"
+#include "report/resultlocation.h"
+#include "sarifcheck.h"
+#include "testfiles.h"
+#include "workflowcommands.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -286,6 +298,261 @@ bool linkable(const QString &url)
     return url.startsWith(u"http://") || url.startsWith(u"https://") || url.startsWith(u"file:///");
 }
 
+
+// One place of a broken link as a format for CI systems gives it: the file
+// from the repository's root (empty where there is none), its line and
+// column (0 where not given), and the message, after its place where there
+// is no file.
+struct CiPlace
+{
+    QString path;
+    int line = 0;
+    int column = 0;
+    QString message;
+
+    friend bool operator==(const CiPlace &, const CiPlace &) = default;
+};
+
+QString shown(const CiPlace &place)
+{
+    return QStringLiteral("%1:%2:%3 %4").arg(place.path).arg(place.line).arg(place.column).arg(place.message);
+}
+
+QStringList shown(const QList<CiPlace> &places)
+{
+    QStringList lines;
+    for (const CiPlace &place : places)
+        lines += shown(place);
+    return lines;
+}
+
+// Why a result is broken, as the fixture's results read.
+QString whyBroken(const CheckResult &result)
+{
+    return result.detail.isEmpty() ? QStringLiteral("%1 %2").arg(result.status).arg(result.category) : result.detail;
+}
+
+// The fixture's broken places as the CI formats must give them, run from the
+// folder "sub" of the repository: its names are relative and within it, its
+// URLs web addresses shown as they are, and no place has its link as written.
+QList<CiPlace> ciPlacesOf(const QList<CheckResult> &results)
+{
+    QList<CiPlace> places;
+    for (const CheckResult &each : results) {
+        if (each.verdict != CheckResult::Verdict::Broken)
+            continue;
+        for (const LinkSource &place : each.sources) {
+            const QString message = QStringLiteral("link ") + each.url + QStringLiteral(": ") + whyBroken(each);
+            if (place.name == u"argument")
+                places += CiPlace{{}, 0, 0, QStringLiteral("argument: ") + message};
+            else if (place.name.startsWith(u"https://"))
+                places += CiPlace{{}, 0, 0, place.text() + QStringLiteral(": ") + message};
+            else
+                places += CiPlace{QStringLiteral("sub/") + place.name, place.line, place.column, message};
+        }
+    }
+    return places;
+}
+
+// The same places in any order, each once.
+void compareAnyOrder(const QList<CiPlace> &got, const QList<CiPlace> &expected)
+{
+    QStringList a = shown(got);
+    QStringList b = shown(expected);
+    a.sort();
+    b.sort();
+    QCOMPARE(a, b);
+}
+
+// A SARIF log's results as places, with each one's fingerprint; checks what
+// every result must hold.
+void readSarif(const QByteArray &bytes, QList<CiPlace> *places, QStringList *fingerprints, QJsonObject *run)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonArray runs = document.object().value(u"runs").toArray();
+    QCOMPARE(runs.size(), 1);
+    *run = runs.first().toObject();
+    // The root is named, but not where it is on this machine.
+    const QJsonObject root = run->value(u"originalUriBaseIds").toObject().value(u"%SRCROOT%").toObject();
+    QVERIFY(!root.value(u"description").toObject().value(u"text").toString().isEmpty());
+    QVERIFY(!root.contains(u"uri"));
+    for (const QJsonValue &value : run->value(u"results").toArray()) {
+        const QJsonObject result = value.toObject();
+        QCOMPARE(result.value(u"ruleId").toString(), QStringLiteral("broken-link"));
+        QCOMPARE(result.value(u"level").toString(), QStringLiteral("error"));
+        const QString fingerprint =
+            result.value(u"partialFingerprints").toObject().value(u"korvelBrokenLink/v1").toString();
+        QVERIFY2(fingerprint.size() >= 32, qPrintable(fingerprint));
+        *fingerprints += fingerprint;
+        CiPlace place;
+        place.message = result.value(u"message").toObject().value(u"text").toString();
+        const QJsonArray locations = result.value(u"locations").toArray();
+        QVERIFY(locations.size() <= 1); // one result per place
+        if (!locations.isEmpty()) {
+            const QJsonObject physical = locations.first().toObject().value(u"physicalLocation").toObject();
+            const QJsonObject artifact = physical.value(u"artifactLocation").toObject();
+            QCOMPARE(artifact.value(u"uriBaseId").toString(), QStringLiteral("%SRCROOT%"));
+            place.path = QUrl::fromPercentEncoding(artifact.value(u"uri").toString().toUtf8());
+            place.line = physical.value(u"region").toObject().value(u"startLine").toInt();
+            place.column = physical.value(u"region").toObject().value(u"startColumn").toInt();
+        }
+        places->append(place);
+    }
+}
+
+// GitLab's Code Quality issues as places (it names no column), with each
+// one's fingerprint; checks the fields GitLab requires of an issue.
+void readCodeclimate(const QByteArray &bytes, QList<CiPlace> *places, QStringList *fingerprints)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QVERIFY(document.isArray());
+    const QSet<QString> severities{"info", "minor", "major", "critical", "blocker"};
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject issue = value.toObject();
+        QVERIFY(!issue.value(u"description").toString().isEmpty());
+        QCOMPARE(issue.value(u"check_name").toString(), QStringLiteral("broken-link"));
+        QVERIFY(severities.contains(issue.value(u"severity").toString()));
+        const QString fingerprint = issue.value(u"fingerprint").toString();
+        QVERIFY(!fingerprint.isEmpty());
+        *fingerprints += fingerprint;
+        const QJsonObject location = issue.value(u"location").toObject();
+        const QString path = location.value(u"path").toString();
+        // Relative to the repository's root, not "./" before it.
+        QVERIFY2(!path.isEmpty() && !path.startsWith(u'/') && !path.startsWith(u"./"), qPrintable(path));
+        const QJsonValue begin = location.value(u"lines").toObject().value(u"begin");
+        QVERIFY(begin.isDouble() && begin.toInt() >= 1);
+        places->append({path, begin.toInt(), 0, issue.value(u"description").toString()});
+    }
+}
+
+// The workflow commands as places: each error, then each line fenced off
+// from commands (its place before its message); `log` keeps the rest.
+void readGithub(const QByteArray &bytes, QList<CiPlace> *places, WorkflowLog *log)
+{
+    *log = readWorkflowLog(bytes);
+    QVERIFY2(log->error.isEmpty(), qPrintable(log->error));
+    for (const WorkflowCommand &command : std::as_const(log->commands)) {
+        if (command.name != u"error")
+            continue;
+        QCOMPARE(command.properties.value(QStringLiteral("title")), QStringLiteral("broken link"));
+        for (const QString &key : command.properties.keys())
+            QVERIFY2(QSet<QString>({"file", "line", "col", "title"}).contains(key), qPrintable(key));
+        places->append({command.properties.value(QStringLiteral("file")),
+                        command.properties.value(QStringLiteral("line")).toInt(),
+                        command.properties.value(QStringLiteral("col")).toInt(), command.data});
+    }
+    for (const QString &line : std::as_const(log->fenced))
+        places->append({{}, 0, 0, line});
+}
+
+// A JUnit report as its suites, each with its cases: "NAME" for a passing
+// one, "NAME: MESSAGE | TEXT" for a failing one. Checks that the counts add
+// up and that each case is of its suite.
+QStringList readJunit(const QByteArray &bytes, bool *ok)
+{
+    *ok = false;
+    QStringList suites;
+    QXmlStreamReader xml(bytes);
+    QString suite;
+    QString file;
+    int declaredTests = 0, declaredFailures = 0, tests = 0, failures = 0, allTests = 0, allFailures = 0;
+    int totalTests = -1, totalFailures = -1;
+    const auto attribute = [&](const char *name) { return xml.attributes().value(QLatin1StringView(name)).toString(); };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"testsuite") {
+            if (tests != declaredTests || failures != declaredFailures) {
+                qWarning("suite %s declares %d tests, %d failures", qPrintable(suite), declaredTests, declaredFailures);
+                return {};
+            }
+            allTests += tests;
+            allFailures += failures;
+        }
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"testsuites") {
+            totalTests = attribute("tests").toInt();
+            totalFailures = attribute("failures").toInt();
+        } else if (xml.name() == u"testsuite") {
+            suite = attribute("name");
+            suites += suite + u':';
+            declaredTests = attribute("tests").toInt();
+            declaredFailures = attribute("failures").toInt();
+            tests = failures = 0;
+        } else if (xml.name() == u"testcase") {
+            if (attribute("classname") != suite)
+                return {};
+            file = attribute("file");
+            if (!file.isEmpty() && file != suite)
+                return {};
+            suites.last() += QStringLiteral("\n  ") + attribute("name");
+            ++tests;
+        } else if (xml.name() == u"failure") {
+            if (attribute("type") != u"broken")
+                return {};
+            suites.last() += QStringLiteral(": ") + attribute("message");
+            suites.last() += QStringLiteral(" | ") + xml.readElementText();
+            ++failures;
+        }
+    }
+    if (xml.hasError()) {
+        qWarning("%s", qPrintable(xml.errorString()));
+        return {};
+    }
+    *ok = totalTests == allTests && totalFailures == allFailures;
+    return suites;
+}
+
+// The suites the fixture's results make, as readJunit() gives them: a
+// suite per place's file, page or "command line", a case per broken URL
+// (none has its link as written), a passing one where none is broken.
+QStringList junitSuitesOf(const QList<CheckResult> &results)
+{
+    struct Case
+    {
+        QString name, message;
+        QStringList places;
+    };
+    QStringList names;
+    QList<QList<Case>> cases; // per suite
+    for (const CheckResult &each : results) {
+        for (const LinkSource &place : each.sources) {
+            const QString suite = place.name == u"argument" ? QStringLiteral("command line") : place.name;
+            qsizetype at = names.indexOf(suite);
+            if (at < 0) {
+                at = names.size();
+                names += suite;
+                cases += QList<Case>();
+            }
+            if (each.verdict != CheckResult::Verdict::Broken)
+                continue;
+            QList<Case> &list = cases[at];
+            auto found = std::find_if(list.begin(), list.end(), [&](const Case &c) { return c.name == each.url; });
+            if (found == list.end()) {
+                const QString message = QStringLiteral("link ") + each.url + QStringLiteral(": ") + whyBroken(each);
+                list.append({each.url, message, {}});
+                found = list.end() - 1;
+            }
+            found->places += (place.name == u"argument" ? QStringLiteral("argument") : place.text())
+                           + QStringLiteral(": ") + found->message;
+        }
+    }
+    QStringList suites;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString text = names.at(i) + u':';
+        if (cases.at(i).isEmpty())
+            text += QStringLiteral("\n  no broken links");
+        for (const Case &each : cases.at(i))
+            text += QStringLiteral("\n  ") + each.name + QStringLiteral(": ") + each.message + QStringLiteral(" | ")
+                  + each.places.join(u'\n');
+        suites += text;
+    }
+    return suites;
+}
 } // namespace
 
 class TstReportWriter : public QObject
@@ -294,10 +561,17 @@ class TstReportWriter : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void formats_data();
     void formats();
     void needsOf_data();
     void needsOf();
+    void pathsShown_data();
+    void pathsShown();
+    void repositoryRootFound_data();
+    void repositoryRootFound();
+    void ciFormatsOfEveryPlace();
+    void junitOfEveryPlace();
 
 private:
     void checkJson(const QByteArray &bytes, const QList<CheckResult> &shown);
@@ -308,13 +582,51 @@ private:
     void checkMarkdown(const QByteArray &bytes, const QList<CheckResult> &shown);
     void checkHtml(const QByteArray &bytes, const QList<CheckResult> &shown);
     void checkText(const QByteArray &bytes, const QList<CheckResult> &shown, bool verbose);
+    void checkGithub(const QByteArray &bytes, const QList<CheckResult> &shown);
+    void checkCodeclimate(const QByteArray &bytes, const QList<CheckResult> &shown);
+    // A report written in the format from the current folder.
+    QByteArray written(ReportFormat format, const QList<CheckResult> &results, bool brokenOnly = false);
+    // Broken links of every kind of place, and a fine and a skipped one.
+    QList<CheckResult> ciFixture() const;
 
     RunSummary m_summary; // of the results written, whatever is listed
+    // A repository (a .git folder is all it takes), and its folder "sub",
+    // the current folder while the tests run.
+    QTemporaryDir m_repo;
+    QString m_root; // the repository's path, as the current folder's names it
+    QString m_previousFolder;
 };
 
 void TstReportWriter::initTestCase()
 {
     cmark_gfm_core_extensions_ensure_registered();
+    QVERIFY(m_repo.isValid());
+    QVERIFY(QDir(m_repo.path()).mkpath(QStringLiteral(".git")));
+    QVERIFY(QDir(m_repo.path()).mkpath(QStringLiteral("sub/docs")));
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_repo.filePath(QStringLiteral("sub"))));
+    m_root = QFileInfo(m_repo.path()).canonicalFilePath();
+}
+
+void TstReportWriter::cleanupTestCase()
+{
+    QDir::setCurrent(m_previousFolder);
+}
+
+QByteArray TstReportWriter::written(ReportFormat format, const QList<CheckResult> &results, bool brokenOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report"));
+    OutputFile out(path);
+    if (!out.open())
+        return {};
+    ReportWriter writer(format, {.out = &out, .brokenOnly = brokenOnly, .toolVersion = QStringLiteral("9.8.7")});
+    for (const CheckResult &each : results)
+        writer.add(each);
+    writer.finish(1.5);
+    if (!out.commit())
+        return {};
+    return readTestFile(path);
 }
 
 void TstReportWriter::formats_data()
@@ -327,7 +639,8 @@ void TstReportWriter::formats_data()
     const std::pair<const char *, ReportFormat> formats[] = {
         {"text", ReportFormat::Text},         {"json", ReportFormat::Json},   {"jsonl", ReportFormat::Jsonl},
         {"csv", ReportFormat::Csv},           {"junit", ReportFormat::Junit}, {"sarif", ReportFormat::Sarif},
-        {"markdown", ReportFormat::Markdown}, {"html", ReportFormat::Html},
+        {"markdown", ReportFormat::Markdown}, {"html", ReportFormat::Html},   {"github", ReportFormat::Github},
+        {"codeclimate", ReportFormat::Codeclimate},
     };
     for (const auto &[name, format] : formats) {
         QTest::addRow("%s", name) << format << false << false << false;
@@ -381,6 +694,8 @@ void TstReportWriter::formats()
     case ReportFormat::Sarif: checkSarif(bytes, shown); break;
     case ReportFormat::Markdown: checkMarkdown(bytes, shown); break;
     case ReportFormat::Html: checkHtml(bytes, shown); break;
+    case ReportFormat::Github: checkGithub(bytes, shown); break;
+    case ReportFormat::Codeclimate: checkCodeclimate(bytes, shown); break;
     }
 }
 
@@ -508,61 +823,13 @@ void TstReportWriter::checkCsv(const QByteArray &bytes, const QList<CheckResult>
 
 void TstReportWriter::checkJunit(const QByteArray &bytes, const QList<CheckResult> &shown)
 {
-    struct Case
-    {
-        QString name, classname, time, outcome, message, text;
-    };
-    QList<Case> cases;
-    QXmlStreamAttributes suite;
-    int suites = 0;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == u"testsuite") {
-            suite = attributes;
-            ++suites;
-        } else if (xml.name() == u"testcase") {
-            cases += Case{attributes.value(QLatin1StringView("name")).toString(), attributes.value(QLatin1StringView("classname")).toString(),
-                          attributes.value(QLatin1StringView("time")).toString(), QStringLiteral("ok"), {}, {}};
-        } else if (xml.name() == u"failure" || xml.name() == u"skipped") {
-            QVERIFY(!cases.isEmpty());
-            cases.last().outcome = xml.name() == u"failure" ? QStringLiteral("broken") : QStringLiteral("skipped");
-            cases.last().message = attributes.value(QLatin1StringView("message")).toString();
-            if (xml.name() == u"failure")
-                QCOMPARE(attributes.value(QLatin1StringView("type")).toString(), QStringLiteral("broken"));
-            cases.last().text = xml.readElementText();
-        }
-    }
-    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    QCOMPARE(suites, 1);
-    QCOMPARE(suite.value(QLatin1StringView("name")).toString(), QStringLiteral("korvel-check"));
-    QCOMPARE(suite.value(QLatin1StringView("tests")).toString(), QString::number(m_summary.total));
-    QCOMPARE(suite.value(QLatin1StringView("failures")).toString(), QString::number(m_summary.broken));
-    QCOMPARE(suite.value(QLatin1StringView("errors")).toString(), QStringLiteral("0"));
-    QCOMPARE(suite.value(QLatin1StringView("skipped")).toString(), QString::number(m_summary.skipped));
-    QCOMPARE(suite.value(QLatin1StringView("time")).toString(), QStringLiteral("1.500"));
-    QCOMPARE(cases.size(), shown.size());
-    for (qsizetype i = 0; i < cases.size(); ++i) {
-        const CheckResult &each = shown.at(i);
-        const Case &got = cases.at(i);
-        QCOMPARE(got.name, each.url);
-        QCOMPARE(got.classname, each.source);
-        QCOMPARE(got.time, QString::number(each.timeMs / 1000.0, 'f', 3));
-        QCOMPARE(got.outcome, verdictName(each.verdict));
-        // A broken URL's message: its status and category when it was
-        // answered, then why; else why.
-        QString message = each.detail;
-        if (each.verdict == CheckResult::Verdict::Broken && each.status > 0)
-            message = QStringLiteral("%1 %2").arg(each.status).arg(each.category)
-                    + (each.detail.isEmpty() ? QString() : QStringLiteral(": ") + each.detail);
-        if (each.verdict != CheckResult::Verdict::Ok)
-            QCOMPARE(got.message, message);
-        if (each.verdict == CheckResult::Verdict::Broken)
-            QVERIFY2(got.text.startsWith(u"broken ") && got.text.contains(each.url), qPrintable(got.text));
-    }
+    // A suite per file, page or the command line, in the order found; a
+    // failing case per broken link in it, its places in the failure's text;
+    // one passing case where none is broken.
+    bool ok = false;
+    const QStringList suites = readJunit(bytes, &ok);
+    QVERIFY(ok);
+    QCOMPARE(suites, junitSuitesOf(shown));
 }
 
 void TstReportWriter::checkSarif(const QByteArray &bytes, const QList<CheckResult> &shown)
@@ -571,53 +838,75 @@ void TstReportWriter::checkSarif(const QByteArray &bytes, const QList<CheckResul
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     QCOMPARE(document.object().value(u"version").toString(), QStringLiteral("2.1.0"));
-    const QJsonArray runs = document.object().value(u"runs").toArray();
-    QCOMPARE(runs.size(), 1);
-    const QJsonObject run = runs.first().toObject();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.sarif"));
+    QVERIFY(writeTestFile(path, bytes));
+    QByteArray faults;
+    const int valid = validateSarif(path, &faults);
+    if (valid == SarifValidatorIncomplete)
+        qWarning("the SARIF schema went unchecked: %s", faults.trimmed().constData());
+    else
+        QVERIFY2(valid == 0, faults.constData());
+
+    QList<CiPlace> places;
+    QStringList fingerprints;
+    QJsonObject run;
+    readSarif(bytes, &places, &fingerprints, &run);
+    if (QTest::currentTestFailed())
+        return;
     const QJsonObject driver = run.value(u"tool").toObject().value(u"driver").toObject();
     QCOMPARE(driver.value(u"name").toString(), QStringLiteral("korvel-check"));
     QCOMPARE(driver.value(u"version").toString(), QStringLiteral("9.8.7"));
-    QCOMPARE(driver.value(u"rules").toArray().first().toObject().value(u"id").toString(), QStringLiteral("broken-link"));
+    QCOMPARE(driver.value(u"rules").toArray().first().toObject().value(u"id").toString(),
+             QStringLiteral("broken-link"));
 
-    // A result for each broken URL, located at each file or page it is on.
-    const QList<CheckResult> broken = brokenOf(shown);
-    const QJsonArray results = run.value(u"results").toArray();
-    QCOMPARE(results.size(), broken.size());
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        const CheckResult &each = broken.at(i);
-        const QJsonObject got = results.at(i).toObject();
-        QCOMPARE(got.value(u"ruleId").toString(), QStringLiteral("broken-link"));
-        QCOMPARE(got.value(u"level").toString(), QStringLiteral("error"));
-        const QJsonObject properties = got.value(u"properties").toObject();
-        QCOMPARE(properties.value(u"url").toString(), each.url);
-        QCOMPARE(properties.value(u"status").toInt(-1), each.status);
-        QCOMPARE(properties.value(u"category").toString(), each.category);
-        const QString message = got.value(u"message").toObject().value(u"text").toString();
-        QVERIFY2(message.startsWith(QStringLiteral("Broken link: ") + each.url), qPrintable(message));
-        QVERIFY2(message.endsWith(each.detail), qPrintable(message));
-        QStringList located;
-        for (const QJsonValue &location : got.value(u"locations").toArray()) {
-            const QJsonObject physical = location.toObject().value(u"physicalLocation").toObject();
-            const QString uri = physical.value(u"artifactLocation").toObject().value(u"uri").toString();
-            // An address as it is; a relative file name percent-encoded.
-            QVERIFY2(!uri.contains(u' ') && !uri.contains(u'\n') && !uri.contains(u'<') && !uri.contains(u'"'),
-                     qPrintable(uri));
-            const QJsonObject region = physical.value(u"region").toObject();
-            located += QUrl::fromPercentEncoding(uri.toUtf8()) + QStringLiteral(":%1:%2")
-                                                                      .arg(region.value(u"startLine").toInt())
-                                                                      .arg(region.value(u"startColumn").toInt());
-        }
-        QStringList expected;
-        for (const LinkSource &place : each.sources) {
-            if (place.name == u"argument")
-                continue; // no file
-            // A web page's address is its own encoding; the check reads it decoded.
-            const QString name = place.name.startsWith(u"https://") ? QUrl::fromPercentEncoding(place.name.toUtf8())
-                                                                     : place.name;
-            expected += name + QStringLiteral(":%1:%2").arg(place.line).arg(place.column);
-        }
-        QCOMPARE(located, expected);
+    // A result for each place of each broken URL (--broken-only or not),
+    // those in a file first; each its own fingerprint.
+    const QList<CiPlace> expected = ciPlacesOf(shown);
+    compareAnyOrder(places, expected);
+    for (qsizetype i = 1; i < places.size(); ++i)
+        QVERIFY(!places.at(i - 1).path.isEmpty() || places.at(i).path.isEmpty());
+    QCOMPARE(QSet<QString>(fingerprints.cbegin(), fingerprints.cend()).size(), fingerprints.size());
+    const QJsonObject counts = run.value(u"properties").toObject();
+    QCOMPARE(counts.value(u"brokenLinkPlaces").toInt(-1), expected.size());
+    QCOMPARE(counts.value(u"resultsLeftOut").toInt(-1), 0);
+    QCOMPARE(counts.value(u"resultsNotShown").toInt(-1), 0);
+    // Nothing names where the repository is on this machine.
+    QVERIFY(!bytes.contains(m_root.toUtf8()));
+    QVERIFY(!bytes.contains("file:"));
+}
+
+void TstReportWriter::checkGithub(const QByteArray &bytes, const QList<CheckResult> &shown)
+{
+    QList<CiPlace> places;
+    WorkflowLog log;
+    readGithub(bytes, &places, &log);
+    if (QTest::currentTestFailed())
+        return;
+    // Fewer than ten: each an error; then the run's summary, as people read it.
+    compareAnyOrder(places, ciPlacesOf(shown));
+    QCOMPARE(log.commands.size(), places.size());
+    RunSummary summary = m_summary;
+    summary.seconds = 1.5;
+    QCOMPARE(log.plain, QString::fromUtf8(textSummary(summary, TextStyle())).split(u'\n', Qt::SkipEmptyParts));
+}
+
+void TstReportWriter::checkCodeclimate(const QByteArray &bytes, const QList<CheckResult> &shown)
+{
+    QList<CiPlace> places;
+    QStringList fingerprints;
+    readCodeclimate(bytes, &places, &fingerprints);
+    if (QTest::currentTestFailed())
+        return;
+    // Only places in a file of the repository; GitLab has no column.
+    QList<CiPlace> expected;
+    for (CiPlace place : ciPlacesOf(shown)) {
+        place.column = 0;
+        if (!place.path.isEmpty())
+            expected += place;
     }
+    compareAnyOrder(places, expected);
+    QCOMPARE(QSet<QString>(fingerprints.cbegin(), fingerprints.cend()).size(), fingerprints.size());
 }
 
 void TstReportWriter::checkMarkdown(const QByteArray &bytes, const QList<CheckResult> &shown)
@@ -753,18 +1042,22 @@ void TstReportWriter::needsOf_data()
     QTest::addColumn<bool>("everyPlace");
     QTest::addColumn<bool>("brokenPlaces");
     QTest::addColumn<bool>("completionOrder");
+    QTest::addColumn<bool>("writtenLinks");
 
     // Those that list every place of a URL need them all; the text report
-    // lists the broken links again by page; JSON Lines writes each result as
-    // it comes.
-    QTest::newRow("text") << ReportFormat::Text << false << true << false;
-    QTest::newRow("json") << ReportFormat::Json << true << false << false;
-    QTest::newRow("jsonl") << ReportFormat::Jsonl << true << false << true;
-    QTest::newRow("csv: the first place") << ReportFormat::Csv << false << false << false;
-    QTest::newRow("junit: the first place") << ReportFormat::Junit << false << false << false;
-    QTest::newRow("sarif") << ReportFormat::Sarif << true << false << false;
-    QTest::newRow("markdown") << ReportFormat::Markdown << true << false << false;
-    QTest::newRow("html") << ReportFormat::Html << true << false << false;
+    // lists the broken links again by page, and the formats for CI systems
+    // each place of a broken link (junit the files whose links all work
+    // too), as written there; JSON Lines writes each result as it comes.
+    QTest::newRow("text") << ReportFormat::Text << false << true << false << true;
+    QTest::newRow("json") << ReportFormat::Json << true << false << false << false;
+    QTest::newRow("jsonl") << ReportFormat::Jsonl << true << false << true << false;
+    QTest::newRow("csv: the first place") << ReportFormat::Csv << false << false << false << false;
+    QTest::newRow("junit") << ReportFormat::Junit << false << true << false << true;
+    QTest::newRow("sarif") << ReportFormat::Sarif << false << true << false << true;
+    QTest::newRow("github") << ReportFormat::Github << false << true << false << true;
+    QTest::newRow("codeclimate") << ReportFormat::Codeclimate << false << true << false << true;
+    QTest::newRow("markdown") << ReportFormat::Markdown << true << false << false << true;
+    QTest::newRow("html") << ReportFormat::Html << true << false << false << true;
 }
 
 void TstReportWriter::needsOf()
@@ -773,11 +1066,240 @@ void TstReportWriter::needsOf()
     QFETCH(bool, everyPlace);
     QFETCH(bool, brokenPlaces);
     QFETCH(bool, completionOrder);
+    QFETCH(bool, writtenLinks);
 
     const ResultNeeds needs = ReportWriter::needsOf(format);
     QCOMPARE(needs.everyPlace, everyPlace);
     QCOMPARE(needs.brokenPlaces, brokenPlaces);
     QCOMPARE(needs.completionOrder, completionOrder);
+    QCOMPARE(needs.writtenLinks, writtenLinks);
+}
+
+// A local file's path as the reports name it, from the current folder (the
+// repository's "sub") and from the repository's root. @root is the
+// repository, @link a symbolic link to it.
+void TstReportWriter::pathsShown_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fromHere");
+    QTest::addColumn<QString>("fromRoot");
+    QTest::addColumn<bool>("inRepository");
+
+    QTest::newRow("relative") << "docs/a.md" << "docs/a.md" << "sub/docs/a.md" << true;
+    QTest::newRow("relative, not clean") << "./docs//x/../a.md" << "docs/a.md" << "sub/docs/a.md" << true;
+    QTest::newRow("above the current folder") << "../top.md" << "../top.md" << "top.md" << true;
+    QTest::newRow("absolute") << "@root/sub/docs/a.md" << "docs/a.md" << "sub/docs/a.md" << true;
+    QTest::newRow("absolute, not clean") << "@root/./sub//docs/../docs/a.md" << "docs/a.md" << "sub/docs/a.md" << true;
+    QTest::newRow("through a symbolic link") << "@link/sub/docs/a.md" << "docs/a.md" << "sub/docs/a.md" << true;
+    QTest::newRow("outside the repository") << "@root/../elsewhere.md" << "../../elsewhere.md" << "../elsewhere.md"
+                                            << false;
+    QTest::newRow("relative, outside the repository") << "../../x.md" << "../../x.md" << "../x.md" << false;
+}
+
+void TstReportWriter::pathsShown()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, fromHere);
+    QFETCH(QString, fromRoot);
+    QFETCH(bool, inRepository);
+
+    QVERIFY(writeTestFile(m_repo.filePath(QStringLiteral("sub/docs/a.md")), "# A\n"));
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("repo"));
+    QVERIFY(QFile::link(m_root, link));
+    path.replace(QStringLiteral("@root"), m_root).replace(QStringLiteral("@link"), link);
+
+    QCOMPARE(pathFromCurrentFolder(path), fromHere);
+    const FolderPaths paths = FolderPaths::repositoryRoot();
+    QCOMPARE(paths.relative(path), fromRoot);
+    QCOMPARE(FolderPaths::isInside(paths.relative(path)), inRepository);
+    // A file: URL of it reads the same, its fragment kept; a web address
+    // stays as it is.
+    const QString url = QString::fromLatin1(QUrl::fromLocalFile(QDir(QDir::currentPath()).absoluteFilePath(path))
+                                                .toEncoded());
+    QCOMPARE(paths.shownUrl(url + QStringLiteral("#part")), fromRoot + QStringLiteral("#part"));
+    QCOMPARE(paths.shownUrl(QStringLiteral("https://site.test/a.md")), QStringLiteral("https://site.test/a.md"));
+}
+
+// The repository that holds a folder: the nearest with a .git folder or
+// file (a linked worktree's), else the folder itself. @tmp is a fresh
+// folder holding "a/b/c", "w/x" and "n/m".
+void TstReportWriter::repositoryRootFound_data()
+{
+    QTest::addColumn<QString>("gitAt");  // where .git is made, "" for nowhere
+    QTest::addColumn<bool>("gitFile");   // a file, not a folder
+    QTest::addColumn<QString>("folder"); // asked for
+    QTest::addColumn<QString>("root");   // the answer
+
+    QTest::newRow("the folder itself") << "a" << false << "a" << "a";
+    QTest::newRow("two folders up") << "a" << false << "a/b/c" << "a";
+    QTest::newRow("the nearest") << "a/b" << false << "a/b/c" << "a/b";
+    QTest::newRow("a worktree's .git file") << "w" << true << "w/x" << "w";
+    QTest::newRow("none: the folder") << "" << false << "n/m" << "n/m";
+}
+
+void TstReportWriter::repositoryRootFound()
+{
+    QFETCH(QString, gitAt);
+    QFETCH(bool, gitFile);
+    QFETCH(QString, folder);
+    QFETCH(QString, root);
+
+    QTemporaryDir tmp;
+    const QString base = QFileInfo(tmp.path()).canonicalFilePath();
+    if (repositoryRoot(base) != base)
+        QSKIP("the temporary folder is inside a repository");
+    for (const char *each : {"a/b/c", "w/x", "n/m"})
+        QVERIFY(QDir(base).mkpath(QLatin1StringView(each)));
+    if (!gitAt.isEmpty()) {
+        const QString git = base + u'/' + gitAt + QStringLiteral("/.git");
+        QVERIFY(gitFile ? writeTestFile(git, "gitdir: /elsewhere/.git/worktrees/w\n") : QDir().mkpath(git));
+    }
+    QCOMPARE(repositoryRoot(base + u'/' + folder), base + u'/' + root);
+    // The tests' own repository is found from its folder "sub".
+    QCOMPARE(repositoryRoot(QDir::currentPath()), m_root);
+}
+
+QList<CheckResult> TstReportWriter::ciFixture() const
+{
+    using V = CheckResult::Verdict;
+    const QString gone
+        = QString::fromLatin1(QUrl::fromLocalFile(m_root + QStringLiteral("/sub/docs/gone.html")).toEncoded());
+    const QString missing = QStringLiteral("http://127.0.0.2/missing?a=1,2");
+    const QString down = QStringLiteral("http://127.0.0.3:9/down");
+    const QString refused = QStringLiteral("Failed to connect to 127.0.0.3 port 9: Connection refused");
+    return {
+        // A missing file, twice in one document, and in one named by its
+        // absolute path.
+        result(0, V::Broken, 0, "not found", gone, gone, 1, "no such file",
+               {{"docs/a.html", 3, 5, "gone.html"}, {"docs/a.html", 9, 2, "gone.html"},
+                {m_root + "/sub/docs/b.md", 1, 7, "gone.html"}}),
+        // A 404 in a document, on a web page, as an argument and on
+        // standard input.
+        result(1, V::Broken, 404, "not found", missing, missing, 7, {},
+               {{"docs/a.html", 5, 1, "/missing?a=1,2"}, {HostilePage, 2, 4}, {"argument"}, {"stdin", 3, 0, missing}}),
+        // No answer: in the repository and outside it.
+        result(2, V::Broken, 0, "other", down, down, 3, refused,
+               {{"docs/a.html", 4, 1, down}, {"../../elsewhere.md", 2, 3, down}}),
+        // A name and a link with what the formats escape.
+        result(3, V::Broken, 410, "other", "http://127.0.0.2/%25zz", "http://127.0.0.2/%25zz", 2, {},
+               {{"docs/we,ird:na%me\n<x>.md", 7, 3, QStringLiteral("x,y:%0A\u0001z")}}),
+        result(4, V::Ok, 200, "OK", "http://127.0.0.2/ok", "http://127.0.0.2/ok", 5, {},
+               {{"docs/c.md", 1, 1}, {"docs/a.html", 1, 1}}),
+        result(5, V::Skipped, 0, {}, "mailto:x@y.test", {}, 0, "not a web link: mailto:", {{"docs/c.md", 2, 1}}),
+    };
+}
+
+void TstReportWriter::ciFormatsOfEveryPlace()
+{
+    // Run from the repository's folder "sub": each place of each broken
+    // link, the most important first (in a file of the repository, surely
+    // broken); paths from the repository's root; the link as written, and
+    // what it resolved to where that differs; no place without a file given
+    // a location.
+    const QString gone = QStringLiteral("link gone.html (sub/docs/gone.html): no such file");
+    const QString missing = QStringLiteral("link http://127.0.0.2/missing?a=1,2: 404 not found");
+    const QString down = QStringLiteral("link http://127.0.0.3:9/down: Failed to connect to 127.0.0.3 port 9: "
+                                        "Connection refused");
+    const QList<CiPlace> expected{
+        {"sub/docs/a.html", 3, 5, gone},
+        {"sub/docs/a.html", 9, 2, gone},
+        {"sub/docs/b.md", 1, 7, gone},
+        {"sub/docs/a.html", 5, 1, "link /missing?a=1,2 (http://127.0.0.2/missing?a=1,2): 404 not found"},
+        {"sub/docs/we,ird:na%me\n<x>.md", 7, 3,
+         QStringLiteral("link x,y:%0A\u0001z (http://127.0.0.2/%25zz): 410 other")},
+        {"sub/docs/a.html", 4, 1, down},
+        {{}, 0, 0, HostilePage + QStringLiteral(":2:4: ") + missing},
+        {{}, 0, 0, QStringLiteral("argument: ") + missing},
+        {{}, 0, 0, QStringLiteral("stdin:3: ") + missing},
+        {{}, 0, 0, QStringLiteral("../elsewhere.md:2:3: ") + down},
+    };
+    const QList<CheckResult> results = ciFixture();
+
+    const QByteArray sarif = written(ReportFormat::Sarif, results);
+    QList<CiPlace> sarifPlaces;
+    QStringList sarifFingerprints;
+    QJsonObject run;
+    readSarif(sarif, &sarifPlaces, &sarifFingerprints, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shown(sarifPlaces), shown(expected));
+    QTemporaryDir dir;
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("ci.sarif")), sarif));
+    QByteArray faults;
+    const int valid = validateSarif(dir.filePath(QStringLiteral("ci.sarif")), &faults);
+    if (valid != SarifValidatorIncomplete)
+        QVERIFY2(valid == 0, faults.constData());
+    // A fingerprint each: the same link twice in one file, or in two files,
+    // are told apart.
+    QCOMPARE(QSet<QString>(sarifFingerprints.cbegin(), sarifFingerprints.cend()).size(), expected.size());
+
+    // GitLab's report: the places in a file of the repository, with the same
+    // fingerprints.
+    QList<CiPlace> issues;
+    QStringList issueFingerprints;
+    readCodeclimate(written(ReportFormat::Codeclimate, results), &issues, &issueFingerprints);
+    if (QTest::currentTestFailed())
+        return;
+    QList<CiPlace> inFiles;
+    for (CiPlace place : expected) {
+        place.column = 0;
+        if (!place.path.isEmpty())
+            inFiles += place;
+    }
+    QCOMPARE(shown(issues), shown(inFiles));
+    QCOMPARE(issueFingerprints, sarifFingerprints.mid(0, inFiles.size()));
+
+    // Workflow commands: ten, all errors, none fenced off, so no notice.
+    QList<CiPlace> annotated;
+    WorkflowLog log;
+    readGithub(written(ReportFormat::Github, results), &annotated, &log);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shown(annotated), shown(expected));
+    QCOMPARE(log.commands.size(), 10);
+    QVERIFY(log.fenced.isEmpty());
+
+    // Nothing names where the repository is on this machine.
+    for (const ReportFormat format : {ReportFormat::Sarif, ReportFormat::Codeclimate, ReportFormat::Github}) {
+        const QByteArray bytes = written(format, results);
+        QVERIFY2(!bytes.contains(m_root.toUtf8()) && !bytes.contains("file:"), bytes.constData());
+    }
+}
+
+void TstReportWriter::junitOfEveryPlace()
+{
+    // A suite per file (from the current folder), page, the command line and
+    // standard input; a case per broken link as written in it, its places'
+    // lines in the failure's text; a passing case for the file whose links
+    // all work; text XML cannot hold made into U+FFFD.
+    const QString gone = QStringLiteral("link gone.html (docs/gone.html): no such file");
+    const QString missing = QStringLiteral("link http://127.0.0.2/missing?a=1,2: 404 not found");
+    const QString down = QStringLiteral("link http://127.0.0.3:9/down: Failed to connect to 127.0.0.3 port 9: "
+                                        "Connection refused");
+    const QString relative = QStringLiteral("link /missing?a=1,2 (http://127.0.0.2/missing?a=1,2): 404 not found");
+    const QString hostile = QStringLiteral("link x,y:%0A\uFFFDz (http://127.0.0.2/%25zz): 410 other");
+    const QStringList expected{
+        QStringLiteral("docs/a.html:\n  gone.html: %1 | docs/a.html:3:5: %1\ndocs/a.html:9:2: %1"
+                       "\n  /missing?a=1,2: %2 | docs/a.html:5:1: %2"
+                       "\n  http://127.0.0.3:9/down: %3 | docs/a.html:4:1: %3")
+            .arg(gone, relative, down),
+        QStringLiteral("docs/b.md:\n  gone.html: %1 | docs/b.md:1:7: %1").arg(gone),
+        QStringLiteral("%1:\n  http://127.0.0.2/missing?a=1,2: %2 | %1:2:4: %2").arg(HostilePage, missing),
+        QStringLiteral("command line:\n  http://127.0.0.2/missing?a=1,2: %1 | argument: %1").arg(missing),
+        QStringLiteral("stdin:\n  http://127.0.0.2/missing?a=1,2: %1 | stdin:3: %1").arg(missing),
+        QStringLiteral("../../elsewhere.md:\n  http://127.0.0.3:9/down: %1 | ../../elsewhere.md:2:3: %1").arg(down),
+        QStringLiteral("docs/we,ird:na%me\n<x>.md:\n  x,y:%0A\uFFFDz: ") + hostile
+            + QStringLiteral(" | docs/we,ird:na%me\n<x>.md:7:3: ") + hostile,
+        QStringLiteral("docs/c.md:\n  no broken links"),
+    };
+    const QByteArray bytes = written(ReportFormat::Junit, ciFixture());
+    bool ok = false;
+    QCOMPARE(readJunit(bytes, &ok), expected);
+    QVERIFY(ok);
+    QVERIFY2(!bytes.contains(m_root.toUtf8()) && !bytes.contains("file:"), bytes.constData());
+    // --broken-only: no passing case.
+    QCOMPARE(readJunit(written(ReportFormat::Junit, ciFixture(), true), &ok), expected.mid(0, expected.size() - 1));
 }
 
 QTEST_GUILESS_MAIN(TstReportWriter)
