@@ -345,7 +345,8 @@ void TstTransport::eachHostsOwnOptionsOnReusedHandles()
 void TstTransport::hostsOwnSecretsStayWithTheirHost_data()
 {
     // Host a (127.0.0.2) has headers of its own, an Authorization among
-    // them, and a User-Agent; host c (127.0.0.4) a login of its own; host b
+    // them, and a User-Agent; host c (127.0.0.4) a login of its own and an
+    // empty X-Run; host b
     // (127.0.0.3) and an https host s (127.0.0.1) have the run's: a
     // User-Agent, X-Team, X-Run and a Cookie. /away on a and c leads to b,
     // /to-a and /to-c on b and s lead to a and c. Each request is written
@@ -356,7 +357,8 @@ void TstTransport::hostsOwnSecretsStayWithTheirHost_data()
     const QByteArray ownA = " User-Agent=agent-a/1 Authorization=Bearer a-token X-Team=a X-Run=1";
     const QByteArray run = " User-Agent=run/1 X-Team=run X-Run=1";
     const QByteArray cookie = " Cookie=run=1";
-    const QByteArray carol = " User-Agent=run/1 Authorization=Basic " + QByteArray("carol:pw").toBase64() + " X-Team=run X-Run=1";
+    // c's own "X-Run:" takes the run's line away.
+    const QByteArray carol = " User-Agent=run/1 Authorization=Basic " + QByteArray("carol:pw").toBase64() + " X-Team=run";
     QTest::newRow("the host's own, the run's merged by name, to the host")
         << QByteArray("a/in") << QByteArrayList{"a /in" + ownA + cookie};
     QTest::newRow("a redirect to another host: no secret of either")
@@ -429,7 +431,7 @@ void TstTransport::hostsOwnSecretsStayWithTheirHost()
     forA.request = RequestOptions::forHost(every.request, "agent-a/1", {"x-team: a", "Authorization: Bearer a-token"},
                                            std::nullopt);
     HostSettings forC = every;
-    forC.request = RequestOptions::forHost(every.request, {}, {}, QList<BasicAuthRule>{*login});
+    forC.request = RequestOptions::forHost(every.request, {}, {"X-Run:"}, QList<BasicAuthRule>{*login});
     HostPolicy policy(every);
     QVERIFY(policy.setHost(QStringLiteral("127.0.0.2"), forA));
     QVERIFY(policy.setHost(QStringLiteral("127.0.0.4"), forC));
