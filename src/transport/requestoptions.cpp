@@ -113,6 +113,10 @@ RequestOptions RequestOptions::forHost(const RequestOptions &everyHost, QByteArr
     QList<QByteArray> ownNames;
     for (const QByteArray &header : headers)
         ownNames.append(nameOf(header));
+    // The host's User-Agent takes the place of the run's, also of one the
+    // run gave as a header line (which libcurl would send instead).
+    if (!userAgent.isEmpty())
+        ownNames.append("user-agent");
     QList<HeaderLine> lines;
     if (everyHost.m_data) {
         for (const HeaderLine &line : everyHost.m_data->lines) {

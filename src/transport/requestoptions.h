@@ -42,10 +42,11 @@ public:
     RequestOptions() = default;
     // Every host's.
     RequestOptions(QByteArray userAgent, QByteArrayList headers, QList<BasicAuthRule> logins);
-    // A host's own: everyHost's, with the host's User-Agent when not empty,
-    // its header lines in place of everyHost's of the same name (in any
-    // case; "Name:" with no value takes the name's line away), and its
-    // logins in place of everyHost's when given.
+    // A host's own: everyHost's, with the host's User-Agent when not empty
+    // (in place of a User-Agent header line of everyHost's too), its header
+    // lines in place of everyHost's of the same name (in any case; "Name:"
+    // with no value takes the name's line away), and its logins in place of
+    // everyHost's when given.
     static RequestOptions forHost(const RequestOptions &everyHost, QByteArray userAgent, QByteArrayList headers,
                                   std::optional<QList<BasicAuthRule>> logins);
 

@@ -426,7 +426,8 @@ void TstTransport::hostsOwnSecretsStayWithTheirHost()
     const auto login = parseBasicAuth(QStringLiteral("carol:pw"), &error);
     QVERIFY2(login, qPrintable(error));
     HostSettings every = hostSettings(1);
-    every.request = RequestOptions("run/1", {"X-Team: run", "X-Run: 1", "Cookie: run=1"}, {});
+    // The run's User-Agent as a header line, which a's own takes the place of.
+    every.request = RequestOptions({}, {"User-Agent: run/1", "X-Team: run", "X-Run: 1", "Cookie: run=1"}, {});
     HostSettings forA = every;
     forA.request = RequestOptions::forHost(every.request, "agent-a/1", {"x-team: a", "Authorization: Bearer a-token"},
                                            std::nullopt);
