@@ -406,7 +406,8 @@ void TstConfigRun::hostTablesInARun()
     environment.insert(QStringLiteral("KORVEL_TEST_TOKEN"), QStringLiteral("t0ken"));
     QStringList arguments{"--config", "hosts.toml", "--no-progress", "--format", "json", "-j", "1", "--timeout", "10",
                           "-H", "X-Team: run", "-H", "X-Run: 1", "-H", "Cookie: run=1"};
-    for (const QByteArray &path : {"a/in", "a/away", "b/to-a", "b/slow"})
+    const QByteArrayList paths{"a/in", "a/away", "b/to-a", "b/slow"};
+    for (const QByteArray &path : paths)
         arguments.append(QString::fromLatin1((path.startsWith('a') ? a : b).url(path.mid(1))));
     const Run run = runProgram(arguments, {}, m_site.path(), environment);
     QVERIFY2(run.exitCode == 1, run.err.constData());
