@@ -102,7 +102,7 @@ QString readHostSetting(const ConfigSetting &setting, QList<HostTable> &hosts, c
                 return keyError(QStringLiteral("environment variable %1 is not set").arg(unset));
             value = *expanded;
         }
-        const GivenValue given{QLatin1StringView(key ? key->name : "blocked"), value};
+        const GivenValue given{key ? QLatin1StringView(key->name) : Blocked, value};
         const QString error = row ? row->store(read, given) : readStatusCode(given, blocked);
         if (!error.isEmpty())
             return keyError(error);
