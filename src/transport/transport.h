@@ -41,11 +41,12 @@ public:
     // request to the next: the options of the request's host (by their id),
     // the login of theirs it carries (its index in their logins(), -1 for
     // none), which of their secrets it may carry (RequestOptions::Secrets),
-    // and whether it is https. Every option that may differ by host is set by applyTo()
-    // from these, and only from these: a handle last set for the same
-    // profile needs only the request's own options (URL, method, time limit,
-    // callbacks), one set for any other is reset first. options 0: none
-    // known (a fresh handle, or a request whose URL carries its own login).
+    // and whether it is https. Every option that may differ by host is set
+    // by applyTo() from these, and only from these: a handle last set for
+    // the same profile needs only the request's own options (URL, method,
+    // time limit, callbacks), one set for any other is reset first. options
+    // 0: none known (a fresh handle, or a request whose URL carries its own
+    // login).
     struct Profile
     {
         quint64 options = 0;
