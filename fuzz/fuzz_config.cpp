@@ -1,8 +1,9 @@
 // korvel-check's configuration reader on any bytes. Properties: the file is
 // either refused with a message that names it and a line, or read into
-// settings of known keys only, each on a line of the text, in the order of
-// their lines, with values only where the key's type allows them, each value
-// on a line from its key's on. Judged as a file found in the current folder,
+// settings of known keys only, each where it may stand (at the top, in a
+// host's table), on a line of the text, in the order of their lines, with
+// values only where the key's type allows them, each value on a line from
+// its key's on. Judged as a file found in the current folder,
 // it is accepted or refused with a message that names it and a line.
 #include "cli/commandline.h"
 #include "cli/configfile.h"
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const auto key = std::find_if(keys().begin(), keys().end(),
                                       [&](const ConfigKey &k) { return k.name == setting.key; });
         FUZZ_CHECK(key != keys().end());
+        // A key stands only where it may: at the top, or in a host's table.
+        FUZZ_CHECK(setting.host.isEmpty() ? key->where != ConfigKey::Where::Hosts : key->where != ConfigKey::Where::Run);
         FUZZ_CHECK(setting.line >= previous && setting.line <= lines);
         previous = setting.line;
         if (key->type == ConfigKey::Type::Flag)

@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "cli/didyoumean.h"
+#include "cli/hostkeys.h"
 #include "cli/optiontable.h"
 #include "core/messagetext.h"
 #include "report/reportwriter.h"
@@ -125,10 +126,13 @@ QList<ConfigKey> configKeys()
 {
     QList<ConfigKey> keys;
     for (const OptionRow &row : optionTable()) {
-        if (row.use != OptionUse::CommandLineOnly)
-            keys.append({QLatin1StringView(row.longName), row.kind, row.use == OptionUse::Repeatable, row.found});
+        if (row.use == OptionUse::CommandLineOnly)
+            continue;
+        const QLatin1StringView name(row.longName);
+        keys.append({name, row.kind, row.use == OptionUse::Repeatable, row.found,
+                     isHostKey(QString(name)) ? ConfigKey::Where::RunAndHosts : ConfigKey::Where::Run});
     }
-    return keys;
+    return keys + hostOnlyKeys();
 }
 
 ConfigChoice configChoice(const QStringList &arguments)
@@ -173,6 +177,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<Con
             given.insert(QLatin1StringView(item.row->longName));
     }
     for (const ConfigSetting &setting : config) {
+        // A host's own value counts wherever the run's came from.
+        if (!setting.host.isEmpty()) {
+            parsed.error = readHostSetting(setting, options.hosts, configName);
+            if (!parsed.error.isEmpty())
+                return parsed;
+            continue;
+        }
         const OptionRow *row = findLongOption(setting.key);
         if (!row || row->use == OptionUse::CommandLineOnly) {
             parsed.error = QStringLiteral("%1:%2: unknown key %3")

@@ -18,7 +18,9 @@ struct ParsedCommandLine
 // A lone "-" is standard input; "--" ends the options.
 // The settings of a configuration file (configName names it in errors)
 // apply first, each only where the arguments leave its option out: an
-// option on the command line replaces that key's value.
+// option on the command line replaces that key's value. A host's table's
+// settings (ConfigSetting::host) are that host's own whatever the command
+// line says (RunOptions::hosts).
 ParsedCommandLine parseCommandLine(const QStringList &arguments, const QList<ConfigSetting> &config = {},
                                    const QString &configName = {});
 
@@ -38,5 +40,5 @@ ConfigChoice configChoice(const QStringList &arguments);
 
 // The keys a configuration file may set: one for every long option, under
 // its name, except those only the command line has (--config, --no-config,
-// --help and --version).
+// --help and --version), and those of hosts' tables alone (hostOnlyKeys()).
 QList<ConfigKey> configKeys();

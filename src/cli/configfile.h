@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // A key a configuration file may set: a long option of the command line,
-// under the same name, holding the same kind of value.
+// under the same name, holding the same kind of value; some also, or only,
+// in a host's table.
 struct ConfigKey
 {
     enum class Type {
@@ -27,10 +28,18 @@ struct ConfigKey
         Path,        // files or folders inside its folder
         Headers,     // no Host header: libcurl sends a request the cookies of the site it names
     };
+    // Where in the file the key may be: at the top, for the whole run, and
+    // in a host's table ([hosts."github.com"]), for the hosts it names.
+    enum class Where {
+        Run,
+        RunAndHosts,
+        Hosts,
+    };
     QString name;
     Type type = Type::Text;
     bool repeatable = false; // an array of the type above
     Found found = Found::Free;
+    Where where = Where::Run;
 };
 
 // The keys' names, in their order.
@@ -45,6 +54,10 @@ struct ConfigSetting
     QStringList values;
     int line = 0;
     QList<int> valueLines; // the line of each value: an array's items may have lines of their own
+    // The name of the host's table the key is in, as written
+    // ("*.example.org", a pattern HostPolicy::patternOf() reads); empty: a
+    // setting of the run's.
+    QString host;
 };
 
 // The settings of a configuration file, or why it cannot be used: error is
@@ -56,8 +69,11 @@ struct ConfigReading
 };
 
 // Reads a TOML configuration's bytes against the keys it may set; fileName
-// only names it in errors. Any key not among keys, any value of another
-// type, and any table is an error: nothing is skipped silently.
+// only names it in errors. The one table it may hold is hosts, of a table for
+// each host pattern (a host, or *. and a domain), which holds the keys that
+// may be set per host. Any key not among keys or where it may not be, any
+// value of another type, any other table, a pattern that is none and one
+// named twice are errors: nothing is skipped silently.
 ConfigReading readConfigText(const QByteArray &text, const QString &fileName, const QList<ConfigKey> &keys);
 
 // Reads the file at path (at most MaxConfigBytes) with readConfigText.

@@ -1,5 +1,7 @@
 #include "cli/foundconfig.h"
 
+#include "cli/environmentreferences.h"
+#include "cli/hostkeys.h"
 #include "cli/pathescape.h"
 #include "core/linktarget.h"
 #include "core/messagetext.h"
@@ -66,7 +68,9 @@ QString foundConfigRefusal(const QList<ConfigSetting> &settings, const QList<Con
         const auto key = std::find_if(keys.begin(), keys.end(), [&](const ConfigKey &k) { return k.name == setting.key; });
         if (key == keys.end())
             continue; // an unknown key is the reading's error
-        const QString named = QStringLiteral("key '%1'").arg(setting.key);
+        const QString named = setting.host.isEmpty()
+                                  ? QStringLiteral("key '%1'").arg(setting.key)
+                                  : QStringLiteral("host %1: key '%2'").arg(quotedForMessage(setting.host), setting.key);
         if (const QString why = whyNever(key->found); !why.isEmpty())
             return refusal(setting.line, named + u' ' + why, QStringLiteral("may not set it"));
 
@@ -74,6 +78,13 @@ QString foundConfigRefusal(const QList<ConfigSetting> &settings, const QList<Con
             const QString &value = setting.values.at(i);
             const int line = setting.valueLines.value(i, setting.line);
             const QString item = named + QStringLiteral(": item %1").arg(i + 1);
+            // Whoever wrote the file would choose which host gets the
+            // value of a variable, such as CI's token.
+            if (!setting.host.isEmpty() && readsEnvironment(setting.key)) {
+                if (const QString variable = firstReferenceIn(value); !variable.isEmpty())
+                    return refusal(line, item + QStringLiteral(" reads the environment variable %1").arg(variable),
+                                   QStringLiteral("may not send the environment's values"));
+            }
             switch (key->found) {
             case ConfigKey::Found::Inputs:
                 // A URL is never repeated: it may hold a login.

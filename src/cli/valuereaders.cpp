@@ -218,6 +218,16 @@ QString readAcceptCodes(const GivenValue &given, std::optional<AcceptCodes> &int
     return QString();
 }
 
+QString readStatusCode(const GivenValue &given, QList<int> &into)
+{
+    bool ok = false;
+    const int code = given.text.toInt(&ok);
+    if (!ok || code < 100 || code > 599)
+        return QStringLiteral("invalid status code '%1': a whole number from 100 to 599").arg(given.text);
+    into.append(code);
+    return QString();
+}
+
 QString readCacheAge(const GivenValue &given, std::optional<qint64> &intoSeconds)
 {
     QString why;

@@ -61,6 +61,9 @@ QString readMethods(const GivenValue &given, RunOptions::Methods &into);
 QString readPattern(const GivenValue &given, QStringList &into);
 // The status codes that count as fine: "200..299,403".
 QString readAcceptCodes(const GivenValue &given, std::optional<AcceptCodes> &into);
+// A status code, from 100 to 599 (one a host answers with when it keeps
+// robots out).
+QString readStatusCode(const GivenValue &given, QList<int> &into);
 // How old a cached verdict may be: "90s", "10m", "2h", "1d".
 QString readCacheAge(const GivenValue &given, std::optional<qint64> &intoSeconds);
 // "K/N", a share of the hosts.

@@ -172,14 +172,15 @@ void CheckRun::addLines(const LineBuffer &lines, const QString &sourceName, Link
     }
 }
 
-bool CheckRun::prepareScheduler(QString *)
+bool CheckRun::prepareScheduler(QString *error)
 {
     UrlCheck::Settings settings;
     if (m_skips.filter()) {
         // A redirect hop is a URL found too: it is asked only where --exclude lets it be.
         settings.refusal = [this](const QUrl &url) { return m_skips.filter()->skipReason(normaliseUrl(url)); };
     }
-    // Every host gets the run's settings.
+    // Every host gets the run's settings, but where a host's table gives
+    // its own.
     HostSettings everyHost;
     everyHost.perHost = m_options.perHost;
     everyHost.ratePerHost = m_options.rateLimit;
@@ -189,6 +190,24 @@ bool CheckRun::prepareScheduler(QString *)
     everyHost.timeoutMs = m_options.timeoutMs;
     everyHost.request = RequestOptions(m_options.userAgent, m_options.headers, m_options.logins);
     everyHost.accept = m_options.accept.value_or(AcceptCodes::successful());
+    HostPolicy policy(everyHost);
+    for (const RunOptions::HostTable &table : m_options.hosts) {
+        HostSettings host = everyHost;
+        host.perHost = table.perHost.value_or(host.perHost);
+        host.ratePerHost = table.rateLimit.value_or(host.ratePerHost);
+        host.retries = table.retries.value_or(host.retries);
+        host.maxRedirects = table.maxRedirects.value_or(host.maxRedirects);
+        if (table.methods)
+            host.methods = methodsOf(*table.methods);
+        host.timeoutMs = table.timeoutMs.value_or(host.timeoutMs);
+        host.request = RequestOptions::forHost(everyHost.request, table.userAgent, table.headers, table.logins);
+        host.accept = table.accept.value_or(host.accept);
+        host.blocked = table.blocked;
+        if (!policy.setHost(table.pattern, std::move(host))) {
+            *error = QStringLiteral("not a host or *.domain: '%1'").arg(table.pattern);
+            return false;
+        }
+    }
     TransportSettings transport;
     transport.netrc = m_options.netrc;
     transport.proxy = m_options.proxy;
@@ -198,7 +217,7 @@ bool CheckRun::prepareScheduler(QString *)
     CheckScheduler::Limits limits;
     limits.jobs = m_options.jobs;
     limits.retryWaitMs = m_options.retryWaitMs;
-    m_scheduler = new CheckScheduler(limits, HostPolicy(std::move(everyHost)), settings, transport, this);
+    m_scheduler = new CheckScheduler(limits, std::move(policy), settings, transport, this);
     return true;
 }
 

@@ -44,6 +44,25 @@ struct RunOptions
     QStringList caFiles;    // extra certificate authorities to trust
     bool keepAlive = true;  // false: a new connection for every request
     std::optional<AcceptCodes> accept; // the answers that count as fine; none: 200..299
+    // A host's own settings (a [hosts."NAME"] table of the configuration
+    // file): each one given takes the place of the run's for the hosts its
+    // pattern names, the most specific pattern of a host winning.
+    struct HostTable
+    {
+        QString pattern; // "github.com", or "*.example.org" for every host under it (HostPolicy::patternOf())
+        std::optional<int> perHost;
+        std::optional<double> rateLimit;
+        std::optional<int> timeoutMs;
+        std::optional<int> retries;
+        std::optional<int> maxRedirects;
+        std::optional<Methods> methods;
+        QByteArray userAgent;   // empty: the run's
+        QByteArrayList headers; // in place of the run's of the same names
+        std::optional<QList<BasicAuthRule>> logins; // in place of the run's
+        std::optional<AcceptCodes> accept;
+        QList<int> blocked;     // the status codes of the host's wall against bots
+    };
+    QList<HostTable> hosts;
     // Local documents and sites.
     bool dump = false;           // list the links found, check none
     bool checkFragments = false; // a URL's #fragment is checked, in local files

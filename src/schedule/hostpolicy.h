@@ -6,21 +6,28 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // What applies to each host of a run, the one place every part of a check
 // asks: the scheduler (requests at once, retries), the pacer (rate), the
 // check (time limit, methods, redirects, each request's User-Agent, headers
 // and logins) and whoever judges the answers (the accepted codes). A host
-// gets the settings given for its name, else those of every host.
+// gets the settings given for its name, else those given for the nearest
+// domain above it ("*.example.org" covers docs.example.org and
+// a.docs.example.org, not example.org), else those of every host. Names are
+// compared in lower case, international ones in their ACE form
+// (xn--bcher-kva.example), and ports play no part.
 class HostPolicy
 {
 public:
     explicit HostPolicy(HostSettings everyHost = {});
 
-    // host: a host name as a URL has it, in lower case. Asked several times
-    // for each request: without any host named, no table is looked in.
+    // host: a host name as a URL has it (QUrl::host(), in either form of an
+    // international name), in lower case. Asked several times for each
+    // request: without any host named, no table is looked in.
     const HostSettings &settingsFor(const QString &host) const
     {
-        return m_byName.isEmpty() ? m_everyHost : namedOrEvery(host);
+        return hasTables() ? matching(host) : m_everyHost;
     }
     // The codes that are fine in an answer from finalUrl (the address the
     // last request of a check went to).
@@ -29,16 +36,25 @@ public:
     // parsed only where a host has settings of its own.
     const AcceptCodes &acceptFor(const QString &finalUrl) const
     {
-        return m_byName.isEmpty() ? m_everyHost.accept : acceptFor(QUrl(finalUrl));
+        return hasTables() ? acceptFor(QUrl(finalUrl)) : m_everyHost.accept;
     }
 
-    // The settings of one host, named in lower case, instead of every
-    // host's.
-    void setHost(const QString &host, HostSettings settings);
+    // The form setHost() takes of a host's pattern: a host name (an address
+    // too), or "*." and a domain for every host under it; in lower case and
+    // ACE. nullopt, with why, for anything else: an empty name, a port, a
+    // scheme or path, a "*" anywhere but in front.
+    static std::optional<QString> patternOf(const QString &text, QString *why);
+
+    // The settings of the hosts pattern names (as patternOf() reads it),
+    // instead of every host's. False, and nothing set, for a pattern
+    // patternOf() refuses.
+    bool setHost(const QString &pattern, HostSettings settings);
 
 private:
-    const HostSettings &namedOrEvery(const QString &host) const;
+    bool hasTables() const { return !m_byName.isEmpty() || !m_byDomain.isEmpty(); }
+    const HostSettings &matching(const QString &host) const;
 
     HostSettings m_everyHost;
-    QHash<QString, HostSettings> m_byName;
+    QHash<QString, HostSettings> m_byName;   // "github.com"
+    QHash<QString, HostSettings> m_byDomain; // "example.org" for "*.example.org"
 };

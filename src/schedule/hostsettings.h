@@ -3,6 +3,8 @@
 #include "core/acceptcodes.h"
 #include "transport/requestoptions.h"
 
+#include <QList>
+
 // Everything of a run that may differ from one host to another: how many
 // requests go to it at once and how often, how a check of one of its URLs
 // asks, how its requests are made, and which of its answers are fine. Each
@@ -23,4 +25,8 @@ struct HostSettings
     // The answers that are fine: the final answer's host. Who judges the
     // answers sets them: the default accepts none.
     AcceptCodes accept;
+    // The status codes the host answers with when it keeps a robot out (a
+    // wall against bots rather than a missing page): the final answer's
+    // host. Empty: none.
+    QList<int> blocked;
 };

@@ -94,10 +94,21 @@ void UrlCheck::sendRequest()
     request.htmlOnly = m_settings.htmlOnly;
     request.timeoutMs = host.timeoutMs;
     request.options = host.request;
-    request.toOrigin = sameOrigin(m_url, m_firstUrl);
-    if (request.toOrigin)
-        request.login = host.request.loginFor(m_firstUrl);
+    request.secrets = secretsFor(m_url);
+    request.login = host.request.loginFor(m_firstUrl, m_url, request.secrets);
+    m_httpsAsked = m_httpsAsked || m_url.scheme() == u"https";
     m_request.start(request, [this] { requestFinished(); });
+}
+
+RequestOptions::Secrets UrlCheck::secretsFor(const QUrl &url) const
+{
+    if (sameOrigin(url, m_firstUrl))
+        return RequestOptions::Secrets::All;
+    // What went encrypted so far is not sent in the clear where a redirect
+    // then leads: anyone on the way could read it.
+    if (m_httpsAsked && url.scheme() == u"http")
+        return RequestOptions::Secrets::None;
+    return RequestOptions::Secrets::HostsOwn;
 }
 
 void UrlCheck::requestFinished()

@@ -41,10 +41,11 @@ struct CheckOutcome
 // answered 405 or 501 and head,get is allowed. Each request is made as the
 // settings of its own host say (HostPolicy): its methods, its time limit
 // (from its start to the end of the header, or of the body when kept), its
-// User-Agent and headers; the number of redirects followed is the link's
-// host's. A login or secret header goes only to the host the URL names,
-// never to one a redirect leads to. A redirect to a URL the run leaves alone
-// (--exclude) is not followed.
+// User-Agent, headers and logins; the number of redirects followed is the
+// link's host's. Every host's login or secret header goes only to the origin
+// of the URL checked, never to another a redirect leads to; a host's own go
+// to that host, wherever the check began (RequestOptions::Secrets). A
+// redirect to a URL the run leaves alone (--exclude) is not followed.
 class UrlCheck : public QObject
 {
     Q_OBJECT
@@ -82,6 +83,7 @@ private:
     void sendRequest();
     void requestFinished();
     void finish();
+    RequestOptions::Secrets secretsFor(const QUrl &url) const;
 
     Settings m_settings;
     const HostPolicy &m_hosts;
@@ -91,6 +93,7 @@ private:
     QUrl m_url;        // of the request under way
     QByteArray m_method; // of the request under way
     bool m_headRefused = false; // a HEAD was answered 405 or 501: GET from then on
+    bool m_httpsAsked = false;  // a request of the check went over https
     QSet<QString> m_visited;
     CurlRequest m_request;
     CheckOutcome m_outcome;

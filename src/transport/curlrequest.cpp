@@ -109,11 +109,11 @@ void CurlRequest::start(const Request &request, std::function<void()> done)
     // host. A login in the URL is the request's own: its handle is reset
     // before and after, so that nothing of it stays.
     const Transport::Profile profile = request.url.userInfo().isEmpty()
-        ? Transport::profileOf(request.options, request.login, request.toOrigin, tls)
+        ? Transport::profileOf(request.options, request.login, request.secrets, tls)
         : Transport::Profile();
     if (!profile.known() || profile != m_profile) {
         curl_easy_reset(easy);
-        m_transport.applyTo(easy, request.options, request.login, request.toOrigin, tls);
+        m_transport.applyTo(easy, request.options, request.login, request.secrets, tls);
     }
     m_profile = profile;
     const QByteArray url = request.url.toEncoded(QUrl::RemoveFragment);

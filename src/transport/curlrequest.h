@@ -39,8 +39,12 @@ public:
         qsizetype bodyLimit = 0; // 0: the body is not wanted
         int timeoutMs = 20000;   // from the start to the end of the transfer
         RequestOptions options;  // of the URL's host: User-Agent, headers, logins
-        int login = -1;          // the index of the login in options.logins() sent, -1: none
-        bool toOrigin = true;    // false: a redirect led to another host
+        // The index of the login in options.logins() sent, -1: none; as
+        // options.loginFor() chose it for secrets.
+        int login = -1;
+        // Which of the options' secrets it carries: fewer where a redirect
+        // led to another host.
+        RequestOptions::Secrets secrets = RequestOptions::Secrets::All;
         // The body is kept only when the answer says it is HTML (or says
         // nothing of its type); any other is drained like an unwanted one.
         bool htmlOnly = false;

@@ -122,7 +122,8 @@ bool Transport::prepare(QString *error)
     return true;
 }
 
-void Transport::applyTo(CURL *easy, const RequestOptions &options, int login, bool toOrigin, bool tls) const
+void Transport::applyTo(CURL *easy, const RequestOptions &options, int login, RequestOptions::Secrets secrets,
+                        bool tls) const
 {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -136,8 +137,8 @@ void Transport::applyTo(CURL *easy, const RequestOptions &options, int login, bo
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (!options.userAgent().isEmpty())
         curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent().constData());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, options.headerList(toOrigin));
-    if (toOrigin && login >= 0) {
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, options.headerList(secrets));
+    if (login >= 0) {
         const BasicAuthRule &rule = options.logins().at(login);
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
         curl_easy_setopt(easy, CURLOPT_USERNAME, rule.user.constData());

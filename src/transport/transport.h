@@ -40,36 +40,39 @@ public:
     // What the options applyTo() sets on a handle may differ in from one
     // request to the next: the options of the request's host (by their id),
     // the login of theirs it carries (its index in their logins(), -1 for
-    // none), whether it goes to the origin its check started at, and whether
-    // it is https. Every option that may differ by host is set by applyTo()
-    // from these, and only from these: a handle last set for the same
-    // profile needs only the request's own options (URL, method, time limit,
-    // callbacks), one set for any other is reset first. options 0: none
-    // known (a fresh handle, or a request whose URL carries its own login).
+    // none), which of their secrets it may carry (RequestOptions::Secrets),
+    // and whether it is https. Every option that may differ by host is set
+    // by applyTo() from these, and only from these: a handle last set for
+    // the same profile needs only the request's own options (URL, method,
+    // time limit, callbacks), one set for any other is reset first. options
+    // 0: none known (a fresh handle, or a request whose URL carries its own
+    // login).
     struct Profile
     {
         quint64 options = 0;
         int login = -1;
-        bool toOrigin = false;
+        RequestOptions::Secrets secrets = RequestOptions::Secrets::None;
         bool tls = false;
 
         bool known() const { return options != 0; }
         bool operator==(const Profile &) const = default;
     };
-    static Profile profileOf(const RequestOptions &options, int login, bool toOrigin, bool tls)
+    static Profile profileOf(const RequestOptions &options, int login, RequestOptions::Secrets secrets, bool tls)
     {
-        return {options.id(), login, toOrigin, tls};
+        return {options.id(), login, secrets, tls};
     }
 
     // Sets every option of a request of that profile on a fresh (or reset)
     // easy handle: the run's (the shared cookies, proxy, TLS and reuse of
-    // connections) and its host's (User-Agent, headers, login). toOrigin
-    // false leaves out the headers that carry a secret (Authorization,
-    // Cookie), for a request a redirect sent to another host, and the login.
+    // connections) and its host's (User-Agent, headers, login). secrets
+    // leaves out the header lines that carry a secret (Authorization, Cookie)
+    // the request may not carry, for a request a redirect sent to another
+    // host; login was chosen for them too (RequestOptions::loginFor()).
     // tls: the URL is https, where requests may share an HTTP/2 connection.
     // The options' header lists are used, not copied: a handle set with them
     // is used again only by a request of the same options (which keeps them).
-    void applyTo(CURL *easy, const RequestOptions &options, int login, bool toOrigin, bool tls) const;
+    void applyTo(CURL *easy, const RequestOptions &options, int login, RequestOptions::Secrets secrets,
+                 bool tls) const;
 
     // An easy handle for one request after another, and back when done:
     // handles are kept for the next check, so that a long run does not

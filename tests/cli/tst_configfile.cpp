@@ -12,26 +12,72 @@
 
 namespace {
 
+using Where = ConfigKey::Where;
+
 const QList<ConfigKey> Keys = {
-    {QStringLiteral("per-host"), ConfigKey::Type::Count, false, ConfigKey::Found::Free},
-    {QStringLiteral("timeout"), ConfigKey::Type::Number, false, ConfigKey::Found::Free},
+    {QStringLiteral("per-host"), ConfigKey::Type::Count, false, ConfigKey::Found::Free, Where::RunAndHosts},
+    {QStringLiteral("timeout"), ConfigKey::Type::Number, false, ConfigKey::Found::Free, Where::RunAndHosts},
     {QStringLiteral("user-agent"), ConfigKey::Type::Text, false, ConfigKey::Found::Free},
     {QStringLiteral("page"), ConfigKey::Type::Text, true, ConfigKey::Found::Free},
     {QStringLiteral("broken-only"), ConfigKey::Type::Flag, false, ConfigKey::Found::Free},
+    {QStringLiteral("header"), ConfigKey::Type::Text, true, ConfigKey::Found::Headers, Where::RunAndHosts},
+    {QStringLiteral("blocked"), ConfigKey::Type::Count, true, ConfigKey::Found::Free, Where::Hosts},
 };
 
-// "key@line=value|value;key@line;..." of the settings, in their order; a key
-// with no values has no "=".
+// "key@line=value|value;HOST/key@line;..." of the settings, in their order; a
+// key with no values has no "=", one of a host's table has its host first.
 QString settingsText(const QList<ConfigSetting> &settings)
 {
     QStringList parts;
     for (const ConfigSetting &setting : settings) {
-        QString part = setting.key + u'@' + QString::number(setting.line);
+        QString part = (setting.host.isEmpty() ? QString() : setting.host + u'/') + setting.key + u'@'
+                       + QString::number(setting.line);
         if (!setting.values.isEmpty())
             part += u'=' + setting.values.join(u'|');
         parts.append(part);
     }
     return parts.join(u';');
+}
+
+// "PATTERN: key=value ..." of each host's table, with the keys it gives,
+// one table a line.
+QString hostsText(const QList<RunOptions::HostTable> &hosts)
+{
+    QStringList lines;
+    for (const RunOptions::HostTable &table : hosts) {
+        QStringList parts{table.pattern + u':'};
+        const auto add = [&](const char *key, const QString &value) {
+            parts.append(QLatin1StringView(key) + u'=' + value);
+        };
+        if (table.perHost)
+            add("per-host", QString::number(*table.perHost));
+        if (table.rateLimit)
+            add("rate-limit", QString::number(*table.rateLimit));
+        if (table.timeoutMs)
+            add("timeout-ms", QString::number(*table.timeoutMs));
+        if (table.retries)
+            add("retries", QString::number(*table.retries));
+        if (table.maxRedirects)
+            add("max-redirects", QString::number(*table.maxRedirects));
+        if (table.methods)
+            add("method", QString::number(int(*table.methods)));
+        if (table.accept)
+            add("accept", table.accept->accepts(403) ? QStringLiteral("403") : QStringLiteral("not 403"));
+        if (!table.userAgent.isEmpty())
+            add("user-agent", QString::fromUtf8(table.userAgent));
+        for (const QByteArray &header : table.headers)
+            add("header", QString::fromUtf8(header));
+        if (table.logins) {
+            QStringList logins;
+            for (const BasicAuthRule &login : *table.logins)
+                logins.append(QString::fromUtf8(login.user + ':' + login.password));
+            add("basic-auth", logins.join(u','));
+        }
+        for (const int code : table.blocked)
+            add("blocked", QString::number(code));
+        lines.append(parts.join(u' '));
+    }
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -46,6 +92,8 @@ private slots:
     void errors_data();
     void errors();
     void fileOnDisk();
+    void hostTables_data();
+    void hostTables();
     void foundFile_data();
     void foundFile();
 };
@@ -75,6 +123,26 @@ void TstConfigFile::settings_data()
         << "user-agent@1=x;broken-only@3=;per-host@4=2";
     QTest::newRow("quoted key") << QByteArray("\"per-host\" = 1") << "per-host@1=1";
     QTest::newRow("CRLF lines") << QByteArray("per-host = 1\r\ntimeout = 2\r\n") << "per-host@1=1;timeout@2=2";
+
+    QTest::newRow("a host's table")
+        << QByteArray("timeout = 3\n\n[hosts.\"github.com\"]\ntimeout = 10\nheader = [\"Accept: text/html\"]\n")
+        << "timeout@1=3;github.com/timeout@4=10;github.com/header@5=Accept: text/html";
+    QTest::newRow("every host under a domain, and another host")
+        << QByteArray("[hosts.\"*.example.org\"]\nper-host = 1\n[hosts.\"127.0.0.2\"]\nper-host = 2\n")
+        << "*.example.org/per-host@2=1;127.0.0.2/per-host@4=2";
+    QTest::newRow("a host's name as written") << QByteArray("[hosts.\"GitHub.COM\"]\nper-host = 1\n")
+                                              << "GitHub.COM/per-host@2=1";
+    QTest::newRow("an inline table") << QByteArray("hosts = { \"a.test\" = { timeout = 1 } }")
+                                     << "a.test/timeout@1=1";
+    QTest::newRow("dotted keys among the run's, in the order of their lines")
+        << QByteArray("hosts.\"a.test\".timeout = 1\nper-host = 2\nhosts.\"a.test\".per-host = 3\n")
+        << "a.test/timeout@1=1;per-host@2=2;a.test/per-host@3=3";
+    QTest::newRow("a host's blocked codes") << QByteArray("[hosts.\"a.test\"]\nblocked = [403, 429]\n")
+                                            << "a.test/blocked@2=403|429";
+    QTest::newRow("an empty host's table") << QByteArray("[hosts.\"a.test\"]\n") << QString();
+    QTest::newRow("${NAME} is read later, where the host's value is")
+        << QByteArray("[hosts.\"a.test\"]\nheader = [\"Authorization: Bearer ${TOKEN}\"]\n")
+        << "a.test/header@2=Authorization: Bearer ${TOKEN}";
 }
 
 void TstConfigFile::settings()
@@ -124,6 +192,48 @@ void TstConfigFile::errors_data()
                                             << "k.toml:1: key 'per-host' must be a whole number, not an array";
     QTest::newRow("the first mistake in the file is the one named")
         << QByteArray("zzz = 1\naaa = 2\n") << "k.toml:1: unknown key 'zzz'";
+
+    const QString hostKeys = QStringLiteral("; a host's table may set per-host, timeout, header and blocked");
+    QTest::newRow("an unknown key in a host's table")
+        << QByteArray("[hosts.\"a.test\"]\ntimeout = 1\njbos = 4\n") << "k.toml:3: host 'a.test': unknown key 'jbos'" + hostKeys;
+    QTest::newRow("a key of the run's alone in a host's table")
+        << QByteArray("[hosts.\"a.test\"]\nuser-agent = \"x\"\n")
+        << "k.toml:2: host 'a.test': key 'user-agent' is not set per host" + hostKeys;
+    QTest::newRow("a host's name with dots, unquoted")
+        << QByteArray("[hosts.a.test]\ntimeout = 1\n")
+        << "k.toml:1: host 'a': unknown key 'test' (a host's name with dots is quoted: [hosts.\"example.org\"])";
+    QTest::newRow("a host's key of another type")
+        << QByteArray("[hosts.\"a.test\"]\ntimeout = \"5s\"\n")
+        << "k.toml:2: host 'a.test': key 'timeout' must be a number, not a string";
+    QTest::newRow("a host's repeatable key given one value")
+        << QByteArray("[hosts.\"a.test\"]\nblocked = 403\n")
+        << "k.toml:2: host 'a.test': key 'blocked' must be an array of whole numbers, not a whole number";
+    QTest::newRow("a host's array item of another type, on its own line")
+        << QByteArray("[hosts.\"a.test\"]\nblocked = [\n  403,\n  \"429\",\n]\n")
+        << "k.toml:4: host 'a.test': key 'blocked': item 2 must be a whole number, not a string";
+    QTest::newRow("a host that is no table")
+        << QByteArray("[hosts]\n\"a.test\" = 5\n") << "k.toml:2: host 'a.test' must be a table of settings, not a whole number";
+    QTest::newRow("hosts that is no table")
+        << QByteArray("hosts = [\"a.test\"]\n")
+        << "k.toml:1: key 'hosts' must hold a table for each host, such as [hosts.\"example.org\"], not an array";
+    QTest::newRow("a host with a port")
+        << QByteArray("[hosts.\"a.test:8080\"]\ntimeout = 1\n")
+        << "k.toml:1: host 'a.test:8080': not a host name (no scheme, port or path; ports are ignored)";
+    QTest::newRow("a host as a URL")
+        << QByteArray("\n[hosts.\"https://a.test/\"]\n")
+        << "k.toml:2: host 'https://a.test/': not a host name (no scheme, port or path; ports are ignored)";
+    QTest::newRow("a '*' inside a host's name")
+        << QByteArray("[hosts.\"a.*.test\"]\n") << "k.toml:1: host 'a.*.test': a '*' stands only in front, as in *.example.org";
+    QTest::newRow("an empty host's name") << QByteArray("[hosts.\"\"]\n") << "k.toml:1: host '': no host name";
+    QTest::newRow("a host named twice, in other capitals")
+        << QByteArray("[hosts.\"A.test\"]\ntimeout = 1\n[hosts.\"a.TEST\"]\ntimeout = 2\n")
+        << "k.toml:3: host 'a.TEST' names the same hosts as host 'A.test'";
+    QTest::newRow("a host named twice, in Unicode and as ACE")
+        << QByteArray("[hosts.\"b\xc3\xbc" "cher.example\"]\n[hosts.\"xn--bcher-kva.example\"]\n")
+        << QString::fromUtf8("k.toml:2: host 'xn--bcher-kva.example' names the same hosts as host 'b\xc3\xbc" "cher.example'");
+    QTest::newRow("a key of hosts alone at the top")
+        << QByteArray("blocked = [403]\n")
+        << "k.toml:1: key 'blocked' is set for hosts only, in a host's table such as [hosts.\"example.org\"]";
 }
 
 void TstConfigFile::errors()
@@ -164,6 +274,91 @@ void TstConfigFile::fileOnDisk()
     write(QByteArray(MaxConfigBytes + 1, '#'));
     QCOMPARE(readConfigFile(path, Keys).error,
              QStringLiteral("%1: larger than %2 bytes, not a configuration file").arg(path).arg(MaxConfigBytes));
+}
+
+// Hosts' tables read against the real table of options, as the command line
+// takes them.
+void TstConfigFile::hostTables_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // hostsText(); empty where error is not
+    QTest::addColumn<QString>("error");
+
+    const QStringList none;
+    QTest::newRow("each key as its option reads it")
+        << QByteArray("[hosts.\"github.com\"]\nper-host = 2\nrate-limit = 0.5\ntimeout = 7.5\nretries = 0\n"
+                      "max-redirects = 3\nmethod = \"get\"\naccept = \"200..299,403\"\nuser-agent = \"ci/1\"\n"
+                      "header = [\"X-A: 1\", \"X-B: 2\"]\nbasic-auth = [\"alice:pw\"]\nblocked = [403, 429]\n")
+        << none
+        << "github.com: per-host=2 rate-limit=0.5 timeout-ms=7500 retries=0 max-redirects=3 method=1 accept=403 "
+           "user-agent=ci/1 header=X-A: 1 header=X-B: 2 basic-auth=alice:pw blocked=403 blocked=429"
+        << QString();
+    QTest::newRow("a table for each pattern, in its normal form")
+        << QByteArray("[hosts.\"*.Example.ORG\"]\ntimeout = 1\n[hosts.\"b\xc3\xbc" "cher.example\"]\nretries = 1\n")
+        << none << "*.example.org: timeout-ms=1000\nxn--bcher-kva.example: retries=1" << QString();
+    QTest::newRow("a host's value, whatever the command line says")
+        << QByteArray("timeout = 5\n[hosts.\"a.test\"]\ntimeout = 9\nheader = [\"X-A: host\"]\n")
+        << QStringList{"--timeout", "3", "-H", "X-A: run"} << "a.test: timeout-ms=9000 header=X-A: host" << QString();
+    QTest::newRow("an empty list of logins: none for the host")
+        << QByteArray("[hosts.\"a.test\"]\nbasic-auth = []\n") << none << "a.test: basic-auth=" << QString();
+    QTest::newRow("${NAME} in a header")
+        << QByteArray("[hosts.\"a.test\"]\nheader = [\"Authorization: Bearer ${KORVEL_TEST_TOKEN}\"]\n") << none
+        << "a.test: header=Authorization: Bearer t0ken" << QString();
+    QTest::newRow("${NAME} in a login, twice in a value")
+        << QByteArray("[hosts.\"a.test\"]\nbasic-auth = [\"${KORVEL_TEST_USER}:${KORVEL_TEST_TOKEN}\"]\n") << none
+        << "a.test: basic-auth=carol:t0ken" << QString();
+    QTest::newRow("a variable set to nothing")
+        << QByteArray("[hosts.\"a.test\"]\nheader = [\"X-Empty: ${KORVEL_TEST_EMPTY}\"]\n") << none
+        << "a.test: header=X-Empty: " << QString();
+    QTest::newRow("a $ that is no ${NAME} is itself, and a value is not read again")
+        << QByteArray("[hosts.\"a.test\"]\nheader = [\"X-A: $5 ${1x} ${ KORVEL_TEST_TOKEN} $KORVEL_TEST_TOKEN\", "
+                      "\"X-B: ${KORVEL_TEST_REFERENCE}\"]\n")
+        << none << "a.test: header=X-A: $5 ${1x} ${ KORVEL_TEST_TOKEN} $KORVEL_TEST_TOKEN header=X-B: ${KORVEL_TEST_TOKEN}"
+        << QString();
+    QTest::newRow("${NAME} is not read at the top")
+        << QByteArray("header = [\"X-A: ${KORVEL_TEST_TOKEN}\"]\n") << none << QString() << QString();
+    QTest::newRow("${NAME} is not read in a host's other keys")
+        << QByteArray("[hosts.\"a.test\"]\nuser-agent = \"ci ${KORVEL_TEST_TOKEN}\"\n") << none
+        << "a.test: user-agent=ci ${KORVEL_TEST_TOKEN}" << QString();
+
+    QTest::newRow("an unset variable is named")
+        << QByteArray("[hosts.\"a.test\"]\nheader = [\n  \"X-A: 1\",\n  \"Authorization: ${KORVEL_TEST_UNSET}\",\n]\n")
+        << none << QString() << "k.toml:4: host 'a.test': key 'header': environment variable KORVEL_TEST_UNSET is not set";
+    QTest::newRow("a value the option refuses")
+        << QByteArray("[hosts.\"a.test\"]\ntimeout = 0\n") << none << QString()
+        << "k.toml:2: host 'a.test': key 'timeout': invalid value '0' for --timeout: seconds, more than 0";
+    QTest::newRow("a status code that is none")
+        << QByteArray("[hosts.\"a.test\"]\nblocked = [403, 99]\n") << none << QString()
+        << "k.toml:2: host 'a.test': key 'blocked': invalid status code '99': a whole number from 100 to 599";
+    QTest::newRow("a login from a variable, refused without its value")
+        << QByteArray("[hosts.\"a.test\"]\nbasic-auth = [\"${KORVEL_TEST_TOKEN}\"]\n") << none << QString()
+        << "k.toml:2: host 'a.test': key 'basic-auth': invalid value for --basic-auth: a login is USER:PASSWORD";
+    QTest::newRow("a header from a variable, refused without its value")
+        << QByteArray("[hosts.\"a.test\"]\nheader = [\"Authorization ${KORVEL_TEST_TOKEN}\"]\n") << none << QString()
+        << "k.toml:2: host 'a.test': key 'header': invalid value for --header: \"Name: value\" on one line";
+}
+
+void TstConfigFile::hostTables()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QFETCH(QString, error);
+
+    qputenv("KORVEL_TEST_TOKEN", "t0ken");
+    qputenv("KORVEL_TEST_USER", "carol");
+    qputenv("KORVEL_TEST_EMPTY", "");
+    qputenv("KORVEL_TEST_REFERENCE", "${KORVEL_TEST_TOKEN}");
+    qunsetenv("KORVEL_TEST_UNSET");
+    const ConfigReading reading = readConfigText(text, QStringLiteral("k.toml"), configKeys());
+    QCOMPARE(reading.error, QString());
+    const ParsedCommandLine parsed =
+        parseCommandLine(arguments + QStringList{QStringLiteral("a.test")}, reading.settings, QStringLiteral("k.toml"));
+    QCOMPARE(parsed.error, error);
+    QVERIFY(!parsed.error.contains(QStringLiteral("t0ken")));
+    if (error.isEmpty())
+        QCOMPARE(hostsText(parsed.options.hosts), expected);
 }
 
 // A found file's keys against the real table of options, in a folder "site"
@@ -247,6 +442,29 @@ void TstConfigFile::foundFile_data()
         "in the current folder may not set it. To use it, name the file: --config FILE");
     QTest::newRow("header: Host") << QByteArray("header = [\"Accept-Language: en\", \"host: intranet.example\"]")
                                   << host.arg(1).arg(2);
+
+    const QString hostRefused = QStringLiteral(
+        "FILE:%1: host '%2': key '%3' %4; a file found in the current folder may not set it. To use it, name the file: "
+        "--config FILE");
+    QTest::newRow("a host's basic-auth")
+        << QByteArray("[hosts.\"a.test\"]\ntimeout = 1\nbasic-auth = [\"alice:s3cret\"]\n")
+        << hostRefused.arg(3).arg("a.test", "basic-auth", logins);
+    QTest::newRow("a host's empty basic-auth") << QByteArray("[hosts.\"a.test\"]\nbasic-auth = []\n")
+                                               << hostRefused.arg(2).arg("a.test", "basic-auth", logins);
+    QTest::newRow("a host's Host header")
+        << QByteArray("[hosts.\"*.a.test\"]\nheader = [\"Host: b.test\"]\n")
+        << "FILE:2: host '*.a.test': key 'header': item 1 is a Host header, which decides whose cookies a request "
+           "carries; a file found in the current folder may not set it. To use it, name the file: --config FILE";
+    QTest::newRow("a host's header that reads the environment, such as CI's token")
+        << QByteArray("[hosts.\"a.test\"]\nheader = [\n  \"X-A: 1\",\n  \"X-Leak: ${GITHUB_TOKEN}\",\n]\n")
+        << "FILE:4: host 'a.test': key 'header': item 2 reads the environment variable GITHUB_TOKEN; a file found in "
+           "the current folder may not send the environment's values. To use it, name the file: --config FILE";
+    QTest::newRow("hosts' settings of how their requests are made")
+        << QByteArray("[hosts.\"github.com\"]\nper-host = 1\nrate-limit = 2\ntimeout = 30\nretries = 4\n"
+                      "max-redirects = 2\nmethod = \"get\"\naccept = \"200..299,429\"\nuser-agent = \"ci\"\n"
+                      "header = [\"Accept: text/html\", \"Authorization: Bearer public\", \"X-Price: $5\"]\n"
+                      "blocked = [403]\n[hosts.\"*.example.org\"]\ntimeout = 5\n")
+        << QString();
 
     QTest::newRow("README's example") << QByteArray("per-host = 2\ntimeout = 7.5\nformat = \"junit\"\n"
                                                     "page = [\"public/index.html\", \"public/docs/index.html\"]\n")

@@ -12,14 +12,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
 Run runIn(const QString &folder, const QStringList &arguments)
 {
     return runProgram(arguments, {}, folder);
+}
+
+// The value of a request's header field, or a null array.
+QByteArray fieldOf(const QByteArray &request, const QByteArray &name)
+{
+    for (const QByteArray &line : request.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
 }
 
 } // namespace
@@ -39,6 +55,7 @@ private slots:
     void foundFile();
     void refusedFileSendsNothing_data();
     void refusedFileSendsNothing();
+    void hostTablesInARun();
 
 private:
     std::unique_ptr<QTemporaryDir> m_base;
@@ -145,6 +162,15 @@ void TstConfigRun::badFiles_data()
     QTest::newRow("nor a header's token")
         << QByteArray("header = [\"Authorization Bearer s3cret\"]\n") << page
         << QByteArray("korvel-check: korvel-check.toml:1: key 'header': invalid value for --header: ");
+    QTest::newRow("a host's unset variable is named, its host is not asked")
+        << QByteArray("[hosts.\"127.0.0.2\"]\nheader = [\"Authorization: Bearer ${KORVEL_TEST_UNSET}\"]\n")
+        << QStringList{"--config", "korvel-check.toml", QString::fromLatin1(m_server.url("/"))}
+        << QByteArray("korvel-check: korvel-check.toml:2: host '127.0.0.2': key 'header': environment variable "
+                      "KORVEL_TEST_UNSET is not set\n");
+    QTest::newRow("a host's table with a port")
+        << QByteArray("[hosts.\"127.0.0.2:80\"]\ntimeout = 1\n") << page
+        << QByteArray("korvel-check: korvel-check.toml:1: host '127.0.0.2:80': not a host name (no scheme, port or "
+                      "path; ports are ignored)\n");
     QTest::newRow("--config names a file that is not there")
         << QByteArray() << QStringList{"--config", "none.toml", "--page", "index.html"}
         << QByteArray("korvel-check: cannot read configuration file 'none.toml': ");
@@ -161,7 +187,9 @@ void TstConfigRun::badFiles()
 
     if (!file.isEmpty())
         QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("korvel-check.toml")), file));
+    const qsizetype before = m_server.requests().size();
     const Run run = runIn(m_site.path(), arguments);
+    QCOMPARE(m_server.requests().size(), before);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.startsWith(message), run.err.constData());
     QVERIFY(!run.err.contains("s3cret"));
@@ -214,6 +242,16 @@ void TstConfigRun::foundFile_data()
            "request carries; a file found in the current folder may not set it" + hint
         << 1 << QString();
 
+    QTest::newRow("a host's basic-auth")
+        << page + "[hosts.\"127.0.0.2\"]\nbasic-auth = [\"alice:s3cret\"]\n"
+        << "korvel-check: korvel-check.toml:3: host '127.0.0.2': key 'basic-auth' " + logins
+               + "; a file found in the current folder may not set it" + hint
+        << 1 << QString();
+    QTest::newRow("a host's header that reads the environment")
+        << page + "[hosts.\"127.0.0.2\"]\nheader = [\"X-Leak: ${HOME}\"]\n"
+        << "korvel-check: korvel-check.toml:3: host '127.0.0.2': key 'header': item 1 reads the environment variable "
+           "HOME; a file found in the current folder may not send the environment's values" + hint
+        << 1 << QString();
     QTest::newRow("page outside") << QByteArray("page = [\"../elsewhere.html\"]\n")
                                   << outside(1, "page", "'../elsewhere.html' leads out of the current folder") << 0
                                   << QString();
@@ -240,6 +278,10 @@ void TstConfigRun::foundFile_data()
         << 1 << "site/report.txt";
     QTest::newRow("local inputs inside are accepted")
         << QByteArray("page = [\"./index.html\"]\nfile = [\"urls.txt\"]\nheader = [\"Accept-Language: en\"]\n")
+        << QByteArray() << 1 << QString();
+    QTest::newRow("hosts' settings of how their requests are made are accepted")
+        << page + "[hosts.\"*.example.org\"]\ntimeout = 2\nheader = [\"Authorization: Bearer public\"]\n"
+                  "blocked = [403]\n"
         << QByteArray() << 1 << QString();
 }
 
@@ -314,6 +356,84 @@ void TstConfigRun::refusedFileSendsNothing()
     const Run run = runIn(m_site.path(), arguments << QStringLiteral("--no-progress"));
     QCOMPARE(m_server.requests().size(), before);
     QVERIFY2(run.exitCode == 2, run.err.constData());
+}
+
+// A named file's hosts' tables in a run, 127.0.0.2 and 127.0.0.3 standing
+// for two hosts: host a's headers (a token from the environment among them)
+// and User-Agent go to a only, also where a redirect from b leads there, and
+// never to b where one from a leads; the command line's headers follow their
+// own rule (a Cookie only to the link's origin) and give way to a host's of
+// the same name; b's time limit and accepted codes take the place of the
+// command line's and the file's.
+void TstConfigRun::hostTablesInARun()
+{
+    LoopbackServer a;
+    LoopbackServer b;
+    QVERIFY(a.start(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QVERIFY(b.start(QHostAddress(QStringLiteral("127.0.0.3"))));
+    QByteArrayList arrived;
+    const auto handler = [&](const QByteArray &name) {
+        return [&, name](const LoopbackServer::Request &request) {
+            QByteArray line = name + ' ' + request.path;
+            for (const QByteArray field : {"User-Agent", "Authorization", "X-Team", "X-Run", "Cookie"}) {
+                if (const QByteArray value = fieldOf(request.bytes, field); !value.isNull())
+                    line += ' ' + field + '=' + value;
+            }
+            arrived += line;
+            if (request.path == "/away")
+                return LoopbackServer::Reply{LoopbackServer::answer(302, "Location: " + b.url("/landed") + "\r\n")};
+            if (request.path == "/to-a")
+                return LoopbackServer::Reply{LoopbackServer::answer(302, "Location: " + a.url("/landed") + "\r\n")};
+            if (request.path == "/slow")
+                return LoopbackServer::Reply{LoopbackServer::answer(200), 2000};
+            return LoopbackServer::Reply{LoopbackServer::answer(name == "b" ? 403 : 200)};
+        };
+    };
+    a.setHandler(handler("a"));
+    b.setHandler(handler("b"));
+
+    QVERIFY(writeTestFile(m_site.filePath(QStringLiteral("hosts.toml")),
+                          "timeout = 20\n"
+                          "\n"
+                          "[hosts.\"127.0.0.2\"]\n"
+                          "header = [\"Authorization: Bearer ${KORVEL_TEST_TOKEN}\", \"x-team: docs\"]\n"
+                          "user-agent = \"docs-ci/1\"\n"
+                          "\n"
+                          "[hosts.\"127.0.0.3\"]\n"
+                          "timeout = 0.3\n"
+                          "accept = \"200..299,403\"\n"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVEL_TEST_TOKEN"), QStringLiteral("t0ken"));
+    QStringList arguments{"--config", "hosts.toml", "--no-progress", "--format", "json", "-j", "1", "--timeout", "10",
+                          "-H", "X-Team: run", "-H", "X-Run: 1", "-H", "Cookie: run=1"};
+    const QByteArrayList paths{"a/in", "a/away", "b/to-a", "b/slow"};
+    for (const QByteArray &path : paths)
+        arguments.append(QString::fromLatin1((path.startsWith('a') ? a : b).url(path.mid(1))));
+    const Run run = runProgram(arguments, {}, m_site.path(), environment);
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    QVERIFY(!run.out.contains("t0ken") && !run.err.contains("t0ken"));
+
+    const QByteArray ownA = " User-Agent=docs-ci/1 Authorization=Bearer t0ken X-Team=docs X-Run=1";
+    const QByteArray theRuns = " User-Agent=korvel-check/";
+    std::sort(arrived.begin(), arrived.end());
+    QCOMPARE(arrived.size(), 6);
+    QCOMPARE(arrived.at(0), "a /away" + ownA + " Cookie=run=1");
+    QCOMPARE(arrived.at(1), "a /in" + ownA + " Cookie=run=1");
+    QCOMPARE(arrived.at(2), "a /landed" + ownA);
+    QVERIFY2(arrived.at(3).startsWith("b /landed" + theRuns) && arrived.at(3).endsWith(" X-Team=run X-Run=1"),
+             arrived.at(3).constData());
+    QVERIFY2(arrived.at(4).startsWith("b /slow" + theRuns) && arrived.at(4).endsWith(" X-Team=run X-Run=1 Cookie=run=1"),
+             arrived.at(4).constData());
+    QVERIFY2(arrived.at(5).startsWith("b /to-a" + theRuns) && arrived.at(5).endsWith(" X-Team=run X-Run=1 Cookie=run=1"),
+             arrived.at(5).constData());
+
+    QStringList verdicts;
+    for (const QJsonValue result : QJsonDocument::fromJson(run.out).object().value(u"results").toArray()) {
+        const QJsonObject object = result.toObject();
+        verdicts.append(object.value(u"verdict").toString() + u' ' + object.value(u"detail").toString());
+    }
+    QCOMPARE(verdicts, (QStringList{QStringLiteral("ok "), QStringLiteral("ok "), QStringLiteral("ok "),
+                                    QStringLiteral("broken timed out after 0.3 s waiting for the answer")}));
 }
 
 QTEST_GUILESS_MAIN(TstConfigRun)

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +143,8 @@ private slots:
     void proxies();
     void headersAndLogins();
     void eachHostsOwnOptionsOnReusedHandles();
+    void hostsOwnSecretsStayWithTheirHost_data();
+    void hostsOwnSecretsStayWithTheirHost();
     void cookiesGoBackToTheirHost();
     void http2ManyUrlsOverOneConnection();
     void rateLimit_data();
@@ -337,6 +340,113 @@ void TstTransport::eachHostsOwnOptionsOnReusedHandles()
             QCOMPARE(outcome.status, 200);
         }
     }
+}
+
+void TstTransport::hostsOwnSecretsStayWithTheirHost_data()
+{
+    // Host a (127.0.0.2) has headers of its own, an Authorization among
+    // them, and a User-Agent; host c (127.0.0.4) a login of its own and an
+    // empty X-Run; host b
+    // (127.0.0.3) and an https host s (127.0.0.1) have the run's: a
+    // User-Agent, X-Team, X-Run and a Cookie. /away on a and c leads to b,
+    // /to-a and /to-c on b and s lead to a and c. Each request is written
+    // "HOST PATH" and the fields it carried.
+    QTest::addColumn<QByteArray>("link"); // "a/in": /in on a
+    QTest::addColumn<QByteArrayList>("seen");
+
+    const QByteArray ownA = " User-Agent=agent-a/1 Authorization=Bearer a-token X-Team=a X-Run=1";
+    const QByteArray run = " User-Agent=run/1 X-Team=run X-Run=1";
+    const QByteArray cookie = " Cookie=run=1";
+    // c's own "X-Run:" takes the run's line away.
+    const QByteArray carol = " User-Agent=run/1 Authorization=Basic " + QByteArray("carol:pw").toBase64() + " X-Team=run";
+    QTest::newRow("the host's own, the run's merged by name, to the host")
+        << QByteArray("a/in") << QByteArrayList{"a /in" + ownA + cookie};
+    QTest::newRow("a redirect to another host: no secret of either")
+        << QByteArray("a/away") << QByteArrayList{"a /away" + ownA + cookie, "b /landed" + run};
+    QTest::newRow("a redirect into the host: its own secrets, not the run's")
+        << QByteArray("b/to-a") << QByteArrayList{"b /to-a" + run + cookie, "a /landed" + ownA};
+    QTest::newRow("a host's own login, to the host")
+        << QByteArray("c/in") << QByteArrayList{"c /in" + carol + cookie};
+    QTest::newRow("a host's own login, not to another host")
+        << QByteArray("c/away") << QByteArrayList{"c /away" + carol + cookie, "b /landed" + run};
+    QTest::newRow("a host's own login, after a redirect into the host")
+        << QByteArray("b/to-c") << QByteArrayList{"b /to-c" + run + cookie, "c /landed" + carol};
+    QTest::newRow("no secret over plain http after https")
+        << QByteArray("s/to-a") << QByteArrayList{"a /landed User-Agent=agent-a/1 X-Team=a X-Run=1"};
+}
+
+void TstTransport::hostsOwnSecretsStayWithTheirHost()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArrayList, seen);
+
+    LoopbackServer a;
+    LoopbackServer b;
+    LoopbackServer c;
+    QVERIFY(a.start(loopback(2)));
+    QVERIFY(b.start(loopback(3)));
+    QVERIFY(c.start(loopback(4)));
+    QByteArrayList arrived;
+    const auto handler = [&](const QByteArray &name) {
+        return [&, name](const Request &request) {
+            QByteArray line = name + ' ' + request.path;
+            for (const QByteArray field : {"User-Agent", "Authorization", "X-Team", "X-Run", "Cookie"}) {
+                if (const QByteArray value = fieldOf(request.bytes, field); !value.isNull())
+                    line += ' ' + field + '=' + value;
+            }
+            arrived += line;
+            if (request.path == "/away")
+                return Reply{LoopbackServer::answer(302, "Location: " + b.url("/landed") + "\r\n")};
+            if (request.path == "/to-a")
+                return Reply{LoopbackServer::answer(302, "Location: " + a.url("/landed") + "\r\n")};
+            if (request.path == "/to-c")
+                return Reply{LoopbackServer::answer(302, "Location: " + c.url("/landed") + "\r\n")};
+            return Reply{LoopbackServer::answer(200)};
+        };
+    };
+    a.setHandler(handler("a"));
+    b.setHandler(handler("b"));
+    c.setHandler(handler("c"));
+
+    TestPki pki;
+    QVERIFY2(pki.isValid(), qPrintable(pki.errorString()));
+    const TestPki::Identity identity = pki.issue(QStringLiteral("DNS:localhost,IP:127.0.0.1"));
+    ScriptedServer secure;
+    QVERIFY(secure.startTls(identity.certificate, identity.key));
+    secure.answer("/to-a", "HTTP/1.0 302 Found\r\nLocation: " + a.url("/landed") + "\r\n\r\n");
+    QTemporaryDir dir;
+    QFile authority(dir.filePath(QStringLiteral("authority.pem")));
+    QVERIFY(authority.open(QIODevice::WriteOnly));
+    authority.write(pki.authority().toPem());
+    authority.close();
+    TransportSettings transport;
+    transport.caFiles = {authority.fileName()};
+
+    QString error;
+    const auto login = parseBasicAuth(QStringLiteral("carol:pw"), &error);
+    QVERIFY2(login, qPrintable(error));
+    HostSettings every = hostSettings(1);
+    // The run's User-Agent as a header line, which a's own takes the place of.
+    every.request = RequestOptions({}, {"User-Agent: run/1", "X-Team: run", "X-Run: 1", "Cookie: run=1"}, {});
+    HostSettings forA = every;
+    forA.request = RequestOptions::forHost(every.request, "agent-a/1", {"x-team: a", "Authorization: Bearer a-token"},
+                                           std::nullopt);
+    HostSettings forC = every;
+    forC.request = RequestOptions::forHost(every.request, {}, {"X-Run:"}, QList<BasicAuthRule>{*login});
+    HostPolicy policy(every);
+    QVERIFY(policy.setHost(QStringLiteral("127.0.0.2"), forA));
+    QVERIFY(policy.setHost(QStringLiteral("127.0.0.4"), forC));
+    CheckScheduler scheduler(limits(1), policy, {}, transport);
+    QVERIFY2(scheduler.transport().prepare(&error), qPrintable(error));
+    const QByteArray path = link.mid(1);
+    const QHash<char, QByteArray> urls{{'a', a.url(path)}, {'b', b.url(path)}, {'c', c.url(path)},
+                                       {'s', secure.url(path)}};
+    scheduler.add(urlOf(urls.value(link.at(0))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QCOMPARE(scheduler.result(0).outcome.error, QString());
+    QCOMPARE(scheduler.result(0).outcome.status, 200);
+    QCOMPARE(arrived, seen);
 }
 
 void TstTransport::cookiesGoBackToTheirHost()
