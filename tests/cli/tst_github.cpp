@@ -17,9 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -95,6 +97,7 @@ private slots:
     void init();
     void links_data();
     void links();
+    void crawledLinks();
     void tokenOnlyToTheApi();
     void tokenNeverShown_data();
     void tokenNeverShown();
@@ -210,6 +213,15 @@ void TstGitHub::links_data()
                                       << Paths{"/repos/octo/kit/contents/x/a.c?ref=feature",
                                                "/repos/octo/kit/contents/a.c?ref=feature/x"}
                                       << false;
+    QTest::newRow("ref with a slash, a line") << true << true << site + "kit/blob/feature/x/a.c#L12" << ok << QString()
+                                              << Paths{"/repos/octo/kit/contents/x/a.c?ref=feature",
+                                                       "/repos/octo/kit/contents/a.c?ref=feature/x"}
+                                              << false;
+    QTest::newRow("ref with a slash, past the end") << true << true << site + "kit/blob/feature/x/a.c#L13" << broken
+                                                    << QStringLiteral("fragment #L13 not found")
+                                                    << Paths{"/repos/octo/kit/contents/x/a.c?ref=feature",
+                                                             "/repos/octo/kit/contents/a.c?ref=feature/x"}
+                                                    << false;
     QTest::newRow("line") << true << true << site + "kit/blob/main/src/a.c#L10" << ok << QString()
                           << Paths{"/repos/octo/kit/contents/src/a.c?ref=main"} << false;
     QTest::newRow("last line") << true << true << site + "kit/blob/main/src/a.c#L12" << ok << QString()
@@ -276,6 +288,58 @@ void TstGitHub::links()
     QCOMPARE(result.value(u"final_url").toString(), url);
     QCOMPARE(pathsOf(*m_api), apiAsked);
     QCOMPARE(!m_web->requests().isEmpty(), pageAsked);
+}
+
+void TstGitHub::crawledLinks()
+{
+    // A crawl checks the links outside its scope while it goes on (those of
+    // the pages past the start): those to GitHub go through the API, the
+    // ref's next segment asked too, and each is reported once the crawl
+    // ends, which here waits for a page of the site until the API has
+    // answered all five requests.
+    m_web->answer("/site/", answer("200 OK", "text/html", "<a href=\"more\">more</a> <a href=\"slow\">slow</a>"));
+    m_web->answer("/site/more", answer("200 OK", "text/html",
+                                       "<a href=\"https://github.com/octo/private\">p</a>"
+                                       "<a href=\"https://github.com/octo/kit/blob/feature/x/a.c\">a</a>"
+                                       "<a href=\"https://github.com/octo/kit/blob/main/src/gone.c\">g</a>"));
+    m_web->stall("/site/slow", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\nConnection: close\r\n\r\n",
+                 "slow");
+    // Whichever comes last, the stall or the API's fifth answer, ends it.
+    auto stalled = std::make_shared<bool>(false);
+    const auto releaseOnceAnswered = [this, stalled] {
+        if (*stalled && m_api->requests().size() == 5)
+            m_web->release();
+    };
+    m_web->when(ScriptedServer::Moment::Stalled, [stalled, releaseOnceAnswered] {
+        *stalled = true;
+        releaseOnceAnswered();
+    });
+    m_api->when(ScriptedServer::Moment::Closed, releaseOnceAnswered);
+    // Were the checks left until the crawl ends, the stalled page would time out.
+    const Run run = check({QStringLiteral("--recurse"), QStringLiteral("--timeout"), QStringLiteral("5"),
+                           QStringLiteral("--format"), QStringLiteral("json"),
+                           QStringLiteral("https://github.com/site/")},
+                          Token);
+    QCOMPARE(run.exitCode, 1);
+    QMap<QString, QString> verdicts;
+    for (const QJsonValue &result : QJsonDocument::fromJson(run.out).object().value(u"results").toArray())
+        verdicts.insert(result[u"url"].toString(), result[u"verdict"].toString());
+    const QMap<QString, QString> expected{{"https://github.com/site/", "ok"},
+                                          {"https://github.com/site/more", "ok"},
+                                          {"https://github.com/site/slow", "ok"},
+                                          {"https://github.com/octo/private", "ok"},
+                                          {"https://github.com/octo/kit/blob/feature/x/a.c", "ok"},
+                                          {"https://github.com/octo/kit/blob/main/src/gone.c", "broken"}};
+    QCOMPARE(verdicts, expected);
+    QByteArrayList asked = pathsOf(*m_api);
+    std::sort(asked.begin(), asked.end());
+    QCOMPARE(asked, (QByteArrayList{"/repos/octo/kit/contents/a.c?ref=feature/x", "/repos/octo/kit/contents/gone.c?ref=main/src",
+                                    "/repos/octo/kit/contents/src/gone.c?ref=main",
+                                    "/repos/octo/kit/contents/x/a.c?ref=feature", "/repos/octo/private"}));
+    QByteArrayList pages = pathsOf(*m_web);
+    std::sort(pages.begin(), pages.end());
+    // None of the GitHub links' pages.
+    QCOMPARE(pages, (QByteArrayList{"/robots.txt", "/site/", "/site/more", "/site/slow"}));
 }
 
 void TstGitHub::tokenOnlyToTheApi()
