@@ -1,5 +1,6 @@
 #include "checkers/webchecker.h"
 
+#include "checkers/githubapi.h"
 #include "checkers/skiprules.h"
 #include "crawl/sitecrawl.h"
 #include "html/htmllinks.h"
@@ -26,19 +27,77 @@ WebChecker::WebChecker(const Settings &settings, CheckScheduler &scheduler, cons
 int WebChecker::addJob(const LinkTarget &target, qsizetype bodyLimit, bool htmlOnly)
 {
     const QUrl url = TargetTable::urlOf(target);
-    const int job = m_scheduler.add(url, bodyLimit, htmlOnly);
-    m_jobByKey.insert(target.key(), job);
+    return own(target.key(), url, m_scheduler.add(url, bodyLimit, htmlOnly));
+}
+
+int WebChecker::own(const QString &key, const QUrl &url, int job)
+{
+    m_jobByKey.insert(key, job);
     if (m_cache)
         m_cacheKeyOfJob.insert(job, normaliseUrl(url));
     return job;
 }
 
+std::optional<GitHubLink> WebChecker::gitHubLinkOf(const LinkTarget &target) const
+{
+    if (!m_settings.gitHubApi || target.kind != LinkTarget::Kind::Http)
+        return std::nullopt;
+    return GitHubLink::of(TargetTable::urlOf(target));
+}
+
 int WebChecker::addCheck(const LinkTarget &target, bool forAnchors)
 {
-    const int job = addJob(target, forAnchors ? PageBodyLimit : 0, forAnchors);
+    int job = -1;
+    if (const std::optional<GitHubLink> link = gitHubLinkOf(target)) {
+        // The API's answer is the link's check (the link's URL its key in
+        // the cache); a file's contents come as they are, never as HTML.
+        GitHubJob asking{*link, target.key(), 0, forAnchors ? PageBodyLimit : 0, {}};
+        const QUrl api = link->apiUrl(0);
+        asking.asked = QString::fromLatin1(api.toEncoded(QUrl::RemoveUserInfo));
+        job = own(target.key(), TargetTable::urlOf(target), m_scheduler.add(api, asking.bodyLimit, false));
+        m_gitHubJobs.insert(job, std::move(asking));
+    } else {
+        job = addJob(target, forAnchors ? PageBodyLimit : 0, forAnchors);
+    }
     if (forAnchors)
         m_anchorJobs.insert(job, target.key());
     return job;
+}
+
+bool WebChecker::askGitHubAgain(int job)
+{
+    const auto found = m_gitHubJobs.constFind(job);
+    if (found == m_gitHubJobs.cend())
+        return false;
+    const CheckOutcome &outcome = m_scheduler.result(job).outcome;
+    GitHubJob next = *found;
+    ++next.attempt;
+    if (!outcome.answered || outcome.status != 404 || !outcome.error.isEmpty() || next.attempt >= next.link.attempts())
+        return false;
+    const QUrl api = next.link.apiUrl(next.attempt);
+    next.asked = QString::fromLatin1(api.toEncoded(QUrl::RemoveUserInfo));
+    const int again = m_scheduler.add(api, next.bodyLimit, false);
+    m_jobByKey.insert(next.key, again);
+    if (m_cacheKeyOfJob.contains(job))
+        m_cacheKeyOfJob.insert(again, m_cacheKeyOfJob.take(job));
+    if (m_anchorJobs.contains(job))
+        m_anchorJobs.insert(again, m_anchorJobs.take(job));
+    // The run still hears of the first job as one started early.
+    if (m_earlyJobs.contains(job))
+        m_earlyJobs.insert(again);
+    if (m_prepared && job < m_firstEntryOfJob.size() && m_firstEntryOfJob.at(job) >= 0) {
+        QList<int> waiting{m_firstEntryOfJob.at(job)};
+        waiting.append(m_moreEntriesOfJob.take(job));
+        m_firstEntryOfJob[job] = -1;
+        for (const int entry : std::as_const(waiting)) {
+            m_jobOfEntry[std::size_t(entry)] = again;
+            awaitJob(entry, again);
+        }
+    }
+    m_gitHubJobs.erase(found);
+    m_gitHubJobs.insert(again, std::move(next));
+    m_scheduler.releaseResult(job);
+    return true;
 }
 
 void WebChecker::checkEarly(const LinkTarget &target)
@@ -103,6 +162,8 @@ void WebChecker::keepCrawlCheck(int job)
 
 QList<int> WebChecker::jobChecked(int job)
 {
+    if (askGitHubAgain(job))
+        return {};
     recordInCache(job);
     readAnchorPage(job);
     if (!m_prepared || job >= m_firstEntryOfJob.size() || m_firstEntryOfJob.at(job) < 0)
@@ -117,7 +178,15 @@ QList<int> WebChecker::jobChecked(int job)
 
 bool WebChecker::needsAnchors(const LinkTarget &target) const
 {
-    return m_settings.checkFragments && !target.fragment.isEmpty() && !m_pageAnchors.hasPage(target.key());
+    if (!m_settings.checkFragments || target.fragment.isEmpty() || m_pageAnchors.hasPage(target.key()))
+        return false;
+    // GitHub makes the places of a repository's pages with script: only a
+    // file read through the API has them to judge by.
+    if (target.kind == LinkTarget::Kind::Http) {
+        if (const std::optional<GitHubLink> link = GitHubLink::of(TargetTable::urlOf(target)))
+            return m_settings.gitHubApi && link->shownAs().has_value();
+    }
+    return true;
 }
 
 bool WebChecker::knownFine(const LinkTarget &target) const
@@ -139,9 +208,15 @@ void WebChecker::readAnchorPage(int job)
     if (found == m_anchorJobs.cend())
         return;
     const CheckOutcome &outcome = m_scheduler.result(job).outcome;
-    if (AcceptCodes::successful().isFine(outcome.answered, !outcome.error.isEmpty(), outcome.status)
-        && isHtmlPage(outcome)) {
-        const QByteArray &body = outcome.body;
+    const QByteArray &body = outcome.body;
+    const bool fine = AcceptCodes::successful().isFine(outcome.answered, !outcome.error.isEmpty(), outcome.status);
+    if (const auto gitHub = m_gitHubJobs.constFind(job); fine && gitHub != m_gitHubJobs.cend()) {
+        // A file cut at the limit may have more lines and headings than were read.
+        const std::optional<GitHubLink::Places> places =
+            body.size() < PageBodyLimit ? gitHub->link.placesIn(body, outcome.contentType) : std::nullopt;
+        if (places)
+            m_pageAnchors.addDocument(*found, places->names, places->target);
+    } else if (fine && gitHub == m_gitHubJobs.cend() && isHtmlPage(outcome)) {
         const DocumentLinks links = readHtmlLinks(std::string_view(body.constData(), std::size_t(body.size())));
         m_pageAnchors.addPage(*found, links.anchors);
     }
@@ -244,12 +319,32 @@ CheckResult WebChecker::resultOf(int entry) const
         result = resultOfCache(*cached);
         result.finalUrl = target.text;
     } else {
-        const DoneCheck check = checkOf(job >= 0 ? job : jobOf(target.key()), target.text);
+        const int checked = job >= 0 ? job : jobOf(target.key());
+        const DoneCheck check = checkOf(checked, target.text);
         // The accepted codes are those of the host that gave the final answer.
         result = resultOfCheck(check, m_scheduler.hostPolicy().acceptFor(check.finalUrl));
+        explainGitHub(checked, target, result);
         checkFragment(target, result);
     }
     return result;
+}
+
+void WebChecker::explainGitHub(int job, const LinkTarget &target, CheckResult &result) const
+{
+    const auto gitHub = m_gitHubJobs.constFind(job);
+    if (gitHub != m_gitHubJobs.cend()) {
+        // The API answered for the link itself: no redirect to show.
+        if (result.finalUrl == gitHub->asked)
+            result.finalUrl = target.text;
+        if (result.verdict == CheckResult::Verdict::Broken && result.status == 401 && result.detail.isEmpty())
+            result.detail = GitHubApi::refusedHint();
+        return;
+    }
+    // GitHub answers a private repository's pages as it does a missing one's.
+    if (!m_settings.gitHubApi && result.verdict == CheckResult::Verdict::Broken && result.status == 404
+        && GitHubLink::isGitHubPage(QUrl(result.finalUrl)))
+        result.detail = result.detail.isEmpty() ? GitHubApi::tokenHint()
+                                                : result.detail + QStringLiteral("; ") + GitHubApi::tokenHint();
 }
 
 void WebChecker::checkFragment(const LinkTarget &target, CheckResult &result) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/githublink.h"
 #include "checkers/linkchecker.h"
 #include "core/acceptcodes.h"
 #include "results/cachefile.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class CheckScheduler;
@@ -29,6 +31,19 @@ struct LinkTarget;
 // result is made when it is reported, from that: fine when the host that
 // gave the final answer accepts its status (HostPolicy). --offline skips
 // them all.
+//
+// With a GitHub token, a link to a repository, a file or a folder on
+// github.com (GitHubLink) is checked by asking GitHub's API instead of its
+// page, with the token; the API is asked again while the ref may hold one
+// more segment of the path. Such a file linked with a #fragment is fetched
+// through the API for its lines or headings. Without a token those links are
+// checked as the pages they are, whose places GitHub makes with script:
+// their fragments are not judged, and a 404 says a private repository
+// answers so too.
+// A GitHub link stays a web URL all the same, cached, sharded, skipped,
+// crawled and reported as any (a page of github.com the crawl reads is read
+// from github.com): only the request that checks it differs, which is why
+// its route is this checker's and not a checker of its own.
 class WebChecker : public LinkChecker
 {
 public:
@@ -39,6 +54,9 @@ public:
     {
         bool checkFragments = false;
         bool offline = false;
+        // A GitHub token was given: GitHub links are checked through its
+        // API, whose host's requests carry it (GitHubApi::authorise()).
+        bool gitHubApi = false;
     };
 
     WebChecker(const Settings &settings, CheckScheduler &scheduler, const TargetTable &targets,
@@ -83,9 +101,19 @@ private:
     // Whether the URL is to be fetched with GET for its fragment names.
     bool needsAnchors(const LinkTarget &target) const;
     int addCheck(const LinkTarget &target, bool forAnchors);
+    // The job of the run's own that checks the URL with this key.
+    int own(const QString &key, const QUrl &url, int job);
+    // Where a web URL is a GitHub link the run checks through the API.
+    std::optional<GitHubLink> gitHubLinkOf(const LinkTarget &target) const;
+    // A GitHub link's job answered 404 where its ref may take one more
+    // segment: the API is asked that, and whatever waited for the job waits
+    // for the new one. False when the job's answer stands.
+    bool askGitHubAgain(int job);
     // A job that fetched a page for its fragment names: its names kept.
     void readAnchorPage(int job);
     void checkFragment(const LinkTarget &target, CheckResult &result) const;
+    // What a result of a GitHub link says beyond its check.
+    void explainGitHub(int job, const LinkTarget &target, CheckResult &result) const;
     // Notes that an entry waits for the job, when it is not done yet.
     void awaitJob(int entry, int job);
 
@@ -112,4 +140,15 @@ private:
     QSet<int> m_earlyJobs;            // checks started while the crawl goes on
     QHash<int, QString> m_cacheKeyOfJob;
     QHash<QString, CacheEntry> m_reused; // by LinkTarget::key(): verdicts taken from the cache
+    // A job asking GitHub's API for a link: which attempt of it, and the
+    // address asked as a done check shows it (DoneCheck::finalUrl).
+    struct GitHubJob
+    {
+        GitHubLink link;
+        QString key; // of the link
+        int attempt = 0;
+        qsizetype bodyLimit = 0;
+        QString asked;
+    };
+    QHash<int, GitHubJob> m_gitHubJobs; // by job; there are as many as GitHub links
 };

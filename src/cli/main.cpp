@@ -9,6 +9,7 @@
 #include "core/outputfile.h"
 #include "cli/progressbar.h"
 #include "cli/stopsignals.h"
+#include "cli/tokenfile.h"
 #include "report/reportwriter.h"
 #include "report/textsummary.h"
 
@@ -128,6 +129,12 @@ int main(int argc, char *argv[])
         return printText(helpText().toUtf8());
     if (options.version)
         return printText("korvel-check " KORVEL_VERSION "\n");
+    // GitHub links go through GitHub's API with GITHUB_TOKEN, unless
+    // --github-token-file gave the token.
+    if (options.githubToken.isEmpty()) {
+        if (const QString refused = readTokenVariable("GITHUB_TOKEN", options.githubToken); !refused.isEmpty())
+            return failUsage(refused, false);
+    }
 
     options.needs = ReportWriter::needsOf(options.format);
     CheckRun run(options);

@@ -1,5 +1,7 @@
 #include "cli/optiontable.h"
 
+#include "cli/tokenfile.h"
+
 namespace {
 
 using Options = CommandLineOptions;
@@ -157,6 +159,14 @@ constexpr OptionRow Rows[] = {
     {.longName = "netrc", .found = Found::Logins, .section = Section::Client,
      .help = "logins from ~/.netrc for the hosts it names",
      .store = [](Options &o, const Given &) { return setFlag(o.netrc, true); }},
+    {.longName = "github-token-file", .kind = Type::Text, .valueName = "FILE", .found = Found::Logins,
+     .section = Section::Client,
+     .help = "check links to github.com repositories, files (blob) and folders (tree) through GitHub's REST API "
+             "with the token in FILE (its one line), as with GITHUB_TOKEN in the environment, which it replaces: "
+             "private repositories are found, and a file's #L10, #L10-L20 and Markdown headings are checked. The "
+             "token goes to api.github.com only and never appears in the report or in errors. Without a token "
+             "those links are checked as pages and a 404 of github.com says \"private? set GITHUB_TOKEN\"",
+     .store = [](Options &o, const Given &v) { return readTokenFile(v, o.githubToken); }},
     {.longName = "cookie-jar", .kind = Type::Text, .valueName = "FILE", .found = Found::Path,
      .section = Section::Client,
      .help = "cookies from FILE (Netscape format, as curl writes it), if it exists, and every cookie of the run "

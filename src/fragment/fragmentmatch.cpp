@@ -2,6 +2,12 @@
 
 #include "document/asciichars.h"
 
+#include <unicode/ucasemap.h>
+
+#include <charconv>
+#include <climits>
+#include <memory>
+
 namespace {
 
 // Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
@@ -73,4 +79,70 @@ bool isDocumentTop(std::string_view decodedName)
         if ((decodedName[k] | 0x20) != "top"[k])
             return false;
     return true;
+}
+
+std::string lowerCaseName(std::string_view name)
+{
+    std::string lower(name);
+    bool ascii = true;
+    for (char &c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+        else if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+    }
+    // ICU counts in int32_t; no name a page defines is that long.
+    if (ascii || !isUtf8(name) || name.size() > INT32_MAX / 4)
+        return lower;
+    // The root locale's full mapping, as toLowerCase() does (final sigma too).
+    UErrorCode error = U_ZERO_ERROR;
+    const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &error), &ucasemap_close);
+    if (U_FAILURE(error))
+        return std::string(name);
+    lower.assign(name.size() + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        error = U_ZERO_ERROR;
+        const int32_t length = ucasemap_utf8ToLower(map.get(), lower.data(), int32_t(lower.size()), name.data(),
+                                                    int32_t(name.size()), &error);
+        if (U_SUCCESS(error)) {
+            lower.resize(std::size_t(length));
+            return lower;
+        }
+        if (error != U_BUFFER_OVERFLOW_ERROR)
+            break;
+        lower.assign(std::size_t(length), '\0');
+    }
+    return std::string(name);
+}
+
+namespace {
+
+// "L<n>" at the start of text: n, and the rest after it; nothing when it is
+// not there or n is no line (0, or past what fits).
+std::optional<std::uint64_t> lineAt(std::string_view &text)
+{
+    if (text.size() < 2 || text[0] != 'L' || text[1] < '0' || text[1] > '9')
+        return std::nullopt;
+    std::uint64_t line = 0;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), line);
+    if (error != std::errc() || line == 0)
+        return std::nullopt;
+    text.remove_prefix(std::size_t(end - text.data()));
+    return line;
+}
+
+} // namespace
+
+bool namesLines(std::string_view name, std::uint64_t lineCount)
+{
+    const std::optional<std::uint64_t> first = lineAt(name);
+    if (!first || *first > lineCount)
+        return false;
+    if (name.empty())
+        return true;
+    if (name[0] != '-')
+        return false;
+    name.remove_prefix(1);
+    const std::optional<std::uint64_t> last = lineAt(name);
+    return last && *last <= lineCount && name.empty();
 }

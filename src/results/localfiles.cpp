@@ -96,8 +96,10 @@ const std::vector<std::string> *LocalFiles::anchorNames(const QString &path) con
 bool LocalFiles::hasName(const std::vector<std::string> &sortedNames, const QString &fragment)
 {
     const QByteArray written = fragment.toUtf8();
-    return fragmentMatches(std::string_view(written.constData(), std::size_t(written.size())), [&](std::string_view name) {
+    const auto defines = [&](std::string_view name) {
         return std::binary_search(sortedNames.begin(), sortedNames.end(), name,
                                   [](std::string_view a, std::string_view b) { return a < b; });
-    });
+    };
+    return fragmentMatches(std::string_view(written.constData(), std::size_t(written.size())), FragmentTarget{},
+                           defines);
 }

@@ -1,6 +1,5 @@
 #include "results/pageanchors.h"
 
-#include "fragment/fragmentmatch.h"
 #include "results/shard.h"
 
 #include <algorithm>
@@ -31,14 +30,27 @@ std::vector<quint64> PageAnchors::hashesOf(const std::vector<std::string> &ancho
     return hashes;
 }
 
+void PageAnchors::addDocument(const QString &key, const std::vector<std::string> &anchors,
+                              const FragmentTarget &target)
+{
+    m_documents.insert(key, Document{target, hashesOf(anchors)});
+}
+
 PageAnchors::Match PageAnchors::find(const QString &key, const QString &fragment) const
 {
-    const auto page = m_pages.constFind(key);
-    if (page == m_pages.cend())
+    const std::vector<quint64> *hashes = nullptr;
+    FragmentTarget target;
+    if (const auto page = m_pages.constFind(key); page != m_pages.cend()) {
+        hashes = &*page;
+    } else if (const auto document = m_documents.constFind(key); document != m_documents.cend()) {
+        hashes = &document->hashes;
+        target = document->target;
+    } else {
         return Match::Unknown;
+    }
     const std::string written = fragment.toStdString();
     const auto defines = [&](std::string_view name) {
-        return std::binary_search(page->begin(), page->end(), hashOf(name));
+        return std::binary_search(hashes->begin(), hashes->end(), hashOf(name));
     };
-    return fragmentMatches(written, defines) ? Match::Found : Match::Missing;
+    return fragmentMatches(written, target, defines) ? Match::Found : Match::Missing;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fragment/fragmentmatch.h"
+
 #include <QHash>
 #include <QString>
 
@@ -7,15 +9,17 @@
 #include <vector>
 
 // The fragment names (ids, a names) of the web pages read in a run, for
-// checking links' #fragments without fetching a page twice. Each name is
-// kept as a 64-bit hash, so a large site costs 8 bytes a name whatever the
-// names' lengths; a collision can only make a missing name pass.
+// checking links' #fragments without fetching a page twice, and those of
+// the few other documents whose places are named another way (a file GitHub
+// shows: FragmentTarget). Each name is kept as a 64-bit hash, so a large
+// site costs 8 bytes a name whatever the names' lengths; a collision can
+// only make a missing name pass.
 class PageAnchors
 {
 public:
     enum class Match {
         Found,   // the page has the place (fragmentMatches())
-        Missing, // an HTML page that does not define it
+        Missing, // a page (or file) read that does not define it
         Unknown, // the page was not read as HTML: nothing to judge by
     };
 
@@ -24,12 +28,22 @@ public:
     // The same in two steps: the names' hashes (by any thread), then the page.
     static std::vector<quint64> hashesOf(const std::vector<std::string> &anchors);
     void addPage(const QString &key, std::vector<quint64> hashes) { m_pages.insert(key, std::move(hashes)); }
-    bool hasPage(const QString &key) const { return m_pages.contains(key); }
+    // A document whose places are named as `target` says, with its names
+    // (none for a file of code, whose places are its lines).
+    void addDocument(const QString &key, const std::vector<std::string> &anchors, const FragmentTarget &target);
+    bool hasPage(const QString &key) const { return m_pages.contains(key) || m_documents.contains(key); }
 
     // Whether `fragment` (as written in a link, percent-encoded) names a
     // place in that page, by fragmentMatches().
     Match find(const QString &key, const QString &fragment) const;
 
 private:
-    QHash<QString, std::vector<quint64>> m_pages; // sorted hashes
+    struct Document
+    {
+        FragmentTarget target;
+        std::vector<quint64> hashes; // sorted
+    };
+
+    QHash<QString, std::vector<quint64>> m_pages; // HTML pages: sorted hashes
+    QHash<QString, Document> m_documents;         // the others, which are few
 };

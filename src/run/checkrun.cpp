@@ -1,5 +1,6 @@
 #include "run/checkrun.h"
 
+#include "checkers/githubapi.h"
 #include "core/messagetext.h"
 #include "core/parallelfor.h"
 #include "harvest/linebuffer.h"
@@ -81,6 +82,7 @@ bool CheckRun::prepare(QString *error)
     WebChecker::Settings web;
     web.checkFragments = m_options.checkFragments;
     web.offline = m_options.offline;
+    web.gitHubApi = !m_options.githubToken.isEmpty();
     m_checkers = std::make_unique<Checkers>(web, *m_scheduler, m_targets, m_entries, m_skips, m_cache.get(),
                                             m_localFiles);
     if (!m_scheduler->transport().prepare(error)
@@ -208,6 +210,9 @@ bool CheckRun::prepareScheduler(QString *error)
             return false;
         }
     }
+    // The API's host keeps what a table gives it, and gets the token.
+    if (!m_options.githubToken.isEmpty())
+        GitHubApi::authorise(policy, m_options.githubToken);
     TransportSettings transport;
     transport.netrc = m_options.netrc;
     transport.proxy = m_options.proxy;

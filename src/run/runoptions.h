@@ -43,6 +43,9 @@ struct RunOptions
     QString cookieJar;      // read at the start (if it exists), written at the end
     QStringList caFiles;    // extra certificate authorities to trust
     bool keepAlive = true;  // false: a new connection for every request
+    // GitHub links are checked through GitHub's API with this token, which
+    // goes to the API's host only; empty: none, they are checked as pages.
+    QByteArray githubToken;
     std::optional<AcceptCodes> accept; // the answers that count as fine; none: 200..299
     // A host's own settings (a [hosts."NAME"] table of the configuration
     // file): each one given takes the place of the run's for the hosts its

@@ -14,6 +14,8 @@ class TstPageAnchors : public QObject
 private slots:
     void find_data();
     void find();
+    void findInDocument_data();
+    void findInDocument();
     void productToken_data();
     void productToken();
 };
@@ -43,6 +45,35 @@ void TstPageAnchors::find()
     anchors.addPage(QStringLiteral("http://h/page"), {"intro", "café", "100%", "intro"});
     QCOMPARE(int(anchors.find(QStringLiteral("http://h/page"), fragment)), match);
     QCOMPARE(anchors.find(QStringLiteral("http://h/other"), fragment), PageAnchors::Match::Unknown);
+}
+
+void TstPageAnchors::findInDocument_data()
+{
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<int>("match");
+    using Match = PageAnchors::Match;
+    QTest::newRow("a heading") << "usage" << int(Match::Found);
+    QTest::newRow("a heading as GitHub prefixes it") << "user-content-usage" << int(Match::Found);
+    QTest::newRow("a heading in another case") << "Usage" << int(Match::Found);
+    QTest::newRow("missing") << "nowhere" << int(Match::Missing);
+    QTest::newRow("a line") << "L2" << int(Match::Found);
+    QTest::newRow("past the last line") << "L4" << int(Match::Missing);
+}
+
+void TstPageAnchors::findInDocument()
+{
+    // A rendered Markdown file knows its headings, a file of code its lines.
+    QFETCH(QString, fragment);
+    QFETCH(int, match);
+    PageAnchors anchors;
+    anchors.addDocument(QStringLiteral("https://github.com/o/r/blob/main/README.md"), {"usage"},
+                        {FragmentTarget::Kind::RenderedMarkdown, 0});
+    anchors.addDocument(QStringLiteral("https://github.com/o/r/blob/main/a.c"), {}, {FragmentTarget::Kind::CodeFile, 3});
+    const bool line = fragment.startsWith(u'L');
+    const QString key = line ? QStringLiteral("https://github.com/o/r/blob/main/a.c")
+                             : QStringLiteral("https://github.com/o/r/blob/main/README.md");
+    QVERIFY(anchors.hasPage(key));
+    QCOMPARE(int(anchors.find(key, fragment)), match);
 }
 
 void TstPageAnchors::productToken_data()

@@ -44,6 +44,11 @@ bool ForwardProxy::start()
     return listen(QHostAddress(QHostAddress::LocalHost), 0);
 }
 
+void ForwardProxy::route(const QString &host, quint16 port, quint16 localPort)
+{
+    m_routes.insert(host.toLower() + u':' + QString::number(port), localPort);
+}
+
 QByteArray ForwardProxy::url() const
 {
     return "http://127.0.0.1:" + QByteArray::number(serverPort());
@@ -94,6 +99,17 @@ void ForwardProxy::readClient(Link *link)
         link->forward = fields.value(0) + ' ' + (path.isEmpty() ? QByteArray("/") : path) + ' ' + fields.value(2)
                         + header.mid(lineEnd) + rest;
     }
+    const auto routed = m_routes.constFind(host.toLower() + u':' + QString::number(port));
+    QHostAddress address;
+    if (routed != m_routes.cend()) {
+        address = QHostAddress(QHostAddress::LocalHost);
+        port = *routed;
+    } else if (!address.setAddress(host.startsWith(u'[') ? host.mid(1, host.size() - 2) : host)) {
+        // A name of the outside world: never looked up.
+        link->client->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        drop(link);
+        return;
+    }
     link->upstream = std::make_unique<QTcpSocket>();
     connect(link->upstream.get(), &QTcpSocket::connected, this, [this, link] { upstreamConnected(link); });
     connect(link->upstream.get(), &QTcpSocket::readyRead, this,
@@ -105,7 +121,7 @@ void ForwardProxy::readClient(Link *link)
             drop(link);
         }
     });
-    link->upstream->connectToHost(host, port);
+    link->upstream->connectToHost(address, port);
 }
 
 void ForwardProxy::upstreamConnected(Link *link)

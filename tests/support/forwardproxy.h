@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QTcpServer>
 
@@ -13,7 +14,9 @@ class QTcpSocket;
 // request in absolute form ("GET http://host:port/path") is passed on to that
 // host in origin form and its answer back; "CONNECT host:port" opens a tunnel
 // that carries the client's TLS to the host. Every request's header is
-// recorded as it arrived.
+// recorded as it arrived. It never looks a name up: a host is an address, or
+// a name given a route to a server of the test's (route()), else the client
+// is answered 502.
 class ForwardProxy : public QTcpServer
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ public:
     ~ForwardProxy() override;
 
     bool start();
+    // Requests and tunnels to host:port (a name, such as github.com) go to
+    // the test's server at 127.0.0.1:localPort.
+    void route(const QString &host, quint16 port, quint16 localPort);
     // "http://127.0.0.1:<port>"
     QByteArray url() const;
 
@@ -40,5 +46,6 @@ private:
     void drop(Link *link);
 
     std::vector<std::unique_ptr<Link>> m_links;
+    QHash<QString, quint16> m_routes; // "host:port" to a local port
     QList<QByteArray> m_requests;
 };
