@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A name holding ":~:" is reached only percent-encoded: as written,
         // a browser takes the rest for a fragment directive.
         if (anchor.find(":~:") == std::string::npos)
-            FUZZ_CHECK(fragmentMatches(anchor, defines));
+            FUZZ_CHECK(fragmentMatches(anchor, FragmentTarget{}, defines));
         std::string encoded;
         for (const char c : anchor) {
             static const char hex[] = "0123456789ABCDEF";
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             encoded += hex[static_cast<unsigned char>(c) >> 4];
             encoded += hex[static_cast<unsigned char>(c) & 15];
         }
-        FUZZ_CHECK(fragmentMatches(encoded, defines));
+        FUZZ_CHECK(fragmentMatches(encoded, FragmentTarget{}, defines));
     }
     for (const FoundLink &link : reading.document.links) {
         const std::size_t hash = link.url.find('#');
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::string_view fragment = std::string_view(link.url).substr(hash + 1);
         if (const auto decoded = decodeFragment(fragment))
             FUZZ_CHECK(decoded->size() <= fragment.size());
-        fragmentMatches(fragment, defines);
+        fragmentMatches(fragment, FragmentTarget{}, defines);
     }
     return 0;
 }
