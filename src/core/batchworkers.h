@@ -15,12 +15,14 @@
 
 // Work on a stream of items off the owner's thread, handed over in batches
 // both ways. A worker takes the items waiting one after another until none
-// is left; one more is started only when an item waits and fewer are at work
-// than may be. The items done wait for the owner's thread, which is told once
-// (ready() is queued to it) and then takes all that are done by the time it
-// looks; while more items wait, it is told only every few. So a busy owner
-// takes many at a time, and a stream of small items costs a wake-up for each
-// batch, not two for each item.
+// is left; one more is started only when fewer are at work than may be and
+// the work waiting calls for it (see Backlog): a light stream is worked on
+// by one thread, and the threads, with what each keeps, are as many as the
+// work needs, not as the machine has cores. The items done wait for the
+// owner's thread, which is told once (ready() is queued to it) and then takes
+// all that are done by the time it looks; while more items wait, it is told
+// only every few. So a busy owner takes many at a time, and a stream of
+// small items costs a wake-up for each batch, not two for each item.
 //
 // An item whose work throws is let go of, and the owner's thread gets the
 // exception from takeDone(); the other items go on.
@@ -28,13 +30,25 @@ template<class Item>
 class BatchWorkers
 {
 public:
+    // When one more worker is started: once the items waiting weigh more
+    // than perWorker for each worker at work (an item weighs weight(item),
+    // or 1 without it). The default starts one for every item that waits.
+    // A worker is always started when none is at work.
+    struct Backlog
+    {
+        qsizetype perWorker = 0;
+        std::function<qsizetype(const Item &)> weight;
+    };
+
     // work runs on a worker thread; ready on the owner's thread, when
     // takeDone() has something to give.
-    BatchWorkers(int threads, QObject *owner, std::function<void(Item &)> work, std::function<void()> ready)
+    BatchWorkers(int threads, QObject *owner, std::function<void(Item &)> work, std::function<void()> ready,
+                 Backlog backlog = {})
         : m_threads(std::max(1, threads))
         , m_owner(owner)
         , m_work(std::move(work))
         , m_ready(std::move(ready))
+        , m_backlog(std::move(backlog))
     {
         m_pool.setMaxThreadCount(m_threads);
     }
@@ -45,6 +59,7 @@ public:
         {
             const QMutexLocker lock(&m_lock);
             m_waiting.clear();
+            m_waitingWeight = 0;
         }
         m_pool.waitForDone();
     }
@@ -54,10 +69,12 @@ public:
 
     void add(Item item)
     {
+        const qsizetype weight = weightOf(item);
         const QMutexLocker lock(&m_lock);
-        m_waiting.push_back(std::move(item));
+        m_waiting.push_back({std::move(item), weight});
+        m_waitingWeight += weight;
         ++m_given;
-        if (m_working < m_threads) {
+        if (m_working == 0 || (m_working < m_threads && m_waitingWeight > m_working * m_backlog.perWorker)) {
             ++m_working;
             m_pool.start([this] { drain(); });
         }
@@ -96,11 +113,18 @@ public:
 private:
     static constexpr qsizetype BatchSize = 16;
 
+    struct Waiting
+    {
+        Item item;
+        qsizetype weight;
+    };
+
     void drain()
     {
         QMutexLocker lock(&m_lock);
         while (!m_waiting.empty()) {
-            std::optional<Item> item(std::move(m_waiting.front()));
+            std::optional<Item> item(std::move(m_waiting.front().item));
+            m_waitingWeight -= m_waiting.front().weight;
             m_waiting.pop_front();
             lock.unlock();
             std::exception_ptr failure;
@@ -126,6 +150,8 @@ private:
         --m_working;
     }
 
+    qsizetype weightOf(const Item &item) const { return m_backlog.weight ? m_backlog.weight(item) : 1; }
+
     // Under m_lock.
     void tellOwner()
     {
@@ -138,8 +164,10 @@ private:
     QObject *const m_owner;
     const std::function<void(Item &)> m_work;
     const std::function<void()> m_ready;
+    const Backlog m_backlog;
     mutable QMutex m_lock;
-    std::deque<Item> m_waiting;
+    std::deque<Waiting> m_waiting;
+    qsizetype m_waitingWeight = 0; // of m_waiting
     std::vector<Item> m_done;
     std::exception_ptr m_failure; // the first thrown and not handed over yet
     qsizetype m_failed = 0;       // items whose work threw, not handed over yet

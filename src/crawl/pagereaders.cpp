@@ -14,6 +14,13 @@ namespace {
 // reads them itself.
 constexpr int MaxReadsQueued = 256;
 constexpr qsizetype MaxBytesQueued = 32 * 1024 * 1024;
+// The bytes of bodies waiting for each reading thread at work past which
+// one more starts: about a millisecond of reading. One or two threads read
+// pages as fast as the transfers bring most sites' pages (on 13 cores the
+// 20,000-page site took 0.65 s with them instead of 0.83 s with a thread for
+// each core, at half the processor time), and each keeps what it learnt of
+// the site's addresses.
+constexpr qsizetype BytesWaitingPerReader = 256 * 1024;
 
 // Reading pages is work that may wait; the event loop's thread and the
 // transfers' must not: when they wake up for answers and find a core taken
@@ -48,7 +55,7 @@ PageReaders::PageReaders(const Settings &settings, const LinkResolver &resolver,
         work.read = readBody(work.page);
         work.page.body = QByteArray(); // let go of here, where it was read
         work.page.bodyHold.reset();
-    }, [this] { workersDone(); })
+    }, [this] { workersDone(); }, {BytesWaitingPerReader, [](const Work &work) { return work.bytes; }})
 {
 }
 

@@ -31,11 +31,12 @@ bool isHtmlPage(const CheckOutcome &outcome);
 // and normalised and judged as far as can be done there (outside the scope,
 // leading to a page known already, known to the caller). That costs more
 // than fetching it, so worker threads do it while the crawl's thread goes on
-// with the transfers; when they fall behind (too many pages or bytes
-// waiting), the crawl's thread reads the page itself, so that the bodies
-// waiting stay few. Pages are handed back in the order they were given, as
-// if each were read at once: the first page a link is found on stays the
-// same whatever thread is quicker.
+// with the transfers: one, and more only as pages wait for them, up to one
+// for each core but the crawl's; when they fall behind (too many pages or
+// bytes waiting), the crawl's thread reads the page itself, so that the
+// bodies waiting stay few. Pages are handed back in the order they were
+// given, as if each were read at once: the first page a link is found on
+// stays the same whatever thread is quicker.
 class PageReaders
 {
 public:

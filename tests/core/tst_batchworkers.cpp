@@ -1,12 +1,16 @@
 // Work handed to worker threads and back in batches: every item comes back
 // once, worked on off the owner's thread, a busy owner is told once for
-// many items, and an item whose work throws comes back as the exception, on
-// the owner's thread.
+// many items, one more worker starts only when the work waiting calls for
+// it, and an item whose work throws comes back as the exception, on the
+// owner's thread.
 #include "core/batchworkers.h"
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+
+#include <QScopeGuard>
+#include <QSemaphore>
 
 #include <atomic>
 #include <stdexcept>
@@ -30,6 +34,8 @@ private slots:
     void everyItemBackOnce_data();
     void everyItemBackOnce();
     void busyOwnerToldOnceForMany();
+    void workersStartAsWorkWaits_data();
+    void workersStartAsWorkWaits();
     void workThatThrows_data();
     void workThatThrows();
 };
@@ -102,6 +108,62 @@ void TstBatchWorkers::busyOwnerToldOnceForMany()
     QCOMPARE(told, 0);
     QTRY_COMPARE(int(back.size()), 100);
     QVERIFY2(told <= 2, qPrintable(QString::number(told)));
+}
+
+void TstBatchWorkers::workersStartAsWorkWaits_data()
+{
+    // Items weigh their number; a second worker is called for once more
+    // than `perWorker` waits while the first is held on item 0.
+    QTest::addColumn<qsizetype>("perWorker");
+    QTest::addColumn<bool>("weighed");
+    QTest::addColumn<int>("itemsBefore"); // waiting while one worker is at work, no second started
+    QTest::newRow("one for every item waiting, by default") << qsizetype(0) << false << 0;
+    QTest::newRow("by count: past two waiting") << qsizetype(2) << false << 2;
+    QTest::newRow("by weight: past 10 waiting") << qsizetype(10) << true << 4; // 1 + 2 + 3 + 4
+}
+
+void TstBatchWorkers::workersStartAsWorkWaits()
+{
+    QFETCH(qsizetype, perWorker);
+    QFETCH(bool, weighed);
+    QFETCH(int, itemsBefore);
+
+    QObject owner;
+    std::vector<Item> back;
+    BatchWorkers<Item> *workersSeen = nullptr;
+    QSemaphore started;  // one for each item a worker took
+    QSemaphore goOn;     // item 0 waits for it
+    BatchWorkers<Item>::Backlog backlog{perWorker, {}};
+    if (weighed)
+        backlog.weight = [](const Item &item) { return qsizetype(item.number); };
+    BatchWorkers<Item> workers(
+        4, &owner,
+        [&](Item &item) {
+            started.release();
+            if (item.number == 0)
+                goOn.acquire();
+        },
+        [&] {
+            for (Item &item : workersSeen->takeDone())
+                back.push_back(item);
+        },
+        backlog);
+    // Item 0 goes on however this ends: the workers are waited for.
+    auto release = qScopeGuard([&] { goOn.release(); });
+    workersSeen = &workers;
+    workers.add({0});
+    QVERIFY(started.tryAcquire(1, 5000)); // the first worker starts, whatever waits
+    for (int i = 1; i <= itemsBefore; ++i)
+        workers.add({i});
+    // While the first worker is held, what waits is not enough for another:
+    // none takes an item.
+    QVERIFY(!started.tryAcquire(1, 100));
+    workers.add({itemsBefore + 1});
+    QVERIFY(started.tryAcquire(1, 5000)); // now one more works on what waits
+    release.dismiss();
+    goOn.release();
+    QTRY_COMPARE(int(back.size()), itemsBefore + 2);
+    QCOMPARE(workers.pending(), 0);
 }
 
 void TstBatchWorkers::workThatThrows_data()
