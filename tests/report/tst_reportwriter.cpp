@@ -11,6 +11,7 @@
 #include "report/textsummary.h"
 
 #include "core/outputfile.h"
+#include "report/jsonreport.h"
 #include "html/htmlemitter.h"
 #include "html/htmltokenizer.h"
 #include "report/folderpaths.h"
@@ -26,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -553,6 +555,74 @@ QStringList junitSuitesOf(const QList<CheckResult> &results)
     }
     return suites;
 }
+
+// Text of `units` UTF-16 units drawn from what a hostile page may hold: every
+// ASCII character (controls, quotes, backslashes included), two- and
+// three-byte characters, noncharacters, surrogate pairs and lone surrogates.
+QString hostileText(QRandomGenerator &random, int units)
+{
+    QString text;
+    for (int i = 0; i < units; ++i) {
+        switch (random.bounded(8)) {
+        case 0: text += QChar(char16_t(random.bounded(0x20))); break;
+        case 1: text += QChar(char16_t(u"\"\\/\x7f"[random.bounded(4)])); break;
+        case 2: text += QChar(char16_t(0x80 + random.bounded(0x780))); break;
+        case 3: text += QChar(char16_t(0x800 + random.bounded(0xd800 - 0x800))); break;
+        case 4: text += QChar(char16_t(u"\uffff\ufffe\ufeff\ue000"[random.bounded(4)])); break;
+        case 5: // a pair, or one half of it alone
+            if (random.bounded(2))
+                text += QChar(char16_t(0xd800 + random.bounded(0x400)));
+            if (random.bounded(2))
+                text += QChar(char16_t(0xdc00 + random.bounded(0x400)));
+            break;
+        default: text += QChar(char16_t(0x20 + random.bounded(0x5f))); break;
+        }
+    }
+    return text;
+}
+
+CheckResult hostileResult(QRandomGenerator &random, int index)
+{
+    CheckResult made;
+    made.index = index;
+    made.verdict = CheckResult::Verdict(random.bounded(3));
+    made.status = random.bounded(2) ? 0 : random.bounded(100, 600);
+    made.timeMs = random.bounded(4) ? qint64(random.bounded(100000)) : qint64(random.generate64() >> 2);
+    made.url = hostileText(random, random.bounded(40));
+    made.category = random.bounded(2) ? QString() : hostileText(random, random.bounded(10));
+    made.finalUrl = random.bounded(2) ? made.url : hostileText(random, random.bounded(40));
+    made.detail = random.bounded(2) ? QString() : hostileText(random, random.bounded(60));
+    for (int place = random.bounded(5); place > 0; --place)
+        made.sources.append({hostileText(random, random.bounded(30)), random.bounded(3) ? random.bounded(1, 100000) : 0,
+                             random.bounded(3) ? random.bounded(1, 5000) : 0});
+    made.source = made.sources.isEmpty() ? QString() : made.sources.first().text();
+    return made;
+}
+
+// What the formats wrote before their own serializer: each result as
+// QJsonDocument writes jsonResult(), in one indented document (json) or a
+// compact line after its index (jsonl).
+QByteArray jsonOracle(const QList<CheckResult> &results, const RunSummary &summary)
+{
+    QJsonArray list;
+    for (const CheckResult &each : results)
+        list.append(jsonResult(each));
+    const QJsonObject counts{{QStringLiteral("total"), summary.total},   {QStringLiteral("ok"), summary.ok},
+                             {QStringLiteral("broken"), summary.broken}, {QStringLiteral("skipped"), summary.skipped},
+                             {QStringLiteral("seconds"), summary.seconds}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("results"), list}, {QStringLiteral("summary"), counts}})
+        .toJson(QJsonDocument::Indented);
+}
+
+QByteArray jsonlOracle(const QList<CheckResult> &results)
+{
+    QByteArray lines;
+    for (const CheckResult &each : results)
+        lines += "{\"index\":" + QByteArray::number(each.index) + ','
+               + QJsonDocument(jsonResult(each)).toJson(QJsonDocument::Compact).sliced(1) + '\n';
+    return lines;
+}
+
 } // namespace
 
 class TstReportWriter : public QObject
@@ -572,6 +642,8 @@ private slots:
     void repositoryRootFound();
     void ciFormatsOfEveryPlace();
     void junitOfEveryPlace();
+    void jsonBytes_data();
+    void jsonBytes();
 
 private:
     void checkJson(const QByteArray &bytes, const QList<CheckResult> &shown);
@@ -1300,6 +1372,78 @@ void TstReportWriter::junitOfEveryPlace()
     QVERIFY2(!bytes.contains(m_root.toUtf8()) && !bytes.contains("file:"), bytes.constData());
     // --broken-only: no passing case.
     QCOMPARE(readJunit(written(ReportFormat::Junit, ciFixture(), true), &ok), expected.mid(0, expected.size() - 1));
+}
+
+// json and jsonl write each result themselves, straight into their output:
+// the bytes are those QJsonDocument gives, for any text at all.
+void TstReportWriter::jsonBytes_data()
+{
+    QTest::addColumn<QList<CheckResult>>("results");
+
+    QTest::newRow("the fixture") << fixture();
+    QTest::newRow("empty fields, no places, a column without its line") << [] {
+        QList<CheckResult> made{CheckResult(), CheckResult()};
+        made[1].sources = {{QString(), 0, 7}, {QStringLiteral("p.html"), 3, 0}};
+        made[1].timeMs = std::numeric_limits<qint64>::max();
+        made[1].index = std::numeric_limits<int>::max();
+        return made;
+    }();
+    QTest::newRow("every control character, quotes and backslashes") << [] {
+        QString controls;
+        for (char16_t unit = 0; unit < 0x20; ++unit)
+            controls += QChar(unit);
+        CheckResult made;
+        made.url = controls + QStringLiteral("\"\\/\x7f");
+        made.detail = QStringLiteral("\\u0000 \\\"");
+        made.sources = {{controls, 1, 1}};
+        return QList<CheckResult>{made};
+    }();
+    QTest::newRow("lone surrogates, at the end too, and pairs") << [] {
+        CheckResult made;
+        made.url = QStringView(u"\xd800x\xdc00\xdbff\xdfff\xdc00\xd800").toString();
+        made.category = QStringView(u"\xd83d\xde00\xd83d").toString();
+        made.detail = QStringView(u"\xdfff\xd800\xd800\xdc00").toString();
+        return QList<CheckResult>{made};
+    }();
+    QTest::newRow("2,000 results of random hostile text") << [] {
+        QRandomGenerator random(20270102);
+        QList<CheckResult> made;
+        for (int i = 0; i < 2000; ++i)
+            made.append(hostileResult(random, i));
+        return made;
+    }();
+}
+
+void TstReportWriter::jsonBytes()
+{
+    QFETCH(QList<CheckResult>, results);
+
+    for (const ReportFormat format : {ReportFormat::Json, ReportFormat::Jsonl}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report"));
+        OutputFile out(path);
+        QVERIFY2(out.open(), qPrintable(out.reason()));
+        ReportWriter writer(format, {.out = &out});
+        for (const CheckResult &each : results)
+            writer.add(each);
+        writer.finish(2.25);
+        QVERIFY2(out.commit(), qPrintable(out.reason()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray expected = format == ReportFormat::Json ? jsonOracle(results, writer.summary())
+                                                                 : jsonlOracle(results);
+        if (bytes != expected) {
+            qsizetype at = 0;
+            while (at < bytes.size() && at < expected.size() && bytes.at(at) == expected.at(at))
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("%1 differs at byte %2: %3 instead of %4")
+                                 .arg(format == ReportFormat::Json ? "json" : "jsonl")
+                                 .arg(at)
+                                 .arg(QString::fromLatin1(bytes.mid(qMax(0, at - 40), 80).toPercentEncoding()),
+                                      QString::fromLatin1(expected.mid(qMax(0, at - 40), 80).toPercentEncoding()))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstReportWriter)
