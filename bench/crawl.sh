@@ -27,6 +27,10 @@
 # does not; whether korvel-check with fragments finds every in-site broken
 # link of the most thorough peer; and korvel-check's speed as a ratio to the
 # fastest crawling peer, first to last request (goal: 10 x).
+# Then, on the generated site, korvel-check's crawl in each report format
+# beside csv, the leanest: seconds and peak memory as ratios to csv's
+# (goal: at most 1.2 x the time and 1.0 x the memory; the shortest of
+# $rounds runs each, in turns), and the report's size.
 # Run by bench/run, which builds Release into $KORVEL_BENCH_BUILD.
 set -euo pipefail
 export LC_ALL=C
@@ -319,4 +323,32 @@ else
 fi
 echo "(b) generated site: $pages pages of 50 links, $(wc -l <"$out/known.txt") known broken targets, served by nginx: http://127.0.0.1:$port_site/"
 site generated "http://127.0.0.1:$port_site/" "$out/known.txt"
+# formats URL: the crawl of URL in every report format, csv's first, in
+# turns, $rounds rounds; each one's shortest run counts.
+formats() {
+  local url=$1 round f
+  local names=(csv text json jsonl junit sarif markdown html)
+  declare -A clock=() peak=() size=()
+  for ((round = 1; round <= rounds; round++)); do
+    for f in "${names[@]}"; do
+      timed "format-$f" "$check" --no-progress --recurse --format "$f" "$url"
+      if [ -z "${clock[$f]:-}" ] || awk -v a="$secs" -v b="${clock[$f]}" 'BEGIN { exit !(a < b) }'; then
+        clock[$f]=$secs
+      fi
+      if [ -z "${peak[$f]:-}" ] || [ "$peak_mb" -lt "${peak[$f]}" ]; then peak[$f]=$peak_mb; fi
+      size[$f]=$(stat -c %s "$run/format-$f.out")
+    done
+  done
+  echo "  korvel-check --recurse in each report format, beside --format csv (goal: at most 1.2 x the time, 1.0 x the memory):"
+  printf "  %-44s %8s %8s %8s %8s %10s\n" "" "clock s" "x csv" "peak MB" "x csv" "report MB"
+  for f in "${names[@]}"; do
+    awk -v n="--format $f" -v c="${clock[$f]}" -v cc="${clock[csv]}" -v p="${peak[$f]}" -v pc="${peak[csv]}" -v b="${size[$f]}" \
+      'BEGIN { printf "  %-44s %8.2f %8.2f %8d %8.2f %10.1f\n", n, c, (cc > 0 ? c / cc : 0), p, (pc > 0 ? p / pc : 0), b / 1e6 }'
+  done
+  mkdir -p "$run/formats"
+  mv "$run"/format-* "$run/formats/"
+}
+if [ -z "${unavailable[korvel]:-}" ]; then
+  formats "http://127.0.0.1:$port_site/"
+fi
 echo "  (machine load when done: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores${KORVEL_BENCH_CPUS:+; nginx and the checkers on processors $KORVEL_BENCH_CPUS})"

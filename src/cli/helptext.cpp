@@ -111,13 +111,17 @@ junit  a <testsuite> per file (its path from the current folder), page,
        by the link as written, whose <failure> lists its places
        (FILE:LINE:COLUMN: what failed and why), or one passing case when no
        link in it is broken
-markdown  a summary line, then the broken links as GitHub-flavoured tables,
-       one under a heading per source, a row for every place a link was
-       found (LINE:COLUMN, url, status, detail), for a CI job's summary or
-       an issue; text from pages is escaped
+markdown  a summary line, then a GitHub-flavoured table of the broken links,
+       a row per fault (url, status, detail, and the pages it is on with its
+       first three places, every one with --all-places; the links to
+       fragments of a missing page are the page's row), for a CI job's
+       summary or an issue; text from pages is escaped; kept under 1 MiB,
+       with a last line that says what was left out when rows do not fit
 html   one self-contained page (no outside resources, readable with scripts
-       off): the summary, then every listed URL in a table per source, with
-       links to them, check boxes that filter by verdict and sortable columns
+       off) that opens on the summary and the broken links, a row per fault
+       as markdown's, its other places a click away; the skipped and the ok
+       URLs a click away too, a row per page with where it was first found;
+       sortable columns
 The formats for CI systems name a file by its path from the root of the git
 work tree that holds the current folder (else from the current folder),
 one finding per place of a broken link, the most important first:

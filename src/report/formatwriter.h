@@ -18,7 +18,7 @@ public:
         OutputFile *out = nullptr;
         bool brokenOnly = false; // list only broken results (the counts are all)
         bool allPlaces = false;  // the reports for people: every place of a broken link, not the first few
-        QString toolVersion;     // the program's, which some formats name
+        QString toolVersion = {}; // the program's, which some formats name
         bool verbose = false;    // text: a line per result as it comes too
         bool colour = false;     // text: ANSI colours (the output is a terminal)
     };

@@ -1,11 +1,13 @@
 #include "report/htmlreport.h"
 
-#include "report/resultlocation.h"
+#include "report/brokenentries.h"
+#include "report/reportbytes.h"
 
 namespace {
 
 // Only a web address or a local file becomes a link: a hostile page's
-// javascript: or data: link stays text.
+// javascript: or data: link stays text. The page's referrer policy keeps
+// its own address from the sites it links to, and no link opens a window.
 bool isWebAddress(const QString &text)
 {
     return text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
@@ -18,28 +20,78 @@ QString linkOrText(const QString &url)
     const QString shown = htmlEscaped(url);
     if (!isWebAddress(url))
         return shown;
-    return QStringLiteral("<a href=\"%1\" rel=\"noopener noreferrer nofollow\">%1</a>").arg(shown);
+    return QStringLiteral("<a href=\"%1\">%1</a>").arg(shown);
+}
+
+QString statusText(const CheckResult &result)
+{
+    return result.status > 0 ? QStringLiteral("%1 %2").arg(result.status).arg(result.category) : result.category;
+}
+
+// The detail, after where a redirect led.
+QString detailHtml(const CheckResult &result)
+{
+    QString detail = htmlEscaped(result.detail);
+    if (!result.finalUrl.isEmpty() && result.finalUrl != result.url)
+        detail = QStringLiteral("→ ") + linkOrText(result.finalUrl) + (detail.isEmpty() ? QString() : u' ' + detail);
+    return detail;
+}
+
+// The URL of a row, and how many links to its fragments it holds.
+QString urlHtml(const QString &url, qsizetype fragmentLinks)
+{
+    QString cell = linkOrText(url);
+    if (fragmentLinks > 0)
+        cell += QStringLiteral(" <small>with %1 %2</small>")
+                    .arg(fragmentLinks)
+                    .arg(fragmentLinks == 1 ? QStringLiteral("link to one of its fragments")
+                                            : QStringLiteral("links to its fragments"));
+    return cell;
+}
+
+// A place: its page or file (a page as a link where `pageLink`), its line
+// and column, and the link there where it says more than the row's URL.
+QString placeHtml(const LinkSource &source, const QString &link, bool pageLink)
+{
+    QString place;
+    if (source.name.isEmpty() || source.name == u"argument")
+        place = QStringLiteral("command line");
+    else if (pageLink && (source.name.startsWith(u"http://", Qt::CaseInsensitive)
+                          || source.name.startsWith(u"https://", Qt::CaseInsensitive)))
+        place = linkOrText(source.name);
+    else
+        place = htmlEscaped(source.name);
+    if (source.line > 0) {
+        QString at;
+        appendPlace(at, source.line, source.column);
+        place += u' ' + at.mid(1);
+    }
+    if (!link.isEmpty())
+        place += QStringLiteral(" <code>") + htmlEscaped(link) + QStringLiteral("</code>");
+    return place;
 }
 
 const char StyleSheet[] = R"css(
-body{font:15px/1.45 sans-serif;margin:1.5em auto;max-width:72em;padding:0 1em;color:#1b1b1b;background:#fff}
+body{font:15px/1.45 sans-serif;margin:1.5em auto;max-width:80em;padding:0 1em;color:#1b1b1b;background:#fff}
 h1{font-size:1.4em;margin:0 0 .4em}
-h2{font-size:1.05em;margin:1.6em 0 .4em;word-break:break-all}
+h2{font-size:1.05em;margin:1.6em 0 .4em;display:inline-block}
 .summary{display:flex;gap:1em;flex-wrap:wrap;margin:.6em 0 1em;padding:0;list-style:none}
 .summary li{border:1px solid #ccc;border-radius:4px;padding:.3em .8em}
 .summary .broken b{color:#b00020}
-.filters{font-weight:bold;margin-right:.5em}
-label{margin:0 1.2em 0 .2em}
-table{border-collapse:collapse;width:100%;margin-bottom:.5em;table-layout:fixed}
-th:nth-child(1){width:3.5em}th:nth-child(3){width:4.5em}th:nth-child(4){width:7em}th:nth-child(5){width:20%}th:nth-child(6){width:2.5em}
+section{margin-bottom:1em}
+summary{cursor:pointer}
+table{border-collapse:collapse;width:100%;margin:.4em 0 .5em;table-layout:fixed}
 th,td{text-align:left;padding:.25em .6em;border-bottom:1px solid #ddd;vertical-align:top}
-td.url,td.detail{word-break:break-all}
+td{overflow-wrap:anywhere}
 th{background:#f3f3f3}
 th button{font:inherit;font-weight:bold;border:0;background:none;padding:0;cursor:pointer}
-tr.broken td.verdict{color:#b00020;font-weight:bold}
-tr.skipped td{color:#666}
-#show-ok:not(:checked)~main tr.ok,#show-broken:not(:checked)~main tr.broken,
-#show-skipped:not(:checked)~main tr.skipped{display:none}
+#broken th:nth-child(1){width:28%}#broken th:nth-child(2){width:7.5em}#broken th:nth-child(3){width:16%}#broken th:nth-child(4){width:4em}
+#skipped th:nth-child(1){width:45%}#skipped th:nth-child(2){width:22%}
+#ok th:nth-child(1){width:38%}#ok th:nth-child(2){width:7.5em}#ok th:nth-child(5){width:4em}
+tr.skipped td{color:#555}
+td ul{margin:0;padding-left:1.1em}
+td details{margin-top:.2em}
+code{font-size:.92em;background:#f3f3f3;padding:0 .2em}
 )css";
 
 // Sorts the table whose header button was pressed by that column; a second
@@ -78,6 +130,15 @@ document.querySelectorAll('th[data-col]').forEach(function (th) {
 });
 )js";
 
+QString headerRow(std::initializer_list<const char *> names)
+{
+    QString row = QStringLiteral("<thead><tr>");
+    int column = 0;
+    for (const char *name : names)
+        row += QStringLiteral("<th data-col=\"%1\">%2</th>").arg(column++).arg(QLatin1StringView(name));
+    return row + QStringLiteral("</tr></thead>\n<tbody>\n");
+}
+
 } // namespace
 
 QString htmlEscaped(const QString &text)
@@ -98,20 +159,34 @@ QString htmlEscaped(const QString &text)
     return escaped;
 }
 
-QByteArray htmlReport(const QList<CheckResult> &results, const RunSummary &summary)
+void HtmlWriter::add(const CheckResult &result)
 {
-    QString page;
-    page += QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                           "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-                           "<meta name=\"referrer\" content=\"no-referrer\">\n"
-                           "<title>korvel-check: %1 broken of %2</title>\n<style>")
-                .arg(summary.broken)
-                .arg(summary.total);
-    page += QString::fromUtf8(StyleSheet);
-    page += QStringLiteral("</style>\n</head>\n<body>\n");
-    page += QStringLiteral("<h1>Link report</h1>\n<ul class=\"summary\">"
+    switch (result.verdict) {
+    case CheckResult::Verdict::Broken: m_broken.append(result); break;
+    case CheckResult::Verdict::Skipped:
+        if (listed(result))
+            m_skipped.add(result);
+        break;
+    case CheckResult::Verdict::Ok:
+        if (listed(result))
+            m_ok.add(result);
+        break;
+    }
+}
+
+void HtmlWriter::finish(const RunSummary &summary)
+{
+    QString head = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                                  "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                                  "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+                                  "<meta name=\"referrer\" content=\"no-referrer\">\n"
+                                  "<title>korvel-check: %1 broken of %2</title>\n<style>")
+                       .arg(summary.broken)
+                       .arg(summary.total);
+    head += QString::fromUtf8(StyleSheet);
+    head += QStringLiteral("</style>\n</head>\n<body>\n");
+    head += QStringLiteral("<h1>Link report</h1>\n<ul class=\"summary\">"
                            "<li>%1 URLs</li><li class=\"broken\"><b>%2 broken</b></li><li>%3 ok</li>"
                            "<li>%4 skipped</li><li>%5 s</li></ul>\n")
                 .arg(summary.total)
@@ -120,48 +195,88 @@ QByteArray htmlReport(const QList<CheckResult> &results, const RunSummary &summa
                 .arg(summary.skipped)
                 .arg(summary.seconds, 0, 'f', 2);
     if (summary.interrupted)
-        page += QStringLiteral("<p><b>Interrupted</b>: only the URLs checked before the run was stopped are listed.</p>\n");
-    // The check boxes stay siblings before <main>: the style sheet hides rows
-    // through "#show-ok:not(:checked) ~ main", which needs no script.
-    page += QStringLiteral("<span class=\"filters\">Show:</span>\n"
-                           "<input type=\"checkbox\" id=\"show-broken\" checked><label for=\"show-broken\">broken</label>\n"
-                           "<input type=\"checkbox\" id=\"show-ok\" checked><label for=\"show-ok\">ok</label>\n"
-                           "<input type=\"checkbox\" id=\"show-skipped\" checked><label for=\"show-skipped\">skipped</label>\n"
-                           "<main>\n");
-    if (results.isEmpty())
-        page += QStringLiteral("<p>No URLs were listed.</p>\n");
-    for (const SourceGroup &group : groupBySource(results)) {
-        int broken = 0;
-        for (const LocatedResult &item : group.items)
-            broken += item.result->verdict == CheckResult::Verdict::Broken ? 1 : 0;
-        page += QStringLiteral("<section>\n<h2>%1 <small>(%2 broken of %3)</small></h2>\n")
-                    .arg(group.kind == ResultLocation::Kind::WebPage ? linkOrText(group.name) : htmlEscaped(group.name),
-                         QString::number(broken), QString::number(group.items.size()));
-        page += QStringLiteral("<table>\n<thead><tr><th data-col=\"0\">Line</th><th data-col=\"1\">URL</th>"
-                               "<th data-col=\"2\">Verdict</th><th data-col=\"3\">Status</th>"
-                               "<th data-col=\"4\">Detail</th><th data-col=\"5\">ms</th></tr></thead>\n<tbody>\n");
-        for (const LocatedResult &item : group.items) {
-            const CheckResult &result = *item.result;
-            const QString verdict = verdictName(result.verdict);
-            QString status = result.status > 0 ? QStringLiteral("%1 %2").arg(result.status).arg(result.category)
-                                                : result.category;
-            QString detail = htmlEscaped(result.detail);
-            if (!result.finalUrl.isEmpty() && result.finalUrl != result.url)
-                detail = QStringLiteral("→ ") + linkOrText(result.finalUrl) + (detail.isEmpty() ? QString() : u' ' + detail);
-            page += QStringLiteral("<tr class=\"%1\"><td>%2</td><td class=\"url\">%3</td><td class=\"verdict\">%1</td>"
-                                   "<td>%4</td><td class=\"detail\">%5</td><td>%6</td></tr>\n")
-                        .arg(verdict, item.location.lineAndColumn(), linkOrText(result.url), htmlEscaped(status), detail,
-                             QString::number(result.timeMs));
-        }
-        page += QStringLiteral("</tbody>\n</table>\n</section>\n");
-    }
-    page += QStringLiteral("</main>\n<script>");
-    page += QString::fromUtf8(Script);
-    page += QStringLiteral("</script>\n</body>\n</html>\n");
-    return page.toUtf8();
+        head += QStringLiteral("<p><b>Interrupted</b>: only the URLs checked before the run was stopped are listed.</p>\n");
+    write(head.toUtf8());
+    writeBroken();
+    writeFolded(m_skipped, CheckResult::Verdict::Skipped);
+    writeFolded(m_ok, CheckResult::Verdict::Ok);
+    write(QByteArray("<script>") + Script + "</script>\n</body>\n</html>\n");
 }
 
-QByteArray htmlDocument(const QList<CheckResult> &results, const RunSummary &summary, const QString &)
+void HtmlWriter::writeBroken()
 {
-    return htmlReport(results, summary);
+    const QList<BrokenEntry> entries =
+        brokenEntries(m_broken, settings().allPlaces ? AllPlaces : HtmlPlacesListed);
+    if (entries.isEmpty()) {
+        write("<section id=\"broken\">\n<h2>Broken links</h2>\n<p>No broken links.</p>\n</section>\n");
+        return;
+    }
+    m_bytes.truncate(0);
+    appendUtf8(m_bytes, QStringLiteral("<section id=\"broken\">\n<h2>Broken links <small>(%1 URLs in %2 rows)</small></h2>\n"
+                                       "<table>\n")
+                            .arg(m_broken.size())
+                            .arg(entries.size()));
+    appendUtf8(m_bytes, headerRow({"URL", "Status", "Detail", "Pages", "Found on"}));
+    write(m_bytes);
+    for (const BrokenEntry &entry : entries) {
+        const CheckResult &first = *entry.results.first();
+        QString row = QStringLiteral("<tr class=\"broken\"><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td><ul>")
+                          .arg(urlHtml(entry.url, entry.fragmentLinks), htmlEscaped(statusText(first)),
+                               detailHtml(first), QString::number(entry.pages));
+        for (qsizetype i = 0; i < entry.shown.size(); ++i) {
+            if (i == FirstPlaces)
+                row += QStringLiteral("</ul>\n<details><summary>%1 more places</summary><ul>").arg(entry.places - i);
+            const EntryPlace &place = entry.shown.at(i);
+            row += QStringLiteral("<li>") + placeHtml(place.source, linkAt(place, entry), true) + QStringLiteral("</li>");
+        }
+        row += QStringLiteral("</ul>");
+        if (entry.shown.size() < entry.places)
+            row += QStringLiteral("<p>and %1 more, which the json report lists</p>").arg(entry.places - entry.shown.size());
+        if (entry.shown.size() > FirstPlaces)
+            row += QStringLiteral("</details>");
+        row += QStringLiteral("</td></tr>\n");
+        m_bytes.truncate(0);
+        appendUtf8(m_bytes, row);
+        write(m_bytes);
+    }
+    write("</tbody>\n</table>\n</section>\n");
+}
+
+void HtmlWriter::writeFolded(const FoldedResults &rows, CheckResult::Verdict verdict)
+{
+    if (rows.rows().isEmpty())
+        return;
+    // A skipped link has neither status nor time. The page where a row was
+    // first found is text, not a link: a large site has many such rows.
+    const bool skipped = verdict == CheckResult::Verdict::Skipped;
+    const QString id = verdictName(verdict);
+    const QString title = skipped ? QStringLiteral("Skipped") : QStringLiteral("OK");
+    qsizetype results = 0;
+    for (const FoldedResults::Row &row : rows.rows())
+        results += row.results;
+    m_bytes.truncate(0);
+    appendUtf8(m_bytes, QStringLiteral("<section id=\"%1\">\n<details><summary><h2>%2 <small>(%3 URLs in %4 rows)</small></h2>"
+                                       "</summary>\n<table>\n")
+                            .arg(id, title)
+                            .arg(results)
+                            .arg(rows.rows().size()));
+    appendUtf8(m_bytes, skipped ? headerRow({"URL", "Why", "First found at"})
+                                : headerRow({"URL", "Status", "Detail", "First found at", "ms"}));
+    write(m_bytes);
+    for (const FoldedResults::Row &row : rows.rows()) {
+        const CheckResult &first = row.first;
+        const LinkSource at = first.sources.isEmpty() ? LinkSource{first.source} : first.sources.first();
+        const QString place = placeHtml(at, first.url == row.url ? QString() : first.url.mid(row.url.size()), false);
+        m_bytes.truncate(0);
+        if (skipped)
+            appendUtf8(m_bytes, QStringLiteral("<tr class=\"skipped\"><td>%1</td><td>%2</td><td>%3</td></tr>\n")
+                                    .arg(urlHtml(row.url, row.fragmentLinks), detailHtml(first), place));
+        else
+            appendUtf8(m_bytes, QStringLiteral("<tr class=\"%1\"><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>\n")
+                                    .arg(id, urlHtml(row.url, row.fragmentLinks),
+                                         htmlEscaped(statusText(first)), detailHtml(first), place,
+                                         QString::number(first.timeMs)));
+        write(m_bytes);
+    }
+    write("</tbody>\n</table>\n</details>\n</section>\n");
 }

@@ -1,15 +1,24 @@
 #include "report/jsonlreport.h"
 
-#include "report/jsonreport.h"
+#include "report/jsonbytes.h"
+#include "report/reportbytes.h"
 
-#include <QJsonDocument>
+void appendJsonlLine(QByteArray &out, const CheckResult &result)
+{
+    // The other keys are in QJsonObject's order; "index" leads, so that a
+    // line read by eye starts with where the result belongs.
+    out += "{\"index\":";
+    appendNumber(out, result.index);
+    out += ',';
+    appendJsonResultFields(out, result, -1);
+    out += "}\n";
+}
 
 QByteArray jsonlLine(const CheckResult &result)
 {
-    // QJsonObject sorts its keys; "index" leads, so that a line read by eye
-    // starts with where the result belongs.
-    const QByteArray fields = QJsonDocument(jsonResult(result)).toJson(QJsonDocument::Compact);
-    return "{\"index\":" + QByteArray::number(result.index) + ',' + fields.sliced(1) + '\n';
+    QByteArray line;
+    appendJsonlLine(line, result);
+    return line;
 }
 
 void JsonlWriter::finish(const RunSummary &summary)
@@ -20,6 +29,9 @@ void JsonlWriter::finish(const RunSummary &summary)
 
 void JsonlWriter::add(const CheckResult &result)
 {
-    if (listed(result))
-        write(jsonlLine(result));
+    if (!listed(result))
+        return;
+    m_line.truncate(0);
+    appendJsonlLine(m_line, result);
+    write(m_line);
 }

@@ -1,5 +1,7 @@
 #include "report/jsonreport.h"
 
+#include "report/jsonbytes.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -36,9 +38,20 @@ QByteArray jsonReportStart()
     return "{\n    \"results\": [\n";
 }
 
+void appendJsonReportEntry(QByteArray &out, const CheckResult &result, bool first)
+{
+    if (!first)
+        out += ",\n";
+    out += "        {\n";
+    appendJsonResultFields(out, result, 2);
+    out += "\n        }";
+}
+
 QByteArray jsonReportEntry(const CheckResult &result, bool first)
 {
-    return (first ? QByteArray() : QByteArrayLiteral(",\n")) + nested(jsonResult(result), 2, true);
+    QByteArray entry;
+    appendJsonReportEntry(entry, result, first);
+    return entry;
 }
 
 QByteArray jsonReportEnd(const RunSummary &summary, bool anyEntry)
@@ -87,7 +100,9 @@ void JsonWriter::add(const CheckResult &result)
         m_started = true;
         write(jsonReportStart());
     }
-    write(jsonReportEntry(result, first));
+    m_entry.truncate(0);
+    appendJsonReportEntry(m_entry, result, first);
+    write(m_entry);
 }
 
 void JsonWriter::finish(const RunSummary &summary)

@@ -17,9 +17,11 @@
 // document QJsonDocument would give indented, which sorts its keys.
 QByteArray jsonReportStart();
 QByteArray jsonReportEntry(const CheckResult &result, bool first);
+void appendJsonReportEntry(QByteArray &out, const CheckResult &result, bool first);
 QByteArray jsonReportEnd(const RunSummary &summary, bool anyEntry);
 
-// One result as the json report lists it.
+// One result as the json report lists it, as a tree of values: what the
+// bytes of jsonReportEntry() and jsonlLine() are held to.
 QJsonObject jsonResult(const CheckResult &result);
 
 // The JSON report, written as the results come: the start with the first,
@@ -33,4 +35,5 @@ public:
 
 private:
     bool m_started = false;
+    QByteArray m_entry; // the entry being written, its capacity kept from entry to entry
 };

@@ -41,8 +41,10 @@ const std::array<Format, 10> Formats{{
     // every place of a URL that may be broken, which names the files whose
     // links all work too.
     {ReportFormat::Junit, "junit", {.brokenPlaces = true, .writtenLinks = true}, &make<JunitWriter>},
-    {ReportFormat::Markdown, "markdown", {.everyPlace = true, .writtenLinks = true}, &make<MarkdownWriter>},
-    {ReportFormat::Html, "html", {.everyPlace = true, .writtenLinks = true}, &make<HtmlWriter>},
+    // The broken links, each with every place it is on.
+    {ReportFormat::Markdown, "markdown", {.brokenPlaces = true, .writtenLinks = true}, &make<MarkdownWriter>},
+    // The broken links with every place, the others where first found.
+    {ReportFormat::Html, "html", {.brokenPlaces = true, .writtenLinks = true}, &make<HtmlWriter>},
     // For CI systems: each place of a broken link, by the link as written
     // there.
     {ReportFormat::Sarif, "sarif", {.brokenPlaces = true, .writtenLinks = true}, &make<SarifWriter>},

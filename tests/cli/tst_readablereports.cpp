@@ -89,6 +89,8 @@ private slots:
     void markdownReadByCmark();
     void htmlInBrowser_data();
     void htmlInBrowser();
+    void repeatsFolded_data();
+    void repeatsFolded();
     void sarifResultsAtTheirLines();
     void sarifMatchesSchema_data();
     void sarifMatchesSchema();
@@ -186,15 +188,14 @@ void TstReadableReports::markdownReadByCmark()
     cmark_node *document = cmark_parser_finish(parser);
     cmark_parser_free(parser);
 
-    // Headings name the sources; the table under each holds its broken links.
+    // One table, a row for each broken URL (none of them fold here): its URL,
+    // status, detail and the places it is on.
     QString summary;
-    QString heading;
-    QList<Broken> rows;
+    QList<QStringList> rows;
     for (cmark_node *block = cmark_node_first_child(document); block; block = cmark_node_next(block)) {
         if (summary.isEmpty() && cmark_node_get_type(block) == CMARK_NODE_PARAGRAPH)
             summary = nodeText(block);
-        if (cmark_node_get_type(block) == CMARK_NODE_HEADING)
-            heading = nodeText(block);
+        QCOMPARE(cmark_node_get_type(block) == CMARK_NODE_HEADING, false);
         if (typeOf(block) != u"table")
             continue;
         bool header = true;
@@ -204,25 +205,24 @@ void TstReadableReports::markdownReadByCmark()
                 cells.append(nodeText(cell));
             QCOMPARE(cells.size(), 4);
             if (header) {
-                QCOMPARE(cells, (QStringList{"Line", "URL", "Status", "Detail"}));
+                QCOMPARE(cells, (QStringList{"URL", "Status", "Detail", "Found on"}));
                 header = false;
                 continue;
             }
-            rows.append({cells.at(1), cells.at(0).isEmpty() ? heading : heading + u':' + cells.at(0)});
+            rows.append(cells);
         }
     }
     cmark_node_free(document);
 
     QVERIFY2(summary.contains(QStringLiteral("%1 URLs").arg(m_total)), qPrintable(summary));
     QVERIFY2(summary.contains(QStringLiteral("%1 broken").arg(m_brokenUrls)), qPrintable(summary));
-    // A row for every place a broken URL was found; each cell reads back as
-    // the very text of the URL and its source, the page's name with its <b>,
-    // | and * included.
-    QCOMPARE(rows.size(), m_broken.size());
+    QCOMPARE(rows.size(), m_brokenUrls);
+    // Each cell reads back as the very text of the URL and of each place it
+    // is on, the page's name with its <b>, | and * included.
     for (const Broken &broken : std::as_const(m_broken)) {
         const QString source = broken.source == u"argument" ? QStringLiteral("command line") : broken.source;
-        const bool found = std::any_of(rows.cbegin(), rows.cend(), [&](const Broken &row) {
-            return row.url == broken.url && row.source == source;
+        const bool found = std::any_of(rows.cbegin(), rows.cend(), [&](const QStringList &row) {
+            return row.at(0) == broken.url && row.at(3).contains(source);
         });
         QVERIFY2(found, qPrintable(broken.url + u' ' + source));
     }
@@ -278,7 +278,8 @@ void TstReadableReports::htmlInBrowser()
     QVERIFY2(dom.contains(u"</html>"), qPrintable(QString::fromUtf8(browser.readAllStandardError())));
 
     QVERIFY(dom.contains(QStringLiteral("<title>korvel-check: %1 broken of %2</title>").arg(m_brokenUrls).arg(m_total)));
-    QCOMPARE(dom.count(u"<tr class=\"broken\">"), m_broken.size());
+    // A row for each broken URL, open; the others a click away.
+    QCOMPARE(dom.count(u"<tr class=\"broken\">"), m_brokenUrls);
     // Text from outside is text: the page's name is no markup, and its hostile
     // link adds no cell of its own.
     QVERIFY(dom.contains(u"p&lt;b&gt;q|*.html"));
@@ -293,24 +294,29 @@ void TstReadableReports::htmlInBrowser()
     QCOMPARE(dom.contains(u"<button type=\"button\">URL</button>"), scripts);
 
     if (scripts) {
-        // A user's clicks, made by a script added to a copy: the first
-        // table's Line header twice (descending), then "ok" and "skipped"
-        // off. It writes down the lines in their new order and which rows
-        // are still shown.
+        // A user's clicks, made by a script added to a copy: the broken
+        // table's URL header once (ascending), again (descending), then the
+        // OK section opened. It writes down the URLs in each order, and which
+        // rows are shown before and after the last click.
         QByteArray page = readTestFile(report);
         page.replace("</body>", R"(<script>
-var table = document.querySelector('table');
-var line = table.querySelector('th button');
-line.click();
-line.click();
-document.getElementById('show-ok').click();
-document.getElementById('show-skipped').click();
-var lines = Array.prototype.map.call(table.tBodies[0].rows, function (row) { return row.cells[0].textContent; });
-var shown = Array.prototype.filter.call(document.querySelectorAll('tbody tr'), function (row) {
-  return getComputedStyle(row).display !== 'none';
-}).map(function (row) { return row.className; });
-document.body.setAttribute('data-lines', lines.join(' '));
-document.body.setAttribute('data-shown', shown.join(' '));
+function shown() {
+  return Array.prototype.filter.call(document.querySelectorAll('tbody tr'), function (row) {
+    return row.checkVisibility({contentVisibilityAuto: true});
+  }).map(function (row) { return row.className; }).join(' ');
+}
+function urls() {
+  return Array.prototype.map.call(table.tBodies[0].rows, function (row) { return row.cells[0].textContent; }).join(' ');
+}
+var table = document.querySelector('#broken table');
+var url = table.querySelector('th button');
+url.click();
+document.body.setAttribute('data-up', urls());
+url.click();
+document.body.setAttribute('data-down', urls());
+document.body.setAttribute('data-before', shown());
+document.querySelector('#ok summary').click();
+document.body.setAttribute('data-after', shown());
 </script></body>)");
         const QString clicked = m_site.filePath(QStringLiteral("clicked.html"));
         QVERIFY(writeTestFile(clicked, page));
@@ -318,17 +324,20 @@ document.body.setAttribute('data-shown', shown.join(' '));
         probe.start(chromium, QStringList(flags) << QStringLiteral("--dump-dom") << QUrl::fromLocalFile(clicked).toString());
         QVERIFY(probe.waitForFinished(60000));
         const QString probed = QString::fromUtf8(probe.readAllStandardOutput());
-        const QString lines = probed.section(QStringLiteral("data-lines=\""), 1).section(u'"', 0, 0);
-        const QString shown = probed.section(QStringLiteral("data-shown=\""), 1).section(u'"', 0, 0);
-        const QStringList places = lines.split(u' ');
-        QVERIFY2(places.size() >= 4, qPrintable(lines));
-        for (qsizetype i = 1; i < places.size(); ++i) {
-            const auto at = [](const QString &place) {
-                return std::pair(place.section(u':', 0, 0).toInt(), place.section(u':', 1, 1).toInt());
-            };
-            QVERIFY2(at(places.at(i - 1)) > at(places.at(i)), qPrintable(lines));
-        }
-        QCOMPARE(shown.split(u' '), QStringList(m_broken.size(), QStringLiteral("broken")));
+        const auto attribute = [&](const QString &name) {
+            return probed.section(QStringLiteral("data-%1=\"").arg(name), 1).section(u'"', 0, 0);
+        };
+        const QStringList up = attribute(QStringLiteral("up")).split(u' ');
+        QStringList down = attribute(QStringLiteral("down")).split(u' ');
+        QCOMPARE(up.size(), m_brokenUrls);
+        QVERIFY2(up != down, qPrintable(up.join(u' ')));
+        std::reverse(down.begin(), down.end());
+        QCOMPARE(down, up);
+        QCOMPARE(attribute(QStringLiteral("before")), QStringList(m_brokenUrls, QStringLiteral("broken")).join(u' '));
+        const QStringList after = attribute(QStringLiteral("after")).split(u' ');
+        QCOMPARE(after.count(QStringLiteral("broken")), m_brokenUrls);
+        QVERIFY2(after.count(QStringLiteral("ok")) > 0, qPrintable(after.join(u' ')));
+        QCOMPARE(after.count(QStringLiteral("skipped")), 0);
 
         QProcess shot;
         shot.start(chromium, QStringList(flags) << QStringLiteral("--screenshot=") + screenshot
@@ -336,6 +345,107 @@ document.body.setAttribute('data-shown', shown.join(' '));
         QVERIFY(shot.waitForFinished(60000));
         QVERIFY(readTestFile(screenshot).startsWith("\x89PNG\r\n\x1a\n"));
     }
+}
+
+// A site that repeats its faults: 30 pages, each with a footer link to a
+// missing page and a link to a fragment of another missing page. Markdown
+// (read by cmark-gfm) and HTML (drawn by Chromium) show a row for each
+// fault, its first three places, and the other 27 a click away in HTML.
+void TstReadableReports::repeatsFolded_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("markdown read by cmark-gfm") << QStringLiteral("markdown");
+    QTest::newRow("html in Chromium") << QStringLiteral("html");
+}
+
+void TstReadableReports::repeatsFolded()
+{
+    QFETCH(QString, format);
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (format == u"html" && chromium.isEmpty())
+        QSKIP("chromium is not installed (scripts/install-deps --tests installs it)");
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("site")));
+    for (int i = 0; i < 30; ++i) {
+        QVERIFY(writeTestFile(dir.filePath(QStringLiteral("site/p%1.html").arg(i, 2, 10, QLatin1Char('0'))),
+                              QStringLiteral("<p><a href=\"missing.html#s%1\">notes</a>\n<footer><a href=\"gone.html\">"
+                                             "contact</a></footer>\n")
+                                  .arg(i)
+                                  .toUtf8()));
+    }
+    const QString report = dir.filePath(QStringLiteral("report"));
+    const Run run = runProgram({QStringLiteral("--check-fragments"), QStringLiteral("--format"), format,
+                                QStringLiteral("--output"), report, QStringLiteral("site")},
+                               {}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    const QByteArray bytes = readTestFile(report);
+    const QString site = QString::fromUtf8(QUrl::fromLocalFile(QDir(dir.filePath(QStringLiteral("site"))).canonicalPath()).toEncoded());
+
+    if (format == u"markdown") {
+        cmark_gfm_core_extensions_ensure_registered();
+        cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension("table"));
+        cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
+        cmark_node *document = cmark_parser_finish(parser);
+        cmark_parser_free(parser);
+        QList<QStringList> rows;
+        for (cmark_node *block = cmark_node_first_child(document); block; block = cmark_node_next(block)) {
+            if (typeOf(block) != u"table")
+                continue;
+            for (cmark_node *row = cmark_node_next(cmark_node_first_child(block)); row; row = cmark_node_next(row)) {
+                QStringList cells;
+                for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
+                    cells.append(nodeText(cell));
+                rows.append(cells);
+            }
+        }
+        cmark_node_free(document);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).at(0), site + QStringLiteral("/missing.html, with 30 links to its fragments"));
+        QCOMPARE(rows.at(0).at(3), QStringLiteral("30 pages: site/p00.html:1:13 (missing.html#s0), site/p01.html:1:13 "
+                                                  "(missing.html#s1), site/p02.html:1:13 (missing.html#s2) and 27 more"));
+        QCOMPARE(rows.at(1).at(0), site + QStringLiteral("/gone.html"));
+        QCOMPARE(rows.at(1).at(3), QStringLiteral("30 pages: site/p00.html:2:18 (gone.html), site/p01.html:2:18 "
+                                                  "(gone.html), site/p02.html:2:18 (gone.html) and 27 more"));
+        return;
+    }
+
+    // Which places a reader sees, before and after a click on each "more".
+    QByteArray page = bytes;
+    page.replace("</body>", R"(<script>
+function seen() {
+  return Array.prototype.filter.call(document.querySelectorAll('#broken li'), function (li) {
+    return li.checkVisibility({contentVisibilityAuto: true});
+  }).length;
+}
+document.body.setAttribute('data-rows', document.querySelectorAll('#broken tbody tr').length);
+document.body.setAttribute('data-before', seen());
+document.querySelectorAll('#broken td details summary').forEach(function (more) { more.click(); });
+document.body.setAttribute('data-after', seen());
+document.body.setAttribute('data-mores', Array.prototype.map.call(document.querySelectorAll('#broken td details summary'),
+  function (more) { return more.textContent; }).join('|'));
+</script></body>)");
+    const QString clicked = dir.filePath(QStringLiteral("clicked.html"));
+    QVERIFY(writeTestFile(clicked, page));
+    QTemporaryDir profile;
+    QProcess probe;
+    probe.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                           QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+                           QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
+                           QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND"),
+                           QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--dump-dom"),
+                           QUrl::fromLocalFile(clicked).toString()});
+    QVERIFY(probe.waitForFinished(60000));
+    const QString probed = QString::fromUtf8(probe.readAllStandardOutput());
+    const auto attribute = [&](const QString &name) {
+        return probed.section(QStringLiteral("data-%1=\"").arg(name), 1).section(u'"', 0, 0);
+    };
+    QCOMPARE(attribute(QStringLiteral("rows")), QStringLiteral("2"));
+    QCOMPARE(attribute(QStringLiteral("before")), QStringLiteral("6"));
+    QCOMPARE(attribute(QStringLiteral("after")), QStringLiteral("60"));
+    QCOMPARE(attribute(QStringLiteral("mores")), QStringLiteral("27 more places|27 more places"));
+    QVERIFY(probed.contains(QStringLiteral("with 30 links to its fragments")));
 }
 
 void TstReadableReports::sarifResultsAtTheirLines()

@@ -11,6 +11,7 @@
 #include "report/textsummary.h"
 
 #include "core/outputfile.h"
+#include "report/jsonreport.h"
 #include "html/htmlemitter.h"
 #include "html/htmltokenizer.h"
 #include "report/folderpaths.h"
@@ -26,6 +27,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,6 +205,50 @@ QString nodeText(cmark_node *node, QSet<QString> *types = nullptr)
     return text;
 }
 
+// A Markdown report as GitHub reads it (cmark-gfm with tables): its
+// paragraphs' text, each table's body rows as "CELL | CELL | ...", and what
+// kinds of node the cells hold.
+struct MarkdownReading
+{
+    QStringList paragraphs;
+    QStringList rows;
+    QSet<QString> cellContent;
+    int tables = 0;
+};
+
+MarkdownReading readMarkdown(const QByteArray &bytes)
+{
+    cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension("table"));
+    cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    cmark_parser_free(parser);
+    MarkdownReading read;
+    for (cmark_node *block = cmark_node_first_child(document); block; block = cmark_node_next(block)) {
+        if (cmark_node_get_type(block) == CMARK_NODE_PARAGRAPH)
+            read.paragraphs += nodeText(block);
+        if (QLatin1StringView(cmark_node_get_type_string(block)) != u"table")
+            continue;
+        ++read.tables;
+        bool header = true;
+        for (cmark_node *row = cmark_node_first_child(block); row; row = cmark_node_next(row)) {
+            QStringList cells;
+            for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
+                cells += nodeText(cell, &read.cellContent);
+            if (header) {
+                if (cells != QStringList{"URL", "Status", "Detail", "Found on"})
+                    read.rows += QStringLiteral("a header of ") + cells.join(QStringLiteral(" | "));
+                header = false;
+                continue;
+            }
+            read.rows += cells.join(QStringLiteral(" | "));
+        }
+    }
+    cmark_node_free(document);
+    read.cellContent.remove(QStringLiteral("text"));
+    return read;
+}
+
 // What the HTML report holds as a browser's tokenizer reads it: every tag's
 // name, the headings' text, each table row's cells (only rows of cells) and
 // every link with its text. Character references are decoded.
@@ -218,6 +265,8 @@ public:
         QString cssClass;
         QStringList cells;
         QList<Link> links;
+        bool folded = false; // inside a <details> that is closed: a click away
+        int foldedInCell = 0; // closed <details> inside its cells
     };
 
     QSet<QString> tags;
@@ -251,7 +300,7 @@ public:
             m_rowListed = false;
         } else if (name == u"td") {
             if (!m_rowListed)
-                rows += Row{m_rowClass, {}, {}}; // a row is listed once it has a cell
+                rows += Row{m_rowClass, {}, {}, m_closedDetails > 0}; // a row is listed once it has a cell
             m_rowListed = true;
             rows.last().cells += QString();
             m_inCell = true;
@@ -262,6 +311,11 @@ public:
         } else if (name == u"h2") {
             headings += QString();
             m_inHeading = true;
+        } else if (name == u"details") {
+            m_details.append(tag.attribute("open") == nullptr);
+            m_closedDetails += m_details.last() ? 1 : 0;
+            if (m_inCell && m_details.last())
+                ++rows.last().foldedInCell;
         } else if (name == u"title") {
             m_inTitle = true;
         }
@@ -280,11 +334,17 @@ public:
             m_inHeading = false;
         else if (name == "title")
             m_inTitle = false;
+        else if (name == "details" && !m_details.isEmpty())
+            m_closedDetails -= m_details.takeLast() ? 1 : 0;
+        else if (name == "li" && m_inCell)
+            rows.last().cells.last() += u'\n'; // the places of a cell, one a line
     }
 
 private:
     QString m_rowClass;
     bool m_rowListed = false;
+    QList<bool> m_details; // each open <details> element: whether it is closed
+    int m_closedDetails = 0;
     bool m_inCell = false;
     bool m_inLink = false;
     bool m_inHeading = false;
@@ -553,6 +613,74 @@ QStringList junitSuitesOf(const QList<CheckResult> &results)
     }
     return suites;
 }
+
+// Text of `units` UTF-16 units drawn from what a hostile page may hold: every
+// ASCII character (controls, quotes, backslashes included), two- and
+// three-byte characters, noncharacters, surrogate pairs and lone surrogates.
+QString hostileText(QRandomGenerator &random, int units)
+{
+    QString text;
+    for (int i = 0; i < units; ++i) {
+        switch (random.bounded(8)) {
+        case 0: text += QChar(char16_t(random.bounded(0x20))); break;
+        case 1: text += QChar(char16_t(u"\"\\/\x7f"[random.bounded(4)])); break;
+        case 2: text += QChar(char16_t(0x80 + random.bounded(0x780))); break;
+        case 3: text += QChar(char16_t(0x800 + random.bounded(0xd800 - 0x800))); break;
+        case 4: text += QChar(char16_t(u"\uffff\ufffe\ufeff\ue000"[random.bounded(4)])); break;
+        case 5: // a pair, or one half of it alone
+            if (random.bounded(2))
+                text += QChar(char16_t(0xd800 + random.bounded(0x400)));
+            if (random.bounded(2))
+                text += QChar(char16_t(0xdc00 + random.bounded(0x400)));
+            break;
+        default: text += QChar(char16_t(0x20 + random.bounded(0x5f))); break;
+        }
+    }
+    return text;
+}
+
+CheckResult hostileResult(QRandomGenerator &random, int index)
+{
+    CheckResult made;
+    made.index = index;
+    made.verdict = CheckResult::Verdict(random.bounded(3));
+    made.status = random.bounded(2) ? 0 : random.bounded(100, 600);
+    made.timeMs = random.bounded(4) ? qint64(random.bounded(100000)) : qint64(random.generate64() >> 2);
+    made.url = hostileText(random, random.bounded(40));
+    made.category = random.bounded(2) ? QString() : hostileText(random, random.bounded(10));
+    made.finalUrl = random.bounded(2) ? made.url : hostileText(random, random.bounded(40));
+    made.detail = random.bounded(2) ? QString() : hostileText(random, random.bounded(60));
+    for (int place = random.bounded(5); place > 0; --place)
+        made.sources.append({hostileText(random, random.bounded(30)), random.bounded(3) ? random.bounded(1, 100000) : 0,
+                             random.bounded(3) ? random.bounded(1, 5000) : 0});
+    made.source = made.sources.isEmpty() ? QString() : made.sources.first().text();
+    return made;
+}
+
+// What the formats wrote before their own serializer: each result as
+// QJsonDocument writes jsonResult(), in one indented document (json) or a
+// compact line after its index (jsonl).
+QByteArray jsonOracle(const QList<CheckResult> &results, const RunSummary &summary)
+{
+    QJsonArray list;
+    for (const CheckResult &each : results)
+        list.append(jsonResult(each));
+    const QJsonObject counts{{QStringLiteral("total"), summary.total},   {QStringLiteral("ok"), summary.ok},
+                             {QStringLiteral("broken"), summary.broken}, {QStringLiteral("skipped"), summary.skipped},
+                             {QStringLiteral("seconds"), summary.seconds}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("results"), list}, {QStringLiteral("summary"), counts}})
+        .toJson(QJsonDocument::Indented);
+}
+
+QByteArray jsonlOracle(const QList<CheckResult> &results)
+{
+    QByteArray lines;
+    for (const CheckResult &each : results)
+        lines += "{\"index\":" + QByteArray::number(each.index) + ','
+               + QJsonDocument(jsonResult(each)).toJson(QJsonDocument::Compact).sliced(1) + '\n';
+    return lines;
+}
+
 } // namespace
 
 class TstReportWriter : public QObject
@@ -572,6 +700,12 @@ private slots:
     void repositoryRootFound();
     void ciFormatsOfEveryPlace();
     void junitOfEveryPlace();
+    void jsonBytes_data();
+    void jsonBytes();
+    void markdownEntries_data();
+    void markdownEntries();
+    void htmlEntries_data();
+    void htmlEntries();
 
 private:
     void checkJson(const QByteArray &bytes, const QList<CheckResult> &shown);
@@ -911,77 +1045,36 @@ void TstReportWriter::checkCodeclimate(const QByteArray &bytes, const QList<Chec
 
 void TstReportWriter::checkMarkdown(const QByteArray &bytes, const QList<CheckResult> &shown)
 {
-    cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension("table"));
-    cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    cmark_parser_free(parser);
-
-    QString summary;
-    QString heading;
-    QStringList rows; // "HEADING | LINE | URL | STATUS | DETAIL"
-    QSet<QString> cellContent;
-    bool anyTable = false;
-    for (cmark_node *block = cmark_node_first_child(document); block; block = cmark_node_next(block)) {
-        if (summary.isEmpty() && cmark_node_get_type(block) == CMARK_NODE_PARAGRAPH)
-            summary = nodeText(block);
-        if (cmark_node_get_type(block) == CMARK_NODE_HEADING) {
-            QSet<QString> types;
-            heading = nodeText(block, &types);
-            QCOMPARE(types, QSet<QString>{QStringLiteral("text")});
-        }
-        if (QLatin1StringView(cmark_node_get_type_string(block)) != u"table")
-            continue;
-        anyTable = true;
-        bool header = true;
-        for (cmark_node *row = cmark_node_first_child(block); row; row = cmark_node_next(row)) {
-            QStringList cells;
-            for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
-                cells += nodeText(cell, &cellContent);
-            if (header) {
-                QCOMPARE(cells, (QStringList{"Line", "URL", "Status", "Detail"}));
-                header = false;
-                continue;
-            }
-            rows += heading + QStringLiteral(" | ") + cells.join(QStringLiteral(" | "));
-        }
-    }
-    cmark_node_free(document);
-
-    QCOMPARE(summary, QStringLiteral("korvel-check: %1 URLs, %2 ok, %3 broken, %4 skipped in 1.50 s")
-                          .arg(m_summary.total)
-                          .arg(m_summary.ok)
-                          .arg(m_summary.broken)
-                          .arg(m_summary.skipped));
+    const MarkdownReading read = readMarkdown(bytes);
+    QCOMPARE(read.paragraphs.value(0), QStringLiteral("korvel-check: %1 URLs, %2 ok, %3 broken, %4 skipped in 1.50 s")
+                                           .arg(m_summary.total)
+                                           .arg(m_summary.ok)
+                                           .arg(m_summary.broken)
+                                           .arg(m_summary.skipped));
     // Every cell is plain text: nothing in a URL or a name makes a link, code,
     // emphasis or HTML of its own.
-    cellContent.remove(QStringLiteral("text"));
-    QCOMPARE(cellContent, QSet<QString>());
-    // A row for every place of every broken URL, under its source; a line
-    // break reads as a blank.
+    QCOMPARE(read.cellContent, QSet<QString>());
+    // A row for every broken URL (none of the fixture's fold), its places in
+    // order, the first few; a line break reads as a blank.
     QStringList expected;
-    QStringList groups;
     for (const CheckResult &each : brokenOf(shown)) {
+        const QString status = each.status > 0 ? QStringLiteral("%1 %2").arg(each.status).arg(each.category)
+                                               : QStringLiteral("-");
+        QStringList places;
+        QSet<QString> pages;
         for (const LinkSource &place : each.sources) {
-            if (!groups.contains(groupOf(place)))
-                groups += groupOf(place);
+            places += place.name == u"argument" ? QStringLiteral("command line") : place.text();
+            pages += place.name;
         }
+        QString foundOn = places.join(QStringLiteral(", "));
+        if (places.size() > 1)
+            foundOn = QStringLiteral("%1 pages: ").arg(pages.size()) + foundOn;
+        expected += QStringList{each.url, status, each.detail, foundOn}.join(QStringLiteral(" | ")).replace(u'\n', u' ');
     }
-    for (const QString &group : groups) {
-        for (const CheckResult &each : brokenOf(shown)) {
-            for (const LinkSource &place : each.sources) {
-                if (groupOf(place) != group)
-                    continue;
-                const QString status = each.status > 0 ? QStringLiteral("%1 %2").arg(each.status).arg(each.category)
-                                                       : QStringLiteral("-");
-                expected += QStringList{group, lineAndColumn(place), each.url, status, each.detail}
-                                .join(QStringLiteral(" | "))
-                                .replace(u'\n', u' ');
-            }
-        }
-    }
-    QCOMPARE(rows, expected);
-    QCOMPARE(anyTable, !expected.isEmpty());
+    QCOMPARE(read.rows, expected);
+    QCOMPARE(read.tables, expected.isEmpty() ? 0 : 1);
+    if (expected.isEmpty())
+        QCOMPARE(read.paragraphs.value(1), QStringLiteral("No broken links."));
 }
 
 void TstReportWriter::checkHtml(const QByteArray &bytes, const QList<CheckResult> &shown)
@@ -994,45 +1087,74 @@ void TstReportWriter::checkHtml(const QByteArray &bytes, const QList<CheckResult
     QVERIFY(!page.tags.contains(QStringLiteral("evil")));
     QCOMPARE(page.title, QStringLiteral("korvel-check: %1 broken of %2").arg(m_summary.broken).arg(m_summary.total));
 
-    // A row for every place of every URL listed, in the group of its source.
-    QStringList groups;
-    for (const CheckResult &each : shown) {
-        for (const LinkSource &place : each.sources) {
-            if (!groups.contains(groupOf(place)))
-                groups += groupOf(place);
-        }
-    }
-    QCOMPARE(page.headings.size(), groups.size());
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        QVERIFY2(page.headings.at(i).startsWith(groups.at(i) + QStringLiteral(" (")), qPrintable(page.headings.at(i)));
-    QStringList expected;
-    QStringList got;
-    for (const QString &group : groups) {
+    // The broken links first, open, a row for each (none of the fixture's
+    // fold) with every place; then the skipped and the ok ones a click away,
+    // a row each (none holds fragments) with where it was first found.
+    QList<CheckResult> inOrder = brokenOf(shown);
+    for (const CheckResult::Verdict verdict : {CheckResult::Verdict::Skipped, CheckResult::Verdict::Ok}) {
         for (const CheckResult &each : shown) {
-            for (const LinkSource &place : each.sources) {
-                if (groupOf(place) == group)
-                    expected += QStringList{verdictName(each.verdict), lineAndColumn(place), each.url}.join(u' ');
-            }
+            if (each.verdict == verdict)
+                inOrder += each;
         }
     }
-    for (const HtmlReading::Row &row : std::as_const(page.rows)) {
-        QCOMPARE(row.cells.size(), 6);
-        got += QStringList{row.cssClass, row.cells.at(0), row.cells.at(1)}.join(u' ');
+    QStringList headings{QStringLiteral("Broken links")};
+    if (!brokenOf(shown).isEmpty())
+        headings.first() += QStringLiteral(" (%1 URLs in %1 rows)").arg(brokenOf(shown).size());
+    for (const auto &[verdict, title] : {std::pair(CheckResult::Verdict::Skipped, "Skipped"),
+                                         std::pair(CheckResult::Verdict::Ok, "OK")}) {
+        const qsizetype count = std::count_if(shown.cbegin(), shown.cend(),
+                                              [&](const CheckResult &each) { return each.verdict == verdict; });
+        if (count > 0)
+            headings += QStringLiteral("%1 (%2 URLs in %2 rows)").arg(QLatin1StringView(title)).arg(count);
+    }
+    QCOMPARE(page.headings, headings);
+    QCOMPARE(page.rows.size(), inOrder.size());
+    for (qsizetype i = 0; i < inOrder.size(); ++i) {
+        const CheckResult &each = inOrder.at(i);
+        const HtmlReading::Row &row = page.rows.at(i);
+        QCOMPARE(row.cssClass, verdictName(each.verdict));
+        QCOMPARE(row.folded, each.verdict != CheckResult::Verdict::Broken);
+        QCOMPARE(row.cells.at(0), each.url);
+        QStringList places;
+        for (const LinkSource &place : each.sources) {
+            const QString at = lineAndColumn(place);
+            places += (place.name == u"argument" ? QStringLiteral("command line") : place.name)
+                      + (at.isEmpty() ? QString() : u' ' + at);
+        }
+        switch (each.verdict) {
+        case CheckResult::Verdict::Broken: {
+            QCOMPARE(row.cells.size(), 5);
+            QCOMPARE(row.cells.at(2), each.detail);
+            QSet<QString> pages;
+            for (const LinkSource &place : each.sources)
+                pages += place.name;
+            QCOMPARE(row.cells.at(3), QString::number(pages.size()));
+            QCOMPARE(row.cells.at(4), places.join(u'\n') + u'\n');
+            QCOMPARE(row.foldedInCell, 0); // no more than the first few places
+            break;
+        }
+        case CheckResult::Verdict::Skipped:
+            QCOMPARE(row.cells.size(), 3);
+            QCOMPARE(row.cells.at(1), each.detail);
+            QCOMPARE(row.cells.at(2), places.first());
+            break;
+        case CheckResult::Verdict::Ok:
+            QCOMPARE(row.cells.size(), 5);
+            QCOMPARE(row.cells.at(3), places.first());
+            QCOMPARE(row.cells.at(4), QString::number(each.timeMs));
+            break;
+        }
         // A web address is a link whose text is the address.
-        const QString &url = row.cells.at(1);
-        if (linkable(url)) {
-            QVERIFY2(!row.links.isEmpty(), qPrintable(url));
-            QCOMPARE(row.links.first().href, url);
-            QCOMPARE(row.links.first().text, url);
+        if (linkable(each.url)) {
+            QVERIFY2(!row.links.isEmpty(), qPrintable(each.url));
+            QCOMPARE(row.links.first().href, each.url);
+            QCOMPARE(row.links.first().text, each.url);
         } else {
-            QVERIFY2(row.links.isEmpty(), qPrintable(url));
+            QVERIFY2(row.links.isEmpty() || row.links.first().text != each.url, qPrintable(each.url));
         }
-    }
-    QCOMPARE(got, expected);
-    // A redirect shows where it led, as a link.
-    for (const HtmlReading::Row &row : std::as_const(page.rows)) {
-        if (row.cells.at(1) == u"http://127.0.0.2/moved")
-            QCOMPARE(row.cells.at(4), QStringLiteral("→ http://127.0.0.2/ok"));
+        // A redirect shows where it led, as a link.
+        if (each.url == u"http://127.0.0.2/moved")
+            QCOMPARE(row.cells.at(2), QStringLiteral("→ http://127.0.0.2/ok"));
     }
 }
 
@@ -1056,8 +1178,8 @@ void TstReportWriter::needsOf_data()
     QTest::newRow("sarif") << ReportFormat::Sarif << false << true << false << true;
     QTest::newRow("github") << ReportFormat::Github << false << true << false << true;
     QTest::newRow("codeclimate") << ReportFormat::Codeclimate << false << true << false << true;
-    QTest::newRow("markdown") << ReportFormat::Markdown << true << false << false << true;
-    QTest::newRow("html") << ReportFormat::Html << true << false << false << true;
+    QTest::newRow("markdown: the broken links' places") << ReportFormat::Markdown << false << true << false << true;
+    QTest::newRow("html: the broken links' places") << ReportFormat::Html << false << true << false << true;
 }
 
 void TstReportWriter::needsOf()
@@ -1300,6 +1422,294 @@ void TstReportWriter::junitOfEveryPlace()
     QVERIFY2(!bytes.contains(m_root.toUtf8()) && !bytes.contains("file:"), bytes.constData());
     // --broken-only: no passing case.
     QCOMPARE(readJunit(written(ReportFormat::Junit, ciFixture(), true), &ok), expected.mid(0, expected.size() - 1));
+}
+
+// The Markdown report folds what a site repeats: a row per broken link,
+// however many pages it is on, and what is left out to stay under GitHub's
+// limit for a job summary is said.
+void TstReportWriter::markdownEntries_data()
+{
+    QTest::addColumn<QList<CheckResult>>("results");
+    QTest::addColumn<bool>("allPlaces");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("leftOut"); // the last paragraph, where rows were left out
+
+    using V = CheckResult::Verdict;
+    const auto onPages = [](int count, const QString &url, const QString &detail = {}) {
+        QList<LinkSource> places;
+        for (int i = 0; i < count; ++i)
+            places.append({QStringLiteral("https://site.test/page-%1.html").arg(i), 30, 5});
+        return result(0, V::Broken, detail.isEmpty() ? 404 : 0, detail.isEmpty() ? "not found" : "other", url, url, 3,
+                      detail, places);
+    };
+    const QString gone = QStringLiteral("https://site.test/gone.html");
+    const QString first3 = QStringLiteral("https://site.test/page-0.html:30:5, https://site.test/page-1.html:30:5, "
+                                          "https://site.test/page-2.html:30:5");
+    QTest::newRow("a link broken on 527 pages: one row, its first places")
+        << QList<CheckResult>{result(0, V::Ok, 200, "OK", "https://site.test/", "https://site.test/", 1, {},
+                                     {{"argument"}}),
+                              onPages(527, gone)}
+        << false << QStringList{gone + " | 404 not found |  | 527 pages: " + first3 + " and 524 more"} << QString();
+    QTest::newRow("every place with --all-places") << QList<CheckResult>{onPages(5, gone)} << true
+                                                   << QStringList{gone + " | 404 not found |  | 5 pages: " + first3
+                                                                  + ", https://site.test/page-3.html:30:5, "
+                                                                    "https://site.test/page-4.html:30:5"}
+                                                   << QString();
+    QTest::newRow("1,008 links to fragments of a missing page: its row") << [&] {
+        QList<CheckResult> made;
+        for (int i = 0; i < 1008; ++i) {
+            const QString url = gone + QStringLiteral("#v%1").arg(i);
+            made.append(result(i, V::Broken, 404, "not found", url, url, 1, {},
+                               {{QStringLiteral("https://site.test/index.html"), i + 1, 7}}));
+        }
+        return made;
+    }() << false
+        << QStringList{gone + ", with 1008 links to its fragments | 404 not found |  | 1 page: "
+                              "https://site.test/index.html:1:7 (#v0), https://site.test/index.html:2:7 (#v1), "
+                              "https://site.test/index.html:3:7 (#v2) and 1005 more"}
+        << QString();
+    QTest::newRow("a link as written, and the command line")
+        << QList<CheckResult>{result(0, V::Broken, 0, "not found", "file:///s/gone.md", "file:///s/gone.md", 0,
+                                     "no such file", {{"s/a.md", 3, 9, "gone.md"}, {"argument"}})}
+        << false << QStringList{"file:///s/gone.md | - | no such file | 2 pages: s/a.md:3:9 (gone.md), command line"}
+        << QString();
+    // 20,000 links broken on three pages each take more than 1 MiB.
+    QList<CheckResult> many;
+    for (int i = 0; i < 20000; ++i)
+        many.append(onPages(3, QStringLiteral("https://site.test/a/rather/long/path/to/a/missing/page-%1.html").arg(i)));
+    QTest::newRow("a large site: under 1 MiB, saying what is left out") << many << false << QStringList() << "@";
+    QTest::newRow("every place of a link on 100,000 pages: under 1 MiB")
+        << QList<CheckResult>{onPages(100000, gone), onPages(1, gone + "2")} << true << QStringList() << "@";
+}
+
+void TstReportWriter::markdownEntries()
+{
+    QFETCH(QList<CheckResult>, results);
+    QFETCH(bool, allPlaces);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, leftOut);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.md"));
+    OutputFile out(path);
+    QVERIFY2(out.open(), qPrintable(out.reason()));
+    ReportWriter writer(ReportFormat::Markdown, {.out = &out, .allPlaces = allPlaces});
+    for (const CheckResult &each : results)
+        writer.add(each);
+    writer.finish(1.5);
+    QVERIFY2(out.commit(), qPrintable(out.reason()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.size() < 1024 * 1024, qPrintable(QString::number(bytes.size())));
+    const MarkdownReading read = readMarkdown(bytes);
+    QCOMPARE(read.cellContent, QSet<QString>());
+    QCOMPARE(read.tables, 1);
+    if (leftOut.isEmpty()) {
+        QCOMPARE(read.rows, rows);
+        QCOMPARE(read.paragraphs.size(), 1); // the summary alone
+        return;
+    }
+    // The rows that fit, then a line that counts the rest: every place is
+    // shown, or counted in its row or in that line.
+    QVERIFY(!read.rows.isEmpty());
+    qsizetype accounted = 0;
+    for (const QString &row : read.rows) {
+        const QString foundOn = row.section(QStringLiteral(" | "), 3);
+        accounted += foundOn.count(QStringLiteral("https://site.test/page-"));
+        const QRegularExpressionMatch more = QRegularExpression(QStringLiteral(" and (\\d+) more$")).match(foundOn);
+        if (more.hasMatch())
+            accounted += more.captured(1).toInt();
+    }
+    const QString last = read.paragraphs.last();
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("^Left out: (\\d+) more broken links? \\((\\d+) URLs?, (\\d+) places?\\), to keep "
+                                          "this report under 1 MiB"))
+            .match(last);
+    QVERIFY2(counts.hasMatch(), qPrintable(last));
+    QCOMPARE(read.rows.size() + counts.captured(1).toInt(), results.size());
+    QCOMPARE(read.rows.size() + counts.captured(2).toInt(), results.size());
+    qsizetype places = 0;
+    for (const CheckResult &each : results)
+        places += each.sources.size();
+    QCOMPARE(accounted + counts.captured(3).toInt(), places);
+    // With every place asked for, the one row that fits shows as many as fit.
+    if (allPlaces)
+        QCOMPARE(read.rows.size(), 1);
+}
+
+// The HTML report opens on what is broken, a row per broken link however
+// many pages it is on, its other places and every link that is not broken a
+// click away (in a closed <details>), links to fragments folded into their
+// page's row.
+void TstReportWriter::htmlEntries_data()
+{
+    QTest::addColumn<QList<CheckResult>>("results");
+    QTest::addColumn<bool>("allPlaces");
+    QTest::addColumn<QStringList>("rows");
+
+    using V = CheckResult::Verdict;
+    const auto onPages = [](V verdict, int count, const QString &url) {
+        QList<LinkSource> places;
+        for (int i = 0; i < count; ++i)
+            places.append({QStringLiteral("https://site.test/page-%1.html").arg(i), 30, 5});
+        const int status = verdict == V::Broken ? 404 : verdict == V::Ok ? 200 : 0;
+        return result(0, verdict, status, status == 404 ? "not found" : status ? "OK" : "", url, url, 3, {}, places);
+    };
+    const QString gone = QStringLiteral("https://site.test/gone.html");
+    const QString fine = QStringLiteral("https://site.test/fine.html");
+    QTest::newRow("broken first, the rest a click away")
+        << QList<CheckResult>{onPages(V::Ok, 2, fine), onPages(V::Skipped, 1, "mailto:a@site.test"),
+                              onPages(V::Broken, 1, gone)}
+        << false
+        << QStringList{"broken, open: " + gone + " | 1 page | 1 place listed",
+                       "skipped, a click away: mailto:a@site.test | https://site.test/page-0.html 30:5",
+                       "ok, a click away: " + fine + " | https://site.test/page-0.html 30:5"};
+    QTest::newRow("a link broken on 527 pages: one row, three places shown, the rest a click away")
+        << QList<CheckResult>{onPages(V::Broken, 527, gone)} << false
+        << QStringList{"broken, open: " + gone + " | 527 pages | 527 places listed, 524 a click away"};
+    QTest::newRow("1,008 links to fragments of a missing page: its row") << [&] {
+        QList<CheckResult> made;
+        for (int i = 0; i < 1008; ++i)
+            made.append(onPages(V::Broken, 1, gone + QStringLiteral("#v%1").arg(i)));
+        return made;
+    }() << false << QStringList{"broken, open: " + gone + " with 1008 links to its fragments | 1 page | 1000 places "
+                                "listed, 997 a click away, 8 counted"};
+    QTest::newRow("links to fragments of a fine page: its row") << [&] {
+        QList<CheckResult> made{onPages(V::Ok, 1, fine)};
+        for (int i = 0; i < 50; ++i)
+            made.append(onPages(V::Ok, 2, fine + QStringLiteral("#s%1").arg(i)));
+        return made;
+    }() << false << QStringList{"ok, a click away: " + fine + " with 50 links to its fragments | https://site.test/page-0.html 30:5"};
+    QTest::newRow("a link on 5,000 pages: the first 1,000 places listed, the rest counted")
+        << QList<CheckResult>{onPages(V::Broken, 5000, gone)} << false
+        << QStringList{"broken, open: " + gone + " | 5000 pages | 1000 places listed, 997 a click away, 4000 counted"};
+    QTest::newRow("a link on 5,000 pages with --all-places: every place listed")
+        << QList<CheckResult>{onPages(V::Broken, 5000, gone)} << true
+        << QStringList{"broken, open: " + gone + " | 5000 pages | 5000 places listed, 4997 a click away"};
+}
+
+void TstReportWriter::htmlEntries()
+{
+    QFETCH(QList<CheckResult>, results);
+    QFETCH(bool, allPlaces);
+    QFETCH(QStringList, rows);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.html"));
+    OutputFile out(path);
+    QVERIFY2(out.open(), qPrintable(out.reason()));
+    ReportWriter writer(ReportFormat::Html, {.out = &out, .allPlaces = allPlaces});
+    for (const CheckResult &each : results)
+        writer.add(each);
+    writer.finish(1.5);
+    QVERIFY2(out.commit(), qPrintable(out.reason()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    HtmlReading page;
+    HtmlTokenizer tokenizer(page);
+    tokenizer.run(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+
+    QStringList got;
+    for (const HtmlReading::Row &row : std::as_const(page.rows)) {
+        QString line = row.cssClass + (row.folded ? QStringLiteral(", a click away: ") : QStringLiteral(", open: "))
+                     + row.cells.value(0);
+        if (row.cssClass == u"broken") {
+            const QString places = row.cells.value(4);
+            const qsizetype listed = places.count(QStringLiteral("https://site.test/page-"));
+            line += QStringLiteral(" | %1 %2 | %3 %4 listed")
+                        .arg(row.cells.value(3), row.cells.value(3) == u"1" ? "page" : "pages")
+                        .arg(listed)
+                        .arg(listed == 1 ? "place" : "places");
+            const QRegularExpressionMatch counted =
+                QRegularExpression(QStringLiteral("and (\\d+) more, which the json report lists")).match(places);
+            if (row.foldedInCell > 0) {
+                // What a click opens: the places after the third, all counted.
+                const int more = int(listed) - 3 + (counted.hasMatch() ? counted.captured(1).toInt() : 0);
+                QVERIFY2(places.contains(QStringLiteral("%1 more places").arg(more)), qPrintable(places.left(300)));
+                line += QStringLiteral(", %1 a click away").arg(listed - 3);
+            }
+            if (counted.hasMatch())
+                line += QStringLiteral(", %1 counted").arg(counted.captured(1));
+        } else {
+            line += QStringLiteral(" | ") + row.cells.value(row.cssClass == u"skipped" ? 2 : 3);
+        }
+        got += line;
+    }
+    QCOMPARE(got, rows);
+}
+
+// json and jsonl write each result themselves, straight into their output:
+// the bytes are those QJsonDocument gives, for any text at all.
+void TstReportWriter::jsonBytes_data()
+{
+    QTest::addColumn<QList<CheckResult>>("results");
+
+    QTest::newRow("the fixture") << fixture();
+    QTest::newRow("empty fields, no places, a column without its line") << [] {
+        QList<CheckResult> made{CheckResult(), CheckResult()};
+        made[1].sources = {{QString(), 0, 7}, {QStringLiteral("p.html"), 3, 0}};
+        made[1].timeMs = std::numeric_limits<qint64>::max();
+        made[1].index = std::numeric_limits<int>::max();
+        return made;
+    }();
+    QTest::newRow("every control character, quotes and backslashes") << [] {
+        QString controls;
+        for (char16_t unit = 0; unit < 0x20; ++unit)
+            controls += QChar(unit);
+        CheckResult made;
+        made.url = controls + QStringLiteral("\"\\/\x7f");
+        made.detail = QStringLiteral("\\u0000 \\\"");
+        made.sources = {{controls, 1, 1}};
+        return QList<CheckResult>{made};
+    }();
+    QTest::newRow("lone surrogates, at the end too, and pairs") << [] {
+        CheckResult made;
+        made.url = QStringView(u"\xd800x\xdc00\xdbff\xdfff\xdc00\xd800").toString();
+        made.category = QStringView(u"\xd83d\xde00\xd83d").toString();
+        made.detail = QStringView(u"\xdfff\xd800\xd800\xdc00").toString();
+        return QList<CheckResult>{made};
+    }();
+    QTest::newRow("2,000 results of random hostile text") << [] {
+        QRandomGenerator random(20270102);
+        QList<CheckResult> made;
+        for (int i = 0; i < 2000; ++i)
+            made.append(hostileResult(random, i));
+        return made;
+    }();
+}
+
+void TstReportWriter::jsonBytes()
+{
+    QFETCH(QList<CheckResult>, results);
+
+    for (const ReportFormat format : {ReportFormat::Json, ReportFormat::Jsonl}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report"));
+        OutputFile out(path);
+        QVERIFY2(out.open(), qPrintable(out.reason()));
+        ReportWriter writer(format, {.out = &out});
+        for (const CheckResult &each : results)
+            writer.add(each);
+        writer.finish(2.25);
+        QVERIFY2(out.commit(), qPrintable(out.reason()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray expected = format == ReportFormat::Json ? jsonOracle(results, writer.summary())
+                                                                 : jsonlOracle(results);
+        if (bytes != expected) {
+            qsizetype at = 0;
+            while (at < bytes.size() && at < expected.size() && bytes.at(at) == expected.at(at))
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("%1 differs at byte %2: %3 instead of %4")
+                                 .arg(format == ReportFormat::Json ? "json" : "jsonl")
+                                 .arg(at)
+                                 .arg(QString::fromLatin1(bytes.mid(qMax(0, at - 40), 80).toPercentEncoding()),
+                                      QString::fromLatin1(expected.mid(qMax(0, at - 40), 80).toPercentEncoding()))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstReportWriter)
