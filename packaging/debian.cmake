@@ -29,8 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://korvel.example/link-checker/)
 # Depends comes from the libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's text is set in an Arial-sized face.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+# The window's text is set in an Arial-sized face; korvel-check asks git
+# for a repository's ignore rules and changes, and does without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, git")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)
