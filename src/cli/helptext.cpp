@@ -17,7 +17,33 @@ constexpr int HelpColumn = 25;
 
 // How korvel-check is called.
 constexpr char Usage[] = R"help(Usage: korvel-check [OPTION]... [URL|FILE|FOLDER|GLOB|-]...
-Checks every link it is given and reports which work, for scripts and CI.
+Checks every link it is given and reports which work, for people, scripts
+and CI.
+)help";
+
+// The jobs people most often start with, before the reference: what each
+// does is said below its command, never on a line that starts with a dash
+// (those are the options the bash completion reads).
+constexpr char CommonJobs[] = R"help(Common jobs:
+  korvel-check .
+      checks a repository's Markdown and HTML from its root: links to files,
+      folders and the web (with --check-fragments, #heading links too)
+  korvel-check --root-dir public --offline --check-fragments public/
+      checks a built site's folder offline; /css/site.css is in public/
+  korvel-check --recurse --check-fragments https://staging.example.org/
+      crawls a staging site: reads every page under the start, checks its links
+  korvel-check --format github .
+      in GitHub Actions: annotates the broken links on a pull request's lines
+  korvel-check --format sarif --output links.sarif .
+      for code scanning's alerts, uploaded by github/codeql-action/upload-sarif
+  korvel-check --format codeclimate --output gl-code-quality.json .
+      in GitLab CI: a merge request's Code Quality report
+      (artifacts: reports: codequality: gl-code-quality.json)
+  korvel-check --format junit --output links.xml .
+      test results for GitLab CI (reports: junit) or any CI that reads JUnit
+Exit status 0 when no link is broken, 1 when one is, 2 for bad usage. The text
+report, for people, lists the broken links under each file or page, at
+LINE:COLUMN, and a summary on standard error.
 )help";
 
 // The inputs, before the options that give more of them.
@@ -151,18 +177,24 @@ second signal, or one while the inputs are read, ends it at once, writing
 nothing.
 )help";
 
-// A few runs.
-constexpr char Examples[] = R"help(Examples:
+// More runs, for the options above. A command's continued lines are indented
+// deeper than an option's, so the bash completion never takes one for it.
+constexpr char Examples[] = R"help(More examples:
   korvel-check --format junit --offline --check-fragments public/ > links.xml
   korvel-check README.md docs/
   korvel-check --format html --output links.html --page public/index.html
   korvel-check --format sarif --output links.sarif --page public/index.html
   korvel-check --format github --check-fragments docs/ README.md
-  korvel-check -f urls.txt --proxy http://proxy.example:3128 --no-proxy localhost
-  korvel-check -H "Accept-Language: en" --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
-  korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/
-  korvel-check --recurse --check-fragments --exclude '/archive/' https://example.org/docs/
-  korvel-check --cache links.cache --max-cache-age 2h --accept 200..299,403 -f urls.txt
+  korvel-check -f urls.txt --proxy http://proxy.example:3128 \
+        --no-proxy localhost
+  korvel-check -H "Accept-Language: en" \
+        --basic-auth 'intranet\.example alice:s3cret' -f urls.txt
+  korvel-check --cookie-jar cookies.txt --rate-limit 2 \
+        --page https://example.org/
+  korvel-check --recurse --check-fragments --exclude '/archive/' \
+        https://example.org/docs/
+  korvel-check --cache links.cache --max-cache-age 2h --accept 200..299,403 \
+        -f urls.txt
   korvel-check --shard 3/8 --format jsonl --output part3.jsonl -f urls.txt
 )help";
 
@@ -283,7 +315,7 @@ QString helpText()
 {
     const auto text = [](const char *block) { return QString::fromUtf8(block); };
     const QString blank = QStringLiteral("\n");
-    return text(Usage) + blank
+    return text(Usage) + blank + text(CommonJobs) + blank
         + text("Inputs (any number, in any mix; the report keeps their order):\n") + text(InputsText)
         + optionsOf(HelpSection::Inputs) + text(LinkRules) + blank
         + text("Local documents and sites:\n") + optionsOf(HelpSection::LocalDocuments) + blank
