@@ -41,7 +41,8 @@ constexpr char CommonJobs[] = R"help(Common jobs:
       (artifacts: reports: codequality: gl-code-quality.json)
   korvel-check --format junit --output links.xml .
       test results for GitLab CI (reports: junit) or any CI that reads JUnit
-Exit status 0 when no link is broken, 1 when one is, 2 for bad usage. The text
+Exit status 0 when no link is broken, 1 when one is, 2 for bad usage or an
+error (an input or a report that cannot be read or written). The text
 report, for people, lists the broken links under each file or page, at
 LINE:COLUMN, and a summary on standard error.
 )help";
