@@ -49,7 +49,7 @@ void FileChecker::prepare(const std::vector<int> &entries)
     m_localFiles.readAnchors(fragmentFiles);
     for (Answer &answer : m_answers) {
         if (answer.listed)
-            answer.names = m_localFiles.anchorNames(answer.file);
+            answer.places = m_localFiles.placesOf(answer.file);
     }
 }
 
@@ -67,8 +67,8 @@ CheckResult FileChecker::resultOf(int entry) const
     } else if (answer.file.isEmpty()) {
         result.category = categoryText(ResponseCategory::NotFound);
         result.detail = QStringLiteral("no such file");
-    } else if (m_targets.linkKey().keepsFragment(target) && answer.names
-               && !LocalFiles::hasName(*answer.names, target.fragment)) {
+    } else if (m_targets.linkKey().keepsFragment(target) && answer.places
+               && !LocalFiles::hasPlace(*answer.places, target.fragment)) {
         result.category = categoryText(ResponseCategory::NotFound);
         result.detail = fragmentNotFound(target.fragment);
     } else {

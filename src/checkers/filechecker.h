@@ -15,7 +15,7 @@ class TargetTable;
 
 // Local files (file: links): whether each exists (a folder stands for its
 // index.html) and, where fragments are checked, whether it has the place a
-// link's #fragment names. Every file is looked at once, whatever the links
+// link's #fragment names (LocalFiles::hasPlace()). Every file is looked at once, whatever the links
 // to it; the files are looked at and read on all cores in prepare().
 class FileChecker : public LinkChecker
 {
@@ -39,7 +39,7 @@ private:
         QString skipped;          // why it is not looked at (--exclude); empty when it is
         QString file;             // LocalFiles::find(); empty: none
         bool listed = false;      // among the files read for their fragment names
-        const std::vector<std::string> *names = nullptr; // LocalFiles::anchorNames()
+        const LocalFiles::Places *places = nullptr; // LocalFiles::placesOf()
     };
 
     const TargetTable &m_targets;

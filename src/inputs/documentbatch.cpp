@@ -21,7 +21,7 @@ struct ReadDocument
     QString error;
     QString path; // absolute and clean
     bool truncated = false;
-    bool anchorsKnown = false; // HTML or Markdown: its fragment names are known
+    DocumentKind kind = DocumentKind::Text; // as it was read
     std::vector<std::string> anchors;
     std::vector<TargetTable::Added> added; // URLs new to the run
 };
@@ -125,7 +125,7 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
                 return;
             }
             out.truncated = document.truncated;
-            out.anchorsKnown = document.kind != DocumentKind::Text;
+            out.kind = document.kind;
             out.path = path;
             out.anchors = std::move(document.links.anchors);
             std::sort(out.anchors.begin(), out.anchors.end()); // here, not in the merge that waits for all
@@ -215,7 +215,7 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
             segment.sourceName = segment.document.text;
             targets.place(document.added);
             if (anchorsRead)
-                anchorsRead(document.path, std::move(document.anchors), document.anchorsKnown);
+                anchorsRead(document.path, std::move(document.anchors), document.kind);
         }
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputs/documentkind.h"
 #include "inputs/linkplaces.h"
 #include "inputs/targettable.h"
 
@@ -18,12 +19,12 @@ class LinkResolver;
 // once; a site's pages link to the same places from one folder again and
 // again, and a link found before in a thread's folder costs one look. Each
 // document's fragment names go to `anchorsRead` (path, sorted names, and
-// whether its kind has names), when one is given; a document only partly
+// the kind it was read as: plain text has none), when one is given; a document only partly
 // read adds a warning. A document a folder walk or a glob found that cannot
 // be read is the one item of its segment, found at that argument: a target
 // that is no URL, reported broken with why (its message is added to
 // `unreadable` too); the others go on. False, with the user's message, when
 // a document named on the command line cannot be read.
-using AnchorsRead = std::function<void(const QString &path, std::vector<std::string> names, bool known)>;
+using AnchorsRead = std::function<void(const QString &path, std::vector<std::string> names, DocumentKind kind)>;
 bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver &resolver, qint64 maxBytes,
                    const AnchorsRead &anchorsRead, QStringList &warnings, QStringList &unreadable, QString *error);

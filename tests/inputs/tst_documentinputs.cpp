@@ -403,7 +403,7 @@ void TstDocumentInputs::fragments()
     QFETCH(bool, matches);
     std::vector<std::string> anchors{"100%25", "café", "intro", "x"};
     std::sort(anchors.begin(), anchors.end());
-    QCOMPARE(LocalFiles::hasName(anchors, fragment), matches);
+    QCOMPARE(LocalFiles::hasPlace(LocalFiles::Places{FragmentTarget{}, anchors}, fragment), matches);
 }
 
 void TstDocumentInputs::arguments()
