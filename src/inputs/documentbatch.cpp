@@ -214,6 +214,8 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
                                       .arg(escapedForMessage(segment.document.text)));
             segment.sourceName = segment.document.text;
             targets.place(document.added);
+            for (const LinkPlaces::Item &item : std::as_const(segment.items))
+                targets.markLinkedFrom(item.target, document.kind == DocumentKind::Markdown);
             if (anchorsRead)
                 anchorsRead(document.path, std::move(document.anchors), document.kind);
         }

@@ -11,19 +11,19 @@
 
 #include <algorithm>
 
-QString LocalFiles::find(const QString &path)
+LocalFiles::Found LocalFiles::find(const QString &path)
 {
     const auto known = m_found.constFind(path);
     if (known != m_found.cend())
         return *known;
-    const QString found = lookUp(path);
+    const Found found = lookUp(path);
     m_found.insert(path, found);
     return found;
 }
 
-QStringList LocalFiles::findAll(const QStringList &paths)
+QList<LocalFiles::Found> LocalFiles::findAll(const QStringList &paths)
 {
-    QStringList found(paths.size());
+    QList<Found> found(paths.size());
     std::vector<char> known(std::size_t(paths.size()), 0);
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const auto answer = m_found.constFind(paths.at(i));
@@ -32,7 +32,7 @@ QStringList LocalFiles::findAll(const QStringList &paths)
             known[std::size_t(i)] = 1;
         }
     }
-    QString *const answers = found.data(); // detached here, not in the threads
+    Found *const answers = found.data(); // detached here, not in the threads
     parallelFor(std::size_t(paths.size()), [&](std::size_t i, std::size_t) {
         if (!known[i])
             answers[i] = lookUp(paths.at(qsizetype(i)));
@@ -44,16 +44,17 @@ QStringList LocalFiles::findAll(const QStringList &paths)
     return found;
 }
 
-QString LocalFiles::lookUp(const QString &path)
+LocalFiles::Found LocalFiles::lookUp(const QString &path)
 {
     const QFileInfo info(path);
-    QString found;
+    Found found;
     if (info.isDir()) {
+        found.folder = true;
         const QString index = path + (path.endsWith(u'/') ? QString() : QStringLiteral("/")) + QStringLiteral("index.html");
         if (QFileInfo(index).isFile())
-            found = index;
+            found.file = index;
     } else if (info.exists()) {
-        found = path;
+        found.file = path;
     }
     return found;
 }

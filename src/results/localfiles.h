@@ -4,6 +4,7 @@
 #include "inputs/documentkind.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +23,15 @@ public:
     explicit LocalFiles(qint64 maxBytes) : m_maxBytes(maxBytes) {}
 
     // What a link to `path` (absolute) reaches: the file, or a folder's
-    // index.html; empty when there is none.
-    QString find(const QString &path);
+    // index.html (empty when there is none), and whether it is a folder.
+    struct Found
+    {
+        QString file;
+        bool folder = false;
+    };
+    Found find(const QString &path);
     // The same for many paths at once, looked at on all cores.
-    QStringList findAll(const QStringList &paths);
+    QList<Found> findAll(const QStringList &paths);
 
     // The fragment names of a document already read for its links, of the
     // kind it was read as. Plain text is left for readAnchors(), which
@@ -56,7 +62,7 @@ public:
     static bool hasPlace(const Places &places, const QString &fragment);
 
 private:
-    static QString lookUp(const QString &path);
+    static Found lookUp(const QString &path);
 
     struct Anchors
     {
@@ -66,6 +72,6 @@ private:
     Anchors readPlaces(const QString &path) const;
 
     qint64 m_maxBytes;
-    QHash<QString, QString> m_found;
+    QHash<QString, Found> m_found;
     QHash<QString, Anchors> m_anchors;
 };
