@@ -88,7 +88,7 @@ LocalFiles::Anchors LocalFiles::readPlaces(const QString &path) const
     Anchors read;
     QFile file(path);
     // A device or a pipe may never end.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return read;
     // The start tells the kind and whether the file is binary; an HTML or
     // Markdown document is then read whole, anything else streamed for its
