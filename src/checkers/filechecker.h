@@ -15,9 +15,10 @@ class TargetTable;
 
 // Local files (file: links): whether each exists (a folder stands for its
 // index.html, but where only Markdown files link to it: GitHub shows the
-// folder itself) and, where fragments are checked, whether it has the place a
-// link's #fragment names (LocalFiles::hasPlace()). Every file is looked at once, whatever the links
-// to it; the files are looked at and read on all cores in prepare().
+// folder itself) and, where fragments are checked, whether it has the place
+// a link's #fragment names (LocalFiles::hasPlace()). Every file is looked at
+// once, whatever the links to it; the files are looked at and read on all
+// cores in prepare().
 class FileChecker : public LinkChecker
 {
 public:

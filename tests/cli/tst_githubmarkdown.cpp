@@ -82,7 +82,8 @@ void TstGitHubMarkdown::initTestCase()
         const QString url = result.value(u"url").toString();
         QVERIFY2(!m_results.contains(url), qPrintable(url));
         const QString detail = result.value(u"detail").toString();
-        m_results.insert(url, result.value(u"verdict").toString() + (detail.isEmpty() ? QString() : " (" + detail + ")"));
+        const QString verdict = result.value(u"verdict").toString();
+        m_results.insert(url, detail.isEmpty() ? verdict : verdict + " (" + detail + ")");
     }
     QCOMPARE(m_results.size(), 12); // one a link
 }
@@ -111,10 +112,13 @@ void TstGitHubMarkdown::judgedAsGitHubShows()
 {
     QFETCH(QString, url);
     QFETCH(QString, result);
-    const QString key = url.startsWith(u'/')
-                            ? url
-                            : QUrl::fromLocalFile(m_repository + u'/' + url.section(u'#', 0, 0)).toString(QUrl::FullyEncoded)
-                                  + (url.contains(u'#') ? u'#' + url.section(u'#', 1) : QString());
+    QString key = url;
+    if (!url.startsWith(u'/')) {
+        const QString path = m_repository + u'/' + url.section(u'#', 0, 0);
+        key = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+        if (url.contains(u'#'))
+            key += u'#' + url.section(u'#', 1);
+    }
     QVERIFY2(m_results.contains(key), qPrintable(key + " not among " + QStringList(m_results.keys()).join(u' ')));
     QCOMPARE(m_results.value(key), result);
 }
