@@ -33,9 +33,12 @@ void FileChecker::prepare(const std::vector<int> &entries)
         paths.append(m_targets.at(target).url.toLocalFile());
         addresses.push_back(m_targets.addressOf(target));
     }
-    const QStringList found = m_localFiles.findAll(paths);
-    for (qsizetype i = 0; i < found.size(); ++i)
-        m_answers[std::size_t(addresses[std::size_t(i)])].file = found.at(i);
+    const QList<LocalFiles::Found> found = m_localFiles.findAll(paths);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        Answer &answer = m_answers[std::size_t(addresses[std::size_t(i)])];
+        answer.file = found.at(i).file;
+        answer.folder = found.at(i).folder;
+    }
 
     QStringList fragmentFiles;
     for (const int entry : entries) {
@@ -49,7 +52,7 @@ void FileChecker::prepare(const std::vector<int> &entries)
     m_localFiles.readAnchors(fragmentFiles);
     for (Answer &answer : m_answers) {
         if (answer.listed)
-            answer.names = m_localFiles.anchorNames(answer.file);
+            answer.places = m_localFiles.placesOf(answer.file);
     }
 }
 
@@ -64,11 +67,16 @@ CheckResult FileChecker::resultOf(int entry) const
     if (!answer.skipped.isEmpty()) {
         result.verdict = CheckResult::Verdict::Skipped;
         result.detail = answer.skipped;
+    } else if (answer.folder && m_targets.linkedOnlyFromMarkdown(targetNumber)) {
+        // GitHub shows the folder, with its README: there is no page whose
+        // places a fragment could name.
+        result.verdict = CheckResult::Verdict::Ok;
+        result.category = categoryText(ResponseCategory::Ok);
     } else if (answer.file.isEmpty()) {
         result.category = categoryText(ResponseCategory::NotFound);
         result.detail = QStringLiteral("no such file");
-    } else if (m_targets.linkKey().keepsFragment(target) && answer.names
-               && !LocalFiles::hasName(*answer.names, target.fragment)) {
+    } else if (m_targets.linkKey().keepsFragment(target) && answer.places
+               && !LocalFiles::hasPlace(*answer.places, target.fragment)) {
         result.category = categoryText(ResponseCategory::NotFound);
         result.detail = fragmentNotFound(target.fragment);
     } else {

@@ -14,9 +14,11 @@ class SkipRules;
 class TargetTable;
 
 // Local files (file: links): whether each exists (a folder stands for its
-// index.html) and, where fragments are checked, whether it has the place a
-// link's #fragment names. Every file is looked at once, whatever the links
-// to it; the files are looked at and read on all cores in prepare().
+// index.html, but where only Markdown files link to it: GitHub shows the
+// folder itself) and, where fragments are checked, whether it has the place
+// a link's #fragment names (LocalFiles::hasPlace()). Every file is looked at
+// once, whatever the links to it; the files are looked at and read on all
+// cores in prepare().
 class FileChecker : public LinkChecker
 {
 public:
@@ -38,8 +40,9 @@ private:
         bool looked = false;
         QString skipped;          // why it is not looked at (--exclude); empty when it is
         QString file;             // LocalFiles::find(); empty: none
+        bool folder = false;      // a folder, with or without its index.html
         bool listed = false;      // among the files read for their fragment names
-        const std::vector<std::string> *names = nullptr; // LocalFiles::anchorNames()
+        const LocalFiles::Places *places = nullptr; // LocalFiles::placesOf()
     };
 
     const TargetTable &m_targets;

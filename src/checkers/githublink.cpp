@@ -1,5 +1,6 @@
 #include "checkers/githublink.h"
 
+#include "fragment/codelines.h"
 #include "markdown/markdowndocument.h"
 #include "markdown/markdownreading.h"
 
@@ -61,18 +62,6 @@ bool hasExtension(const QString &fileName, const auto &extensions)
     const QString extension = fileName.sliced(dot + 1).toLower();
     return std::any_of(std::begin(extensions), std::end(extensions),
                        [&](const char *each) { return extension == QLatin1StringView(each); });
-}
-
-// Git's own test of a binary file: a NUL byte among its first 8000.
-bool looksBinary(QByteArrayView contents)
-{
-    return contents.first(std::min<qsizetype>(contents.size(), 8000)).contains('\0');
-}
-
-std::uint64_t lineCountOf(QByteArrayView contents)
-{
-    const std::uint64_t breaks = std::uint64_t(contents.count('\n'));
-    return contents.isEmpty() || contents.endsWith('\n') ? breaks : breaks + 1;
 }
 
 } // namespace
@@ -162,19 +151,21 @@ std::optional<FragmentTarget::Kind> GitHubLink::shownAs() const
 std::optional<GitHubLink::Places> GitHubLink::placesIn(QByteArrayView contents, QByteArrayView contentType) const
 {
     const std::optional<FragmentTarget::Kind> shown = shownAs();
+    const std::string_view bytes(contents.data(), std::size_t(contents.size()));
     // The API answers a folder (a blob link to one) with its listing in JSON;
     // a file's raw bytes come as its own media type.
-    if (!shown || contentType.toByteArray().trimmed().toLower().startsWith("application/json") || looksBinary(contents))
+    if (!shown || contentType.toByteArray().trimmed().toLower().startsWith("application/json") || looksBinary(bytes))
         return std::nullopt;
     Places places;
     places.target.kind = *shown;
     if (*shown == FragmentTarget::Kind::CodeFile) {
-        places.target.lineCount = lineCountOf(contents);
+        LineCounter lines;
+        lines.add(bytes);
+        places.target.lineCount = lines.lineCount();
         return places;
     }
     bool truncated = false;
-    DocumentLinks read =
-        readMarkdownDocument(std::string_view(contents.data(), std::size_t(contents.size())), &truncated);
+    DocumentLinks read = readMarkdownDocument(bytes, &truncated);
     if (truncated)
         return std::nullopt; // a heading may lie past what was read
     places.names = std::move(read.anchors);

@@ -34,7 +34,8 @@ constexpr OptionRow Rows[] = {
     // Local documents and sites.
     {.longName = "root-dir", .kind = Type::Text, .valueName = "DIR", .found = Found::Path,
      .section = Section::LocalDocuments,
-     .help = "where a local file's root-relative links (/css/a.css) point; without it they are skipped",
+     .help = "where a local file's root-relative links (/css/a.css) point; without it an HTML page's are "
+             "skipped and a Markdown file's start at its git work tree's root",
      .store = [](Options &o, const Given &v) { return readFolder(v, o.rootDir); }},
     {.longName = "remap", .kind = Type::Text, .valueName = "'REGEX REPLACEMENT'", .use = Use::Repeatable,
      .found = Found::Destination, .section = Section::LocalDocuments,

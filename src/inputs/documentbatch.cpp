@@ -2,11 +2,13 @@
 
 #include "core/messagetext.h"
 #include "core/parallelfor.h"
+#include "core/repositoryroot.h"
 #include "inputs/documentreader.h"
 #include "inputs/linkmemo.h"
 #include "url/linkresolver.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -21,7 +23,7 @@ struct ReadDocument
     QString error;
     QString path; // absolute and clean
     bool truncated = false;
-    bool anchorsKnown = false; // HTML or Markdown: its fragment names are known
+    DocumentKind kind = DocumentKind::Text; // as it was read
     std::vector<std::string> anchors;
     std::vector<TargetTable::Added> added; // URLs new to the run
 };
@@ -73,6 +75,23 @@ struct PlainLinks
     }
 };
 
+// Where a Markdown file's root-relative links point without --root-dir, as
+// GitHub resolves them: the root of the git work tree that holds it, else
+// the folder argument that found it, else (a file argument, a glob's match)
+// its own folder.
+QString markdownRootOf(const QString &folder, const CollectedInput &input)
+{
+    const QString workTree = workTreeRoot(folder);
+    if (!workTree.isEmpty())
+        return workTree;
+    if (!input.foundIn.isEmpty()) {
+        const QFileInfo argument(input.foundIn);
+        if (argument.isDir())
+            return argument.absoluteFilePath();
+    }
+    return folder;
+}
+
 } // namespace
 
 bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver &resolver, qint64 maxBytes,
@@ -94,6 +113,15 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
     std::vector<LinkMemo> memoByWorker(parallelWorkers());
     std::vector<PlainLinks> plainByWorker(parallelWorkers());
     std::vector<QString> folderByWorker(parallelWorkers());
+    std::vector<QUrl> rootByWorker(parallelWorkers()); // a Markdown file's own root; empty for the others
+    // The root of each Markdown file's folder, looked up once a folder.
+    struct MarkdownRoot
+    {
+        QString folder;
+        QString foundIn;
+        QUrl root;
+    };
+    std::vector<MarkdownRoot> markdownRootByWorker(parallelWorkers());
     LinkPlaces::Segment *const segments = allSegments.data(); // detached here, not in the threads
     const QString workingFolder = QDir::currentPath();
     for (qsizetype first = 0; first < pending.size(); first += Batch) {
@@ -125,18 +153,31 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
                 return;
             }
             out.truncated = document.truncated;
-            out.anchorsKnown = document.kind != DocumentKind::Text;
+            out.kind = document.kind;
             out.path = path;
             out.anchors = std::move(document.links.anchors);
             std::sort(out.anchors.begin(), out.anchors.end()); // here, not in the merge that waits for all
             const QUrl self = QUrl::fromLocalFile(path);
-            const QUrl base = resolver.baseOf(self, document.links.base);
+            const QStringView folder = QStringView(path).left(path.lastIndexOf(u'/') + 1);
+            QUrl root;
+            if (document.kind == DocumentKind::Markdown && !resolver.hasRootDir()) {
+                MarkdownRoot &known = markdownRootByWorker[worker];
+                if (known.root.isEmpty() || folder != known.folder || input.foundIn != known.foundIn) {
+                    known.folder = folder.toString();
+                    known.foundIn = input.foundIn;
+                    known.root = LinkResolver::rootOf(markdownRootOf(known.folder, input));
+                }
+                root = known.root;
+            }
+            const QUrl base = resolver.baseOf(self, document.links.base, root);
             const bool cached = document.links.base.empty();
             LinkMemo &memo = memoByWorker[worker];
-            const QStringView folder = QStringView(path).left(path.lastIndexOf(u'/') + 1);
-            if (memo.size() > MemoSize || folder != folderByWorker[worker]) {
+            // A root-relative link resolves by the document's root: the memo
+            // serves one folder's documents with one root.
+            if (memo.size() > MemoSize || folder != folderByWorker[worker] || root != rootByWorker[worker]) {
                 memo.clear();
                 folderByWorker[worker] = folder.toString();
+                rootByWorker[worker] = root;
             }
             const LinkResolver::LocalBase local = LinkResolver::localBase(self);
             QString text, fragment;
@@ -165,7 +206,7 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
                     items.append({-1, link.line, link.column});
                     continue;
                 }
-                const int index = targets.intern(resolver.resolve(link.url, self, base), out.added);
+                const int index = targets.intern(resolver.resolve(link.url, self, base, root), out.added);
                 if (reusable)
                     memo.add(link.url, index);
                 items.append({index, link.line, link.column});
@@ -214,8 +255,10 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
                                       .arg(escapedForMessage(segment.document.text)));
             segment.sourceName = segment.document.text;
             targets.place(document.added);
+            for (const LinkPlaces::Item &item : std::as_const(segment.items))
+                targets.markLinkedFrom(item.target, document.kind == DocumentKind::Markdown);
             if (anchorsRead)
-                anchorsRead(document.path, std::move(document.anchors), document.anchorsKnown);
+                anchorsRead(document.path, std::move(document.anchors), document.kind);
         }
     }
     return true;

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+
+enum LinkedFrom : std::uint8_t { FromMarkdown = 1, FromElsewhere = 2 };
+
+} // namespace
+
 int TargetTable::add(const LinkTarget &target, const QString &key)
 {
     const TargetIndex::Found found = m_index.findOrAdd(key);
@@ -10,6 +16,7 @@ int TargetTable::add(const LinkTarget &target, const QString &key)
         m_targets.append(target);
         m_addressOf.push_back(shareAddress(m_targets.last(), key));
     }
+    markLinkedFrom(found.index, false);
     return found.index;
 }
 
@@ -55,6 +62,20 @@ int TargetTable::shareAddress(LinkTarget &target, const QString &key)
         target.text = address.text;
     }
     return address.id;
+}
+
+void TargetTable::markLinkedFrom(int target, bool fromMarkdown)
+{
+    if (target < 0)
+        return;
+    if (m_linkedFrom.size() <= std::size_t(target))
+        m_linkedFrom.resize(std::max(std::size_t(target) + 1, std::size_t(m_targets.size())), 0);
+    m_linkedFrom[std::size_t(target)] |= fromMarkdown ? FromMarkdown : FromElsewhere;
+}
+
+bool TargetTable::linkedOnlyFromMarkdown(int target) const
+{
+    return std::size_t(target) < m_linkedFrom.size() && m_linkedFrom[std::size_t(target)] == FromMarkdown;
 }
 
 QUrl TargetTable::urlOf(const LinkTarget &target)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <vector>
 
 // The run's distinct URLs: each link's target kept once, under its key
@@ -59,9 +60,18 @@ public:
     // A target's URL: a web URL the crawl found is kept as its text only.
     static QUrl urlOf(const LinkTarget &target);
 
+    // Which documents link to a target: GitHub shows a repository's Markdown
+    // files, and a folder one links to as the folder itself; an HTML page's
+    // or an argument's folder stands for its index.html. On the owner's
+    // thread; a target added by add() (an argument, a URL file's line) is
+    // linked from elsewhere than Markdown.
+    void markLinkedFrom(int target, bool fromMarkdown);
+    bool linkedOnlyFromMarkdown(int target) const;
+
 private:
     LinkKey m_linkKey;
     QList<LinkTarget> m_targets;
     TargetIndex m_index; // the targets' numbers by key
     std::vector<int> m_addressOf; // by target
+    std::vector<std::uint8_t> m_linkedFrom; // by target: LinkedFrom bits; 0 where none was told
 };

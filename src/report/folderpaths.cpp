@@ -1,6 +1,6 @@
 #include "report/folderpaths.h"
 
-#include "report/repositoryroot.h"
+#include "core/repositoryroot.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,28 +1,29 @@
 #include "results/localfiles.h"
 
-#include "inputs/documentreader.h"
-#include "fragment/fragmentmatch.h"
 #include "core/parallelfor.h"
+#include "fragment/codelines.h"
+#include "inputs/documentreader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
 #include <algorithm>
 
-QString LocalFiles::find(const QString &path)
+LocalFiles::Found LocalFiles::find(const QString &path)
 {
     const auto known = m_found.constFind(path);
     if (known != m_found.cend())
         return *known;
-    const QString found = lookUp(path);
+    const Found found = lookUp(path);
     m_found.insert(path, found);
     return found;
 }
 
-QStringList LocalFiles::findAll(const QStringList &paths)
+QList<LocalFiles::Found> LocalFiles::findAll(const QStringList &paths)
 {
-    QStringList found(paths.size());
+    QList<Found> found(paths.size());
     std::vector<char> known(std::size_t(paths.size()), 0);
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const auto answer = m_found.constFind(paths.at(i));
@@ -31,7 +32,7 @@ QStringList LocalFiles::findAll(const QStringList &paths)
             known[std::size_t(i)] = 1;
         }
     }
-    QString *const answers = found.data(); // detached here, not in the threads
+    Found *const answers = found.data(); // detached here, not in the threads
     parallelFor(std::size_t(paths.size()), [&](std::size_t i, std::size_t) {
         if (!known[i])
             answers[i] = lookUp(paths.at(qsizetype(i)));
@@ -43,25 +44,85 @@ QStringList LocalFiles::findAll(const QStringList &paths)
     return found;
 }
 
-QString LocalFiles::lookUp(const QString &path)
+LocalFiles::Found LocalFiles::lookUp(const QString &path)
 {
     const QFileInfo info(path);
-    QString found;
+    Found found;
     if (info.isDir()) {
+        found.folder = true;
         const QString index = path + (path.endsWith(u'/') ? QString() : QStringLiteral("/")) + QStringLiteral("index.html");
         if (QFileInfo(index).isFile())
-            found = index;
+            found.file = index;
     } else if (info.exists()) {
-        found = path;
+        found.file = path;
     }
     return found;
 }
 
-void LocalFiles::addAnchors(const QString &path, std::vector<std::string> anchors, bool hasAnchors)
+namespace {
+
+// How a document read for its links names its places.
+FragmentTarget::Kind placesKindOf(DocumentKind kind)
 {
+    switch (kind) {
+    case DocumentKind::Html: return FragmentTarget::Kind::Page;
+    case DocumentKind::Markdown: return FragmentTarget::Kind::RenderedMarkdown;
+    case DocumentKind::Text: break;
+    }
+    return FragmentTarget::Kind::CodeFile;
+}
+
+} // namespace
+
+void LocalFiles::addAnchors(const QString &path, std::vector<std::string> anchors, DocumentKind kind)
+{
+    if (kind == DocumentKind::Text)
+        return;
     if (!std::is_sorted(anchors.begin(), anchors.end()))
         std::sort(anchors.begin(), anchors.end());
-    m_anchors.insert(path, Anchors{hasAnchors, std::move(anchors)});
+    m_anchors.insert(path, Anchors{true, Places{FragmentTarget{placesKindOf(kind), 0}, std::move(anchors)}});
+}
+
+LocalFiles::Anchors LocalFiles::readPlaces(const QString &path) const
+{
+    Anchors read;
+    QFile file(path);
+    // A device or a pipe may never end.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return read;
+    // The start tells the kind and whether the file is binary; an HTML or
+    // Markdown document is then read whole, anything else streamed for its
+    // lines, a buffer at a time.
+    QByteArray buffer(qsizetype(std::max<std::size_t>(BinaryCheckBytes, 64 * 1024)), Qt::Uninitialized);
+    const qint64 got = file.read(buffer.data(), qint64(BinaryCheckBytes));
+    if (got < 0)
+        return read;
+    const std::string_view start(buffer.constData(), std::size_t(got));
+    const DocumentKind kind = documentKindOf(path, start.substr(0, 1024));
+    if (kind != DocumentKind::Text) {
+        file.close();
+        LocalDocument document = readLocalDocument(path, path, kind, m_maxBytes);
+        read.checked = document.error.isEmpty();
+        read.places.target.kind = placesKindOf(kind);
+        read.places.names = std::move(document.links.anchors);
+        std::sort(read.places.names.begin(), read.places.names.end());
+        return read;
+    }
+    if (looksBinary(start))
+        return read;
+    LineCounter lines;
+    qint64 total = 0;
+    for (qint64 more = got; more > 0; more = file.read(buffer.data(), buffer.size())) {
+        total += more;
+        if (total > m_maxBytes)
+            return read; // too large to judge: its lines are not all known
+        lines.add(std::string_view(buffer.constData(), std::size_t(more)));
+    }
+    if (file.error() != QFileDevice::NoError)
+        return read;
+    read.checked = true;
+    read.places.target = FragmentTarget{FragmentTarget::Kind::CodeFile, lines.lineCount()};
+    return read;
 }
 
 void LocalFiles::readAnchors(const QStringList &paths)
@@ -75,31 +136,28 @@ void LocalFiles::readAnchors(const QStringList &paths)
         }
     }
     std::vector<Anchors> read(std::size_t(wanted.size()));
-    parallelFor(read.size(), [&](std::size_t i, std::size_t) {
-        LocalDocument document = readLocalDocument(wanted.at(qsizetype(i)), wanted.at(qsizetype(i)), std::nullopt, m_maxBytes);
-        read[i].checked = document.error.isEmpty() && document.kind != DocumentKind::Text;
-        read[i].names = std::move(document.links.anchors);
-        std::sort(read[i].names.begin(), read[i].names.end());
-    });
+    parallelFor(read.size(), [&](std::size_t i, std::size_t) { read[i] = readPlaces(wanted.at(qsizetype(i))); });
     for (std::size_t i = 0; i < read.size(); ++i)
         m_anchors.insert(wanted.at(qsizetype(i)), std::move(read[i]));
 }
 
-const std::vector<std::string> *LocalFiles::anchorNames(const QString &path) const
+const LocalFiles::Places *LocalFiles::placesOf(const QString &path) const
 {
     const auto anchors = m_anchors.constFind(path);
     if (anchors == m_anchors.cend() || !anchors->checked)
         return nullptr;
-    return &anchors->names;
+    return &anchors->places;
 }
 
-bool LocalFiles::hasName(const std::vector<std::string> &sortedNames, const QString &fragment)
+bool LocalFiles::hasPlace(const Places &places, const QString &fragment)
 {
     const QByteArray written = fragment.toUtf8();
-    const auto defines = [&](std::string_view name) {
-        return std::binary_search(sortedNames.begin(), sortedNames.end(), name,
+    const std::string_view name(written.constData(), std::size_t(written.size()));
+    if (places.target.kind == FragmentTarget::Kind::CodeFile && !hasLinesForm(fragmentName(name)))
+        return true;
+    const auto defines = [&](std::string_view each) {
+        return std::binary_search(places.names.begin(), places.names.end(), each,
                                   [](std::string_view a, std::string_view b) { return a < b; });
     };
-    return fragmentMatches(std::string_view(written.constData(), std::size_t(written.size())), FragmentTarget{},
-                           defines);
+    return fragmentMatches(name, places.target, defines);
 }

@@ -149,8 +149,8 @@ bool CheckRun::readInputs(QString *error)
     }
     AnchorsRead anchorsRead;
     if (m_options.checkFragments) {
-        anchorsRead = [this](const QString &path, std::vector<std::string> names, bool known) {
-            m_localFiles.addAnchors(path, std::move(names), known);
+        anchorsRead = [this](const QString &path, std::vector<std::string> names, DocumentKind kind) {
+            m_localFiles.addAnchors(path, std::move(names), kind);
         };
     }
     QStringList unreadable;

@@ -34,15 +34,19 @@ LinkTarget skipped(const QString &text, const QString &detail)
 LinkResolver::LinkResolver(Settings settings)
     : m_settings(std::move(settings))
 {
-    if (!m_settings.rootDir.isEmpty()) {
-        QString root = QDir::cleanPath(QDir(m_settings.rootDir).absolutePath());
-        if (!root.endsWith(u'/'))
-            root += u'/';
-        m_root = QUrl::fromLocalFile(root);
-    }
+    if (!m_settings.rootDir.isEmpty())
+        m_root = rootOf(m_settings.rootDir);
 }
 
-QUrl LinkResolver::baseOf(const QUrl &document, std::string_view named) const
+QUrl LinkResolver::rootOf(const QString &folder)
+{
+    QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return QUrl::fromLocalFile(root);
+}
+
+QUrl LinkResolver::baseOf(const QUrl &document, std::string_view named, const QUrl &documentRoot) const
 {
     if (named.empty())
         return document;
@@ -50,21 +54,24 @@ QUrl LinkResolver::baseOf(const QUrl &document, std::string_view named) const
     const QUrl base(text, QUrl::TolerantMode);
     if (!base.isValid())
         return document;
-    if (document.isLocalFile() && text.startsWith(u'/') && !text.startsWith(QStringLiteral("//")))
-        return m_root.isEmpty() ? QUrl() : underRoot(text);
+    if (document.isLocalFile() && text.startsWith(u'/') && !text.startsWith(QStringLiteral("//"))) {
+        const QUrl &root = rootFor(documentRoot);
+        return root.isEmpty() ? QUrl() : underRoot(text, root);
+    }
     return resolvedFrom(document, base);
 }
 
-QUrl LinkResolver::underRoot(const QString &link) const
+QUrl LinkResolver::underRoot(const QString &link, const QUrl &root)
 {
     // Resolved against "/" first, its dot segments go as a server's do.
     const QUrl fromRoot = QUrl(QStringLiteral("file:///")).resolved(QUrl(link, QUrl::TolerantMode));
     QUrl resolved = fromRoot;
-    resolved.setPath(m_root.path(QUrl::FullyEncoded) + fromRoot.path(QUrl::FullyEncoded).mid(1), QUrl::TolerantMode);
+    resolved.setPath(root.path(QUrl::FullyEncoded) + fromRoot.path(QUrl::FullyEncoded).mid(1), QUrl::TolerantMode);
     return resolved;
 }
 
-LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, const QUrl &base) const
+LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, const QUrl &base,
+                                 const QUrl &documentRoot) const
 {
     QString text = QString::fromUtf8(link.data(), qsizetype(link.size()));
     text.remove(u'\r');
@@ -91,9 +98,10 @@ LinkTarget LinkResolver::resolve(std::string_view link, const QUrl &document, co
     if (local && text.startsWith(QStringLiteral("//"))) {
         resolved = QUrl(QStringLiteral("http:") + text, QUrl::TolerantMode); // no scheme to inherit
     } else if (local && text.startsWith(u'/') && relative.scheme().isEmpty()) {
-        if (m_root.isEmpty())
+        const QUrl &root = rootFor(documentRoot);
+        if (root.isEmpty())
             return skipped(text, QStringLiteral("root-relative link; --root-dir says where the site's root is"));
-        resolved = underRoot(text);
+        resolved = underRoot(text, root);
     } else if (baseUnknown && relative.scheme().isEmpty()) {
         return skipped(text, QStringLiteral("relative to a root-relative <base href>; --root-dir says where the "
                                             "site's root is"));

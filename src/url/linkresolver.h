@@ -24,21 +24,29 @@ public:
 
     explicit LinkResolver(Settings settings);
 
+    // Whether --root-dir gives every local document its root folder.
+    bool hasRootDir() const { return !m_root.isEmpty(); }
+    // A folder as a document's own root folder (the `root` below): its
+    // file: URL, with its final '/'.
+    static QUrl rootOf(const QString &folder);
+
     // The base a document's links resolve against: the document itself,
     // else the <base href> it names (`named`, UTF-8), resolved as a link of
     // it is: a root-relative one of a local document lies under the root
-    // folder. Empty when a local document names a root-relative base and no
-    // root folder is known: resolve() then skips its relative links as it
+    // folder (--root-dir, else the document's own `root`, rootOf(), where it
+    // has one). Empty when a local document names a root-relative base and
+    // no root folder is known: resolve() then skips its relative links as it
     // skips root-relative ones.
-    QUrl baseOf(const QUrl &document, std::string_view named) const;
+    QUrl baseOf(const QUrl &document, std::string_view named, const QUrl &root = QUrl()) const;
 
     // A link (UTF-8) found in the document at `document` (a file: or web
     // address) whose base is `base` (baseOf()). Line breaks and tabs inside
     // it and blanks around it are dropped, as browsers do. A web page's
     // links to local files are skipped. A local document's root-relative
-    // link resolves under the root folder as a web server resolves a path:
-    // ".." never climbs above the root.
-    LinkTarget resolve(std::string_view link, const QUrl &document, const QUrl &base) const;
+    // link resolves under the root folder (as baseOf() takes it) as a web
+    // server resolves a path: ".." never climbs above the root.
+    LinkTarget resolve(std::string_view link, const QUrl &document, const QUrl &base,
+                       const QUrl &root = QUrl()) const;
 
     // Whether --remap rules rewrite what is resolved.
     bool hasRemaps() const { return !m_settings.remaps.isEmpty(); }
@@ -65,8 +73,10 @@ public:
     bool plainLink(std::string_view link, const LocalBase &document, QString *text, QString *fragment) const;
 
 private:
-    // A root-relative path (with its query and fragment) under the root.
-    QUrl underRoot(const QString &link) const;
+    // A root-relative path (with its query and fragment) under `root`.
+    static QUrl underRoot(const QString &link, const QUrl &root);
+    // --root-dir, else the document's own root.
+    const QUrl &rootFor(const QUrl &documentRoot) const { return m_root.isEmpty() ? documentRoot : m_root; }
     // A link that a --remap rule made into text without a scheme: invalid,
     // never taken for a host name.
     LinkTarget withoutScheme(const QString &written, const UrlRemaps::Rewrite &rewrite) const;

@@ -2,6 +2,7 @@
 // arguments (URLs, files, folders, globs), the kind of each document, the URLs
 // of plain text, how links of local files resolve (root folder, --remap), and
 // which fragments a file defines. Real files in a temporary folder.
+#include "core/repositoryroot.h"
 #include "inputs/documentbatch.h"
 #include "inputs/documentkind.h"
 #include "inputs/folderwalk.h"
@@ -62,6 +63,8 @@ private slots:
     void argumentsWithoutDocuments();
     void unreadableDocuments_data();
     void unreadableDocuments();
+    void markdownRoots_data();
+    void markdownRoots();
     void urlFiles_data();
     void urlFiles();
     void folderWalk();
@@ -403,7 +406,7 @@ void TstDocumentInputs::fragments()
     QFETCH(bool, matches);
     std::vector<std::string> anchors{"100%25", "café", "intro", "x"};
     std::sort(anchors.begin(), anchors.end());
-    QCOMPARE(LocalFiles::hasName(anchors, fragment), matches);
+    QCOMPARE(LocalFiles::hasPlace(LocalFiles::Places{FragmentTarget{}, anchors}, fragment), matches);
 }
 
 void TstDocumentInputs::arguments()
@@ -542,6 +545,79 @@ void TstDocumentInputs::unreadableDocuments()
     }
     const QString gone = QUrl::fromLocalFile(dir.filePath("site/gone.md")).toString(QUrl::FullyEncoded);
     QCOMPARE(got, (QStringList{"site/a.html: " + gone + " ()", foundAt + ": site/gone.md (" + why + ")"}));
+}
+
+void TstDocumentInputs::markdownRoots_data()
+{
+    QTest::addColumn<QString>("argument"); // in the folder markdownRoots() makes
+    QTest::addColumn<QString>("rootDir");  // --root-dir, under that folder; empty: none
+    QTest::addColumn<QString>("resolved"); // under that folder; empty: skipped
+
+    QTest::newRow("in a work tree: its root") << "repo/docs" << "" << "repo/spec/sdk.md#forceflush";
+    QTest::newRow("a file in a work tree: its root") << "repo/docs/a.md" << "" << "repo/spec/sdk.md#forceflush";
+    QTest::newRow("a nested work tree: the nearest") << "repo/sub" << "" << "repo/sub/spec/sdk.md#forceflush";
+    QTest::newRow("a linked worktree's .git file") << "linked/docs" << "" << "linked/spec/sdk.md#forceflush";
+    QTest::newRow("no work tree: the folder argument") << "plain" << "" << "plain/spec/sdk.md#forceflush";
+    QTest::newRow("no work tree, a file argument: its own folder")
+        << "plain/docs/a.md" << "" << "plain/docs/spec/sdk.md#forceflush";
+    QTest::newRow("--root-dir says otherwise") << "repo/docs" << "www" << "www/spec/sdk.md#forceflush";
+    QTest::newRow("an HTML page keeps its rule: skipped") << "repo/page.html" << "" << "";
+    QTest::newRow("an HTML page under --root-dir") << "repo/page.html" << "www" << "www/spec/sdk.md#forceflush";
+}
+
+// A Markdown file's root-relative link resolves as GitHub resolves it: under
+// the root of the git work tree that holds the file (a .git folder, or the
+// file a linked worktree has), else under the folder argument, else under
+// the file's own folder; --root-dir says otherwise. An HTML page's are
+// skipped without --root-dir, as before.
+void TstDocumentInputs::markdownRoots()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, rootDir);
+    QFETCH(QString, resolved);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    if (!workTreeRoot(root).isEmpty())
+        QSKIP("the temporary folder lies in a git work tree");
+    const QByteArray markdown = "[x](/spec/sdk.md#forceflush)\n";
+    QVERIFY(QDir(root).mkpath(QStringLiteral("repo/.git")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("repo/sub/.git")));
+    QVERIFY(writeTestFile(root + "/linked/.git", "gitdir: /elsewhere/.git/worktrees/linked\n"));
+    for (const char *name : {"repo/docs/a.md", "repo/sub/b.md", "linked/docs/a.md", "plain/docs/a.md"})
+        QVERIFY(writeTestFile(root + u'/' + QLatin1StringView(name), markdown));
+    QVERIFY(writeTestFile(root + "/repo/page.html", "<a href=\"/spec/sdk.md#forceflush\">x</a>\n"));
+
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(root);
+    const CollectedInputs collected = collectInputs({{Input::Kind::Url, argument}});
+    QCOMPARE(collected.error, QString());
+    QCOMPARE(collected.inputs.size(), 1);
+    LinkPlaces places;
+    LinkPlaces::Segment segment;
+    segment.document = collected.inputs.first();
+    segment.unreadDocument = true;
+    places.segments().append(segment);
+    TargetTable targets{LinkKey{true}};
+    LinkResolver::Settings settings;
+    if (!rootDir.isEmpty())
+        settings.rootDir = root + u'/' + rootDir;
+    const LinkResolver resolver(settings);
+    QStringList warnings, unreadable;
+    QString error;
+    const bool read = readDocuments(places, targets, resolver, 1 << 20, {}, warnings, unreadable, &error);
+    QDir::setCurrent(before);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(places.segments().first().items.size(), 1);
+    const LinkTarget &target = targets.at(places.segments().first().items.first().target);
+    if (resolved.isEmpty()) {
+        QCOMPARE(target.kind, LinkTarget::Kind::Skipped);
+        return;
+    }
+    QCOMPARE(target.kind, LinkTarget::Kind::File);
+    const QString path = resolved.section(u'#', 0, 0);
+    QCOMPARE(target.textWithFragment(), QUrl::fromLocalFile(root + u'/' + path).toString(QUrl::FullyEncoded)
+                                            + QStringLiteral("#forceflush"));
 }
 
 void TstDocumentInputs::urlFiles_data()

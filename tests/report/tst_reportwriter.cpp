@@ -15,7 +15,7 @@
 #include "html/htmlemitter.h"
 #include "html/htmltokenizer.h"
 #include "report/folderpaths.h"
-#include "report/repositoryroot.h"
+#include "core/repositoryroot.h"
 #include "report/resultlocation.h"
 #include "sarifcheck.h"
 #include "testfiles.h"

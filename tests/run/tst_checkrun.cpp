@@ -305,6 +305,19 @@ void TstCheckRun::init()
     QVERIFY(writeTestFile(m_root + "/site/there.html", "<p id=\"here\">here</p>\n"));
     QVERIFY(writeTestFile(m_root + "/site/docs/index.html", "docs\n"));
     QVERIFY(QDir(m_root).mkpath(QStringLiteral("site/empty")));
+    // A Markdown file, judged as GitHub shows it: a folder is shown as
+    // itself, a heading with or without user-content- and in any case, a
+    // file of code by its lines.
+    QVERIFY(writeTestFile(m_root + "/site/readme.md",
+                          "[1](empty/)\n"
+                          "[2](b.md#U)\n"
+                          "[3](b.md#user-content-u)\n"
+                          "[4](b.md#nowhere)\n"
+                          "[5](code.py#L3-L5)\n"
+                          "[6](code.py#L3-L6)\n"
+                          "[7](docs#x)\n"));
+    QVERIFY(writeTestFile(m_root + "/site/b.md", "# u\n"));
+    QVERIFY(writeTestFile(m_root + "/site/code.py", "1\n2\n3\n4\n5\n"));
 }
 
 QString TstCheckRun::filled(QString text) const
@@ -469,6 +482,38 @@ void TstCheckRun::localFiles_data()
                "5 ok 200 OK {a}/ok @ {dir}/site/index.html:9:10",
                "6 skipped 0 - #top -> none (fragment only) @ {dir}/site/index.html:10:10",
                "7 broken 0 not found {site}empty/ (no such file) @ {dir}/site/index.html:11:10",
+           }
+        << QStringList{"a HEAD /ok"};
+    const QString markdown = QStringLiteral("{dir}/site/readme.md");
+    QTest::newRow("a Markdown file as GitHub shows it")
+        << QStringList{markdown} << QStringList{"fragments"}
+        << QStringList{
+               "0 ok 0 OK {site}empty/ @ {dir}/site/readme.md:1:5",
+               "1 ok 0 OK {site}b.md#U @ {dir}/site/readme.md:2:5",
+               "2 ok 0 OK {site}b.md#user-content-u @ {dir}/site/readme.md:3:5",
+               "3 broken 0 not found {site}b.md#nowhere (fragment #nowhere not found) @ {dir}/site/readme.md:4:5",
+               "4 ok 0 OK {site}code.py#L3-L5 @ {dir}/site/readme.md:5:5",
+               "5 broken 0 not found {site}code.py#L3-L6 (fragment #L3-L6 not found) @ {dir}/site/readme.md:6:5",
+               "6 ok 0 OK {site}docs#x @ {dir}/site/readme.md:7:5",
+           }
+        << QStringList();
+    // One URL, one result: where an HTML page links to the folder too, it
+    // keeps its rule.
+    QTest::newRow("a folder linked from Markdown and HTML")
+        << QStringList{markdown, page} << QStringList{"everyPlace"}
+        << QStringList{
+               "0 broken 0 not found {site}empty/ (no such file) @ {dir}/site/readme.md:1:5, {dir}/site/index.html:11:10",
+               "1 ok 0 OK {site}b.md @ {dir}/site/readme.md:2:5, {dir}/site/readme.md:3:5, {dir}/site/readme.md:4:5",
+               "2 ok 0 OK {site}code.py @ {dir}/site/readme.md:5:5, {dir}/site/readme.md:6:5",
+               "3 ok 0 OK {site}docs @ {dir}/site/readme.md:7:5",
+               "4 ok 0 OK {site}there.html @ {dir}/site/index.html:2:10, {dir}/site/index.html:5:10, "
+               "{dir}/site/index.html:6:10",
+               "5 ok 0 OK {site}docs/ @ {dir}/site/index.html:3:10",
+               "6 broken 0 not found {site}gone.html (no such file) @ {dir}/site/index.html:4:10",
+               "7 skipped 0 - mailto:x@y.test -> none (not a web link: mailto:) @ {dir}/site/index.html:7:10",
+               "8 broken 0 other http://[bad -> none (invalid URL) @ {dir}/site/index.html:8:10",
+               "9 ok 200 OK {a}/ok @ {dir}/site/index.html:9:10",
+               "10 skipped 0 - #top -> none (fragment only) @ {dir}/site/index.html:10:10",
            }
         << QStringList{"a HEAD /ok"};
     QTest::newRow("a file given as a file: URL")
