@@ -14,6 +14,8 @@ struct KnownStart
 
 constexpr KnownStart Starts[] = {
     {"Could not resolve host", "could not resolve host"},
+    // A blocked answer's: blockedByRobotWall() in results/verdicts.
+    {"Cloudflare challenge", "Cloudflare challenge"},
     {"Could not resolve proxy", "could not resolve proxy"},
     {"timed out", "timeout"},
     {"Operation timed out", "timeout"},
@@ -22,6 +24,7 @@ constexpr KnownStart Starts[] = {
     {"the server closed the connection without answering", "closed without answering"},
     {"Empty reply from server", "closed without answering"},
     {"redirect loop", "redirect loop"},
+    {"permanent redirect to ", "permanent redirect"},
     {"redirect to ", "redirect not followed"},
     {"answer header longer than", "answer header too long"},
     {"the answer has no status line", "no status line"},

@@ -944,14 +944,14 @@ void TstReportWriter::checkCsv(const QByteArray &bytes, const QList<CheckResult>
     QList<QStringList> records = readCsv(bytes, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(!records.isEmpty());
-    QCOMPARE(records.takeFirst(),
-             (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source"}));
+    QCOMPARE(records.takeFirst(), (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms",
+                                               "detail", "source", "warnings"}));
     QCOMPARE(records.size(), shown.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const CheckResult &each = shown.at(i);
         QCOMPARE(records.at(i), (QStringList{each.url, verdictName(each.verdict), QString::number(each.status),
                                              each.category, each.finalUrl, QString::number(each.timeMs), each.detail,
-                                             each.source}));
+                                             each.source, each.warnings.names().join(QStringLiteral("; "))}));
     }
 }
 
