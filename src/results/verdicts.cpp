@@ -38,7 +38,9 @@ CheckResult resultOfCheck(const DoneCheck &check, const HostSettings &judge)
         result.status = check.status;
         return result;
     }
-    if (check.permanentRedirect)
+    // Only where the redirects ended in an answer: the final address of a
+    // loop or of a failed request is no fix for the link.
+    if (check.permanentRedirect && check.answered && check.error.isEmpty())
         result.warnings.add(ResultWarnings::Kind::PermanentRedirect);
     result.category = categoryText(check.category);
     if (!check.answered)

@@ -17,7 +17,8 @@
 // the host that gave it (`judge`, HostPolicy::judgeOf(), AcceptCodes::isFine()),
 // skipped when a redirect led where the run may not go, blocked when the
 // answer is a wall against robots (blockedWhy()), else broken with why.
-// Warned of a permanent redirect when every redirect followed was one.
+// Warned of a permanent redirect when every redirect followed was one and
+// they ended in an answer.
 CheckResult resultOfCheck(const DoneCheck &check, const HostSettings &judge);
 
 // Why an answer that is not fine says a robot was kept out rather than that

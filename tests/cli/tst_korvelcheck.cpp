@@ -185,6 +185,10 @@ Reply siteAnswer(const Request &request)
         return Reply{LoopbackServer::answer(301, "Location: /found\r\n")};
     if (request.path == "/moved-away")
         return Reply{LoopbackServer::answer(301, "Location: /missing\r\n")};
+    if (request.path == "/loop-a")
+        return Reply{LoopbackServer::answer(301, "Location: /loop-b\r\n")};
+    if (request.path == "/loop-b")
+        return Reply{LoopbackServer::answer(308, "Location: /loop-a\r\n")};
     return Reply{LoopbackServer::answer(200)};
 }
 
@@ -1502,6 +1506,9 @@ void TstKorvelCheck::redirectPolicy_data()
     QTest::newRow("fail: a 301 to a missing page is broken for that")
         << "fail" << QByteArray("/moved-away") << "broken" << true << 1 << QByteArray("{server}/moved-away (404 ")
         << QByteArray("error: 1 broken URL: 404 \xc3\x97" "1");
+    QTest::newRow("warn: a loop of permanent redirects has no address to write")
+        << "warn" << QByteArray("/loop-a") << "broken" << false << 1
+        << QByteArray("{server}/loop-a (redirect loop back to {server}/loop-a)") << none;
 }
 
 void TstKorvelCheck::redirectPolicy()
