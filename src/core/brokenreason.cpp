@@ -79,6 +79,12 @@ QString brokenReason(const CheckResult &result)
     return firstWords(detail);
 }
 
+QString permanentRedirectDetail(const CheckResult &result)
+{
+    // Its start is one of the Starts above.
+    return QStringLiteral("permanent redirect to ") + result.finalUrl;
+}
+
 QString brokenDetail(const CheckResult &result)
 {
     if (!result.detail.isEmpty())

@@ -11,6 +11,10 @@
 // the port, the fragment) is what a report shows beside each link.
 QString brokenReason(const CheckResult &result);
 
+// "permanent redirect to FINAL": the detail of a permanent redirect where a
+// report lists it, and of one --redirects fail makes broken.
+QString permanentRedirectDetail(const CheckResult &result);
+
 // Why a result is broken (or blocked) as a report shows it beside its link: its detail,
 // else its status and category ("404 not found").
 QString brokenDetail(const CheckResult &result);

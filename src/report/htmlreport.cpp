@@ -1,5 +1,6 @@
 #include "report/htmlreport.h"
 
+#include "core/brokenreason.h"
 #include "report/brokenentries.h"
 #include "report/reportbytes.h"
 
@@ -161,9 +162,10 @@ QString htmlEscaped(const QString &text)
 
 void HtmlWriter::add(const CheckResult &result)
 {
-    if (result.verdict != CheckResult::Verdict::Broken && result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
+    if (result.verdict != CheckResult::Verdict::Broken
+        && result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
         CheckResult moved = result;
-        moved.detail = QStringLiteral("permanent redirect to %1").arg(result.finalUrl);
+        moved.detail = permanentRedirectDetail(result);
         m_redirected.append(std::move(moved));
     }
     switch (result.verdict) {
@@ -206,8 +208,8 @@ void HtmlWriter::finish(const RunSummary &summary)
     write(head.toUtf8());
     writeEntries(m_broken, "broken", QStringLiteral("Broken links"), "No broken links.");
     writeEntries(m_blocked, "blocked", QStringLiteral("Blocked links: a wall against robots answered"), nullptr);
-    writeEntries(m_redirected, "redirects", QStringLiteral("Permanent redirects: the links should name their final addresses"),
-                 nullptr);
+    writeEntries(m_redirected, "redirects",
+                 QStringLiteral("Permanent redirects: the links should name their final addresses"), nullptr);
     writeFolded(m_skipped, CheckResult::Verdict::Skipped);
     writeFolded(m_ok, CheckResult::Verdict::Ok);
     write(QByteArray("<script>") + Script + "</script>\n</body>\n</html>\n");

@@ -1,5 +1,6 @@
 #include "report/markdownreport.h"
 
+#include "core/brokenreason.h"
 #include "report/brokenentries.h"
 #include "report/reportbytes.h"
 
@@ -146,7 +147,7 @@ QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &s
             blocked.append(result);
         if (result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
             CheckResult moved = result;
-            moved.detail = QStringLiteral("permanent redirect to %1").arg(result.finalUrl);
+            moved.detail = permanentRedirectDetail(result);
             redirected.append(std::move(moved));
         }
     }

@@ -1,5 +1,6 @@
 #include "report/textreport.h"
 
+#include "core/brokenreason.h"
 #include "report/reportbytes.h"
 #include "report/textgroups.h"
 
@@ -89,7 +90,7 @@ void TextWriter::add(const CheckResult &result)
     if (settings().redirects == RedirectPolicy::Warn && result.verdict != CheckResult::Verdict::Broken
         && result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
         CheckResult moved = result;
-        moved.detail = QStringLiteral("permanent redirect to %1").arg(result.finalUrl);
+        moved.detail = permanentRedirectDetail(result);
         m_redirected.append(std::move(moved));
     }
     if (!settings().verbose || !listed(result))

@@ -1,5 +1,6 @@
 #include "results/verdicts.h"
 
+#include "core/brokenreason.h"
 #include "check/responsecategory.h"
 #include "fragment/fragmentmatch.h"
 
@@ -64,7 +65,7 @@ void applyRedirectPolicy(CheckResult &result, RedirectPolicy policy)
         || !result.warnings.has(ResultWarnings::Kind::PermanentRedirect))
         return;
     result.verdict = CheckResult::Verdict::Broken;
-    result.detail = QStringLiteral("permanent redirect to %1").arg(result.finalUrl);
+    result.detail = permanentRedirectDetail(result);
 }
 
 CheckResult resultOfCache(const CacheEntry &entry)
