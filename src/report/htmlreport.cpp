@@ -162,7 +162,7 @@ QString htmlEscaped(const QString &text)
 
 void HtmlWriter::add(const CheckResult &result)
 {
-    if (result.verdict != CheckResult::Verdict::Broken
+    if (result.verdict != CheckResult::Verdict::Broken && listed(result)
         && result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
         CheckResult moved = result;
         moved.detail = permanentRedirectDetail(result);
@@ -170,7 +170,10 @@ void HtmlWriter::add(const CheckResult &result)
     }
     switch (result.verdict) {
     case CheckResult::Verdict::Broken: m_broken.append(result); break;
-    case CheckResult::Verdict::Blocked: m_blocked.append(result); break;
+    case CheckResult::Verdict::Blocked:
+        if (listed(result))
+            m_blocked.append(result);
+        break;
     case CheckResult::Verdict::Skipped:
         if (listed(result))
             m_skipped.add(result);

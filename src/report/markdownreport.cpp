@@ -176,8 +176,8 @@ void MarkdownWriter::add(const CheckResult &result)
 {
     // The report lists only the broken, the blocked and the permanent
     // redirects; the counts are ReportWriter's.
-    if (result.verdict == CheckResult::Verdict::Broken || result.verdict == CheckResult::Verdict::Blocked
-        || !result.warnings.isEmpty())
+    if (result.verdict == CheckResult::Verdict::Broken
+        || (listed(result) && (result.verdict == CheckResult::Verdict::Blocked || !result.warnings.isEmpty())))
         m_broken.append(result);
 }
 

@@ -85,9 +85,10 @@ void TextWriter::add(const CheckResult &result)
 {
     if (result.verdict == CheckResult::Verdict::Broken)
         m_broken.append(result);
-    else if (result.verdict == CheckResult::Verdict::Blocked)
+    else if (result.verdict == CheckResult::Verdict::Blocked && listed(result))
         m_blocked.append(result);
-    if (settings().redirects == RedirectPolicy::Warn && result.verdict != CheckResult::Verdict::Broken
+    if (settings().redirects == RedirectPolicy::Warn && listed(result)
+        && result.verdict != CheckResult::Verdict::Broken
         && result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
         CheckResult moved = result;
         moved.detail = permanentRedirectDetail(result);

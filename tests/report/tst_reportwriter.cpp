@@ -1732,6 +1732,7 @@ void TstReportWriter::blockedAndRedirected_data()
     QTest::addColumn<RedirectPolicy>("redirects");
     QTest::addColumn<QStringList>("expected"); // in this order in the report
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<bool>("brokenOnly");
 
     const RedirectPolicy ok = RedirectPolicy::Ok;
     QTest::newRow("text: the redirect only counted")
@@ -1739,18 +1740,18 @@ void TstReportWriter::blockedAndRedirected_data()
         << QStringList{"docs/a.md\n  1:1 http://127.0.0.2/missing (404 not found)",
                        "Blocked, not broken: a wall against robots answered\n\ndocs/a.md\n  2:1 "
                        "http://127.0.0.2/wall (999: the site refuses robots)\n"}
-        << QStringList{"Permanent redirects"};
+        << QStringList{"Permanent redirects"} << false;
     QTest::newRow("text: the redirect listed under warn")
         << ReportFormat::Text << RedirectPolicy::Warn
         << QStringList{"Blocked, not broken", "Permanent redirects: the links should name their final addresses\n\n"
                                               "docs/b.md\n  4:2 http://127.0.0.2/old (permanent redirect to "
                                               "http://127.0.0.2/new)\n"}
-        << QStringList();
+        << QStringList() << false;
     QTest::newRow("junit") << ReportFormat::Junit << ok
                            << QStringList{"tests=\"3\" failures=\"1\" errors=\"0\" time=", "failures=\"1\" errors=\"0\" "
                                           "skipped=\"1\"", "<failure message=\"link http://127.0.0.2/missing: 404 not found\"",
                                           "<skipped message=\"link http://127.0.0.2/wall: 999: the site refuses robots\""}
-                           << QStringList{"/old"};
+                           << QStringList{"/old"} << false;
     QTest::newRow("sarif") << ReportFormat::Sarif << ok
                            << QStringList{"\"id\": \"broken-link\"", "\"id\": \"blocked-link\"",
                                           "\"id\": \"permanent-redirect\"", "\"brokenLinkPlaces\": 1,",
@@ -1760,19 +1761,19 @@ void TstReportWriter::blockedAndRedirected_data()
                                           "\"message\": {\"text\": \"link http://127.0.0.2/old: permanent redirect to "
                                           "http://127.0.0.2/new\"}",
                                           "\"finalUrl\": \"http://127.0.0.2/new\""}
-                           << QStringList();
+                           << QStringList() << false;
     QTest::newRow("github") << ReportFormat::Github << ok
                             << QStringList{"::error file=sub/docs/a.md,line=1,col=1,title=broken link::",
                                            "::warning file=sub/docs/a.md,line=2,col=1,title=blocked link::link "
                                            "http://127.0.0.2/wall: 999: the site refuses robots\n",
                                            "::notice file=sub/docs/b.md,line=4,col=2,title=permanent redirect::link "
                                            "http://127.0.0.2/old: permanent redirect to http://127.0.0.2/new\n"}
-                            << QStringList{"stop-commands"};
+                            << QStringList{"stop-commands"} << false;
     QTest::newRow("codeclimate") << ReportFormat::Codeclimate << ok
                                  << QStringList{"\"check_name\": \"broken-link\"", "\"severity\": \"major\"",
                                                 "\"check_name\": \"blocked-link\"", "\"severity\": \"minor\"",
                                                 "\"check_name\": \"permanent-redirect\"", "\"severity\": \"info\""}
-                                 << QStringList();
+                                 << QStringList() << false;
     QTest::newRow("markdown") << ReportFormat::Markdown << ok
                               << QStringList{"3 URLs, 1 ok, 1 broken, 0 skipped, 1 blocked in 1.50 s",
                                              "| http://127.0.0.2/missing | 404 not found |", "**Blocked**",
@@ -1780,12 +1781,27 @@ void TstReportWriter::blockedAndRedirected_data()
                                              "**Permanent redirects**",
                                              "| http://127.0.0.2/old | 200 OK | permanent redirect to "
                                              "http://127.0.0.2/new |"}
-                              << QStringList();
+                              << QStringList() << false;
     QTest::newRow("html") << ReportFormat::Html << ok
                           << QStringList{"<li>1 blocked</li>", "<section id=\"broken\">", "<section id=\"blocked\">",
                                          "<tr class=\"blocked\">", "<section id=\"redirects\">",
                                          "permanent redirect to http://127.0.0.2/new"}
-                          << QStringList();
+                          << QStringList() << false;
+    // --broken-only lists the broken alone; the CI formats report what they always do.
+    const QStringList others{"Blocked", "blocked", "Permanent redirects", "permanent redirect", "/wall", "/old"};
+    QTest::newRow("text, broken only") << ReportFormat::Text << RedirectPolicy::Warn
+                                       << QStringList{"http://127.0.0.2/missing (404 not found)"} << others << true;
+    QTest::newRow("markdown, broken only") << ReportFormat::Markdown << ok
+                                           << QStringList{"| http://127.0.0.2/missing | 404 not found |"}
+                                           << QStringList{"**Blocked**", "**Permanent redirects**"} << true;
+    QTest::newRow("html, broken only") << ReportFormat::Html << ok << QStringList{"<li>1 blocked</li>"}
+                                       << QStringList{"<section id=\"blocked\">", "<section id=\"redirects\">"}
+                                       << true;
+    QTest::newRow("junit, broken only") << ReportFormat::Junit << ok << QStringList{"skipped=\"0\""}
+                                        << QStringList{"<skipped"} << true;
+    QTest::newRow("sarif, broken only") << ReportFormat::Sarif << ok
+                                        << QStringList{"\"ruleId\": \"blocked-link\"", "\"ruleId\": \"permanent-redirect\""}
+                                        << QStringList() << true;
 }
 
 void TstReportWriter::blockedAndRedirected()
@@ -1794,6 +1810,7 @@ void TstReportWriter::blockedAndRedirected()
     QFETCH(RedirectPolicy, redirects);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, absent);
+    QFETCH(bool, brokenOnly);
 
     using V = CheckResult::Verdict;
     CheckResult moved = result(2, V::Ok, 200, "OK", "http://127.0.0.2/old", "http://127.0.0.2/new", 3, {},
@@ -1810,7 +1827,8 @@ void TstReportWriter::blockedAndRedirected()
     const QString path = dir.filePath(QStringLiteral("report"));
     OutputFile out(path);
     QVERIFY(out.open());
-    ReportWriter writer(format, {.out = &out, .toolVersion = QStringLiteral("9.8.7"), .redirects = redirects});
+    ReportWriter writer(format, {.out = &out, .brokenOnly = brokenOnly, .toolVersion = QStringLiteral("9.8.7"),
+                                 .redirects = redirects});
     for (const CheckResult &each : results)
         writer.add(each);
     writer.finish(1.5);
