@@ -257,8 +257,8 @@ int main(int argc, char *argv[])
             const RunSummary &summary = writer.summary();
             std::optional<CrawlCounts> crawl;
             if (run.crawls())
-                crawl = CrawlCounts{run.pagesRead(), summary.ok + summary.broken, summary.broken, summary.skipped,
-                                    summary.seconds, run.requestCount()};
+                crawl = CrawlCounts{run.pagesRead(), summary.ok + summary.broken + summary.blocked, summary.broken,
+                                    summary.skipped, summary.seconds, run.requestCount()};
             const TextStyle style(colourWanted(options.colour, isatty(STDERR_FILENO), noColor));
             std::fputs(textSummary(summary, style, crawl, {options.redirects, options.failOnBlocked}).constData(),
                        stderr);

@@ -216,8 +216,8 @@ constexpr OptionRow Rows[] = {
              "output by default)",
      .store = [](Options &o, const Given &v) { return readFileName(v, o.output); }},
     {.longName = "broken-only", .section = Section::Output,
-     .help = "list only broken URLs (the summary counts all); the text report lists no other anyway, but with "
-             "--verbose",
+     .help = "list only broken URLs (the summary counts all); the text report lists no other anyway, but the "
+             "blocked ones, the permanent redirects with --redirects warn, and every URL with --verbose",
      .store = [](Options &o, const Given &) { return setFlag(o.brokenOnly, true); }},
     {.longName = "verbose", .shortName = 'v', .section = Section::Output,
      .help = "text: also a line for every URL as its result comes (verdict, status, category, time, URL), before "
