@@ -91,7 +91,8 @@ QByteArray githubReport(const QList<CheckResult> &broken, const RunSummary &summ
                         .arg(brokenRest == 1 ? QStringLiteral("link is") : QStringLiteral("links are"))
                         .arg(AnnotatedErrors);
     }
-    return text.toUtf8() + textSummary(summary, TextStyle());
+    // The notices above list the permanent redirects.
+    return text.toUtf8() + textSummary(summary, TextStyle(), std::nullopt, {.redirects = RedirectPolicy::Warn});
 }
 
 QByteArray githubDocument(const QList<CheckResult> &broken, const RunSummary &summary, const QString &)

@@ -16,7 +16,7 @@ QString blockedWhy(const DoneCheck &check, const QList<int> &hostBlocked)
     const int status = check.status;
     // The words of the Cloudflare case start as brokenReason() knows them.
     if (status == 403 && check.botChallenge)
-        return QStringLiteral("Cloudflare challenge (403 with cf-mitigated: challenge)");
+        return QStringLiteral("Cloudflare challenge: a 403 with cf-mitigated: challenge");
     if (status == 999)
         return QStringLiteral("999: the site refuses robots");
     if (status == 429)

@@ -1347,7 +1347,7 @@ void TstKorvelCheck::botWalls_data()
                                     << "999: the site refuses robots" << 0;
     QTest::newRow("Cloudflare's challenge")
         << QByteArray("/challenge") << none << QByteArray() << "blocked"
-        << "Cloudflare challenge (403 with cf-mitigated: challenge)" << 0;
+        << "Cloudflare challenge: a 403 with cf-mitigated: challenge" << 0;
     QTest::newRow("a 403 without a challenge is broken")
         << QByteArray("/forbidden") << none << QByteArray() << "broken" << "" << 1;
     QTest::newRow("a 429 still there after the retries")

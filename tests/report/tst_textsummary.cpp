@@ -110,7 +110,7 @@ void TstTextSummary::summary_data()
         << QByteArray("error: 2 broken URLs: 404 \xc3\x97" "2 on 1 host\n"
                       "Pages read: 7, links checked: 13, broken: 2, skipped: 0, in 1.50 s (8.7 requests/s)\n") << SummaryChoices{};
     const QStringList walls{"http://l.test/a 999: the site refuses robots", "http://l.test/b 999: the site refuses robots",
-                            "http://c.test/ Cloudflare challenge (403 with cf-mitigated: challenge)"};
+                            "http://c.test/ Cloudflare challenge: a 403 with cf-mitigated: challenge"};
     QTest::newRow("blocked URLs by reason, apart from the broken")
         << plus(summaryOf(1, 0, {"http://a.test/x 404"}), walls) << none
         << QByteArray("error: 1 broken URL: 404 \xc3\x97" "1\n"
