@@ -1124,7 +1124,9 @@ void TstReportWriter::checkHtml(const QByteArray &bytes, const QList<CheckResult
         const CheckResult &each = inOrder.at(i);
         const HtmlReading::Row &row = page.rows.at(i);
         QCOMPARE(row.cssClass, verdictName(each.verdict));
-        QCOMPARE(row.folded, each.verdict != CheckResult::Verdict::Broken);
+        // A blocked link's table is a broken one's.
+        const bool entry = each.verdict == CheckResult::Verdict::Broken || each.verdict == CheckResult::Verdict::Blocked;
+        QCOMPARE(row.folded, !entry);
         QCOMPARE(row.cells.at(0), each.url);
         QStringList places;
         for (const LinkSource &place : each.sources) {
@@ -1133,7 +1135,8 @@ void TstReportWriter::checkHtml(const QByteArray &bytes, const QList<CheckResult
                       + (at.isEmpty() ? QString() : u' ' + at);
         }
         switch (each.verdict) {
-        case CheckResult::Verdict::Broken: {
+        case CheckResult::Verdict::Broken:
+        case CheckResult::Verdict::Blocked: {
             QCOMPARE(row.cells.size(), 5);
             QCOMPARE(row.cells.at(2), each.detail);
             QSet<QString> pages;
