@@ -14,9 +14,9 @@ struct KnownStart
 
 constexpr KnownStart Starts[] = {
     {"Could not resolve host", "could not resolve host"},
-    // A blocked answer's: blockedByRobotWall() in results/verdicts.
-    {"Cloudflare challenge", "Cloudflare challenge"},
     {"Could not resolve proxy", "could not resolve proxy"},
+    // A blocked answer's (blockedWhy() in results/verdicts).
+    {"Cloudflare challenge", "Cloudflare challenge"},
     {"timed out", "timeout"},
     {"Operation timed out", "timeout"},
     {"Connection timed out", "timeout"},
