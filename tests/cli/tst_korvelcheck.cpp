@@ -1354,6 +1354,9 @@ void TstKorvelCheck::botWalls_data()
         << QByteArray("/limited") << fast << QByteArray() << "blocked" << "still 429 after 1 retries" << 0;
     QTest::newRow("--fail-on blocked fails the run")
         << QByteArray("/wall999") << failOnBlocked << QByteArray() << "blocked" << "999: the site refuses robots" << 1;
+    QTest::newRow("fail-on from the configuration file")
+        << QByteArray("/wall999") << none << QByteArray("fail-on = [\"blocked\"]\n") << "blocked"
+        << "999: the site refuses robots" << 1;
     QTest::newRow("--fail-on blocked leaves a fine run fine")
         << QByteArray("/ok") << failOnBlocked << QByteArray() << "ok" << "" << 0;
     QTest::newRow("an accepted code is fine, never blocked")
