@@ -146,8 +146,10 @@ void WebChecker::recordInCache(int job)
     if (done.outcome.refused)
         return; // not checked: a redirect led where --exclude keeps the run away
     const DoneCheck check = DoneCheck::of(done);
-    const bool fine = resultOfCheck(check, m_scheduler.hostPolicy().acceptFor(check.finalUrl)).verdict
-                      == CheckResult::Verdict::Ok;
+    // A result warned of (a permanent redirect) is asked again next time,
+    // so that the warning is not lost behind a cached verdict.
+    const CheckResult judged = resultOfCheck(check, m_scheduler.hostPolicy().judgeOf(check.finalUrl));
+    const bool fine = judged.verdict == CheckResult::Verdict::Ok && judged.warnings.isEmpty();
     m_cache->record(m_cacheKeyOfJob.take(job), fine, done.outcome.answered ? done.outcome.status : 0,
                     QDateTime::currentDateTimeUtc());
 }
@@ -321,8 +323,8 @@ CheckResult WebChecker::resultOf(int entry) const
     } else {
         const int checked = job >= 0 ? job : jobOf(target.key());
         const DoneCheck check = checkOf(checked, target.text);
-        // The accepted codes are those of the host that gave the final answer.
-        result = resultOfCheck(check, m_scheduler.hostPolicy().acceptFor(check.finalUrl));
+        // The accepted and blocked codes are those of the host that gave the final answer.
+        result = resultOfCheck(check, m_scheduler.hostPolicy().judgeOf(check.finalUrl));
         explainGitHub(checked, target, result);
         checkFragment(target, result);
     }

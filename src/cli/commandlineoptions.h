@@ -19,6 +19,7 @@ struct CommandLineOptions : RunOptions
     bool verbose = false;   // text: a line per URL as its result comes
     ColourChoice colour = ColourChoice::Auto;
     bool allPlaces = false; // every place of a URL broken on many pages
+    bool failOnBlocked = false; // --fail-on blocked: a blocked URL fails the run too
     bool progress = true;   // drawn only when standard error is a terminal
     std::optional<QString> configFile; // --config: a file that must be there (even when named '')
     bool noConfig = false;

@@ -101,7 +101,11 @@ broken ones, by page, unless --verbose), with fields:
   verdict    ok (2xx or what --accept names, after redirects; a local file
              that exists),
              broken (any other answer, no answer, a missing fragment),
-             skipped (not checked)
+             skipped (not checked),
+             blocked (a wall against robots: HTTP 999, a 403 with
+             cf-mitigated: challenge, a 429 after the retries, a status
+             a host's table lists as blocked; fails the run only with
+             --fail-on blocked)
   status     the final HTTP status code; 0 when there was no answer
   category   the window program's category of that answer: "OK" (200),
              "not found" (404), "405", "other"; empty for skipped links
@@ -109,6 +113,9 @@ broken ones, by page, unless --verbose), with fields:
   time_ms    milliseconds from the first request to the verdict
   detail     why a URL is broken without an answer or why it was skipped;
              "cached" when its verdict was taken from --cache
+  warnings   beside the verdict: "permanent redirect" (every redirect a
+             301 or 308: the link should name its final_url); csv joins
+             them with "; "
   source     where it was first found: "argument", "stdin:LINE",
              "FILE:LINE" (a URL file), "FILE:LINE:COLUMN" (a document) or
              "URL:LINE:COLUMN" (a web page); the column counts characters
@@ -119,11 +126,16 @@ text   for people: the broken links under each page or file that holds
        with --all-places); links to fragments of a broken page count as its.
        With --verbose first a line per URL as its result comes: verdict,
        status, category, time, url, then "-> final_url" when redirected and
-       "(detail)". The summary goes to standard error: "error: N broken URLs:
+       "(detail)". The blocked links follow under a heading of their own,
+       and with --redirects warn the permanent redirects with their final
+       addresses. The summary goes to standard error: "error: N broken URLs:
        REASON ×N, ..." (404, could not resolve host, timeout, ...) when any
-       is, then "N URLs in S s: A ok, B broken, C skipped" or a crawl's line.
+       is, "warning: N blocked URLs ..." and "note: N permanent redirects"
+       when any are, then "N URLs in S s: A ok, B broken, C skipped" (", D
+       blocked" when any is) or a crawl's line.
        Colours only on a terminal (--color; NO_COLOR is honoured)
-json   {"summary": {"total", "ok", "broken", "skipped", "seconds"},
+json   {"summary": {"total", "ok", "broken", "skipped", "seconds", and
+        "blocked", "permanent_redirects" where there are any},
         "results": [ {the fields above, and "sources": every place it was
         found, [{"source", "line", "column"}], line and column where known} ]}
 jsonl  JSON Lines: one compact object per URL, written as soon as its result
@@ -151,7 +163,9 @@ html   one self-contained page (no outside resources, readable with scripts
        sortable columns
 The formats for CI systems name a file by its path from the root of the git
 work tree that holds the current folder (else from the current folder),
-one finding per place of a broken link, the most important first:
+one finding per place of a broken link, the most important first; then of
+a blocked link (a warning; in junit a skipped case) and of a permanent
+redirect (a note, with its final address):
 sarif  SARIF 2.1.0 for code scanning: a result of the rule "broken-link" per
        place, at its file, line and column (uriBaseId %SRCROOT%), with
        partialFingerprints that survive lines moving; a web page's, an
@@ -166,7 +180,8 @@ codeclimate  GitLab's Code Quality report: an issue per place in a file of
 )help";
 
 // What the exit status says.
-constexpr char ExitStatus[] = R"help(Exit status: 0 when no link is broken, 1 when any is, 2 for bad usage, an
+constexpr char ExitStatus[] = R"help(Exit status: 0 when no link is broken, 1 when any is (or is blocked, with
+--fail-on blocked), 2 for bad usage, an
 input that cannot be read, or a report, cache, cookie jar or standard output
 that cannot be written (the reason goes to standard error, and a file not
 written is left as it was). A run that finds no link exits 0 and says so on

@@ -63,6 +63,13 @@ void tellUnwritten(const OutputFile &output)
                stderr);
 }
 
+// Whether the run failed its links: any broken, or blocked with --fail-on
+// blocked.
+bool failed(const RunSummary &summary, const CommandLineOptions &options)
+{
+    return summary.broken > 0 || (options.failOnBlocked && summary.blocked > 0);
+}
+
 // --help and --version: checked like a report.
 int printText(const QByteArray &text)
 {
@@ -201,6 +208,7 @@ int main(int argc, char *argv[])
                                          .allPlaces = options.allPlaces,
                                          .toolVersion = QStringLiteral(KORVEL_VERSION),
                                          .verbose = options.verbose,
+                                         .redirects = options.redirects,
                                          .colour = colourWanted(options.colour, reportOnTerminal, noColor)});
     if (options.progress && isatty(STDERR_FILENO))
         progress = std::make_unique<ProgressBar>(&run, stderr);
@@ -249,17 +257,18 @@ int main(int argc, char *argv[])
             const RunSummary &summary = writer.summary();
             std::optional<CrawlCounts> crawl;
             if (run.crawls())
-                crawl = CrawlCounts{run.pagesRead(), summary.ok + summary.broken, summary.broken, summary.skipped,
-                                    summary.seconds, run.requestCount()};
+                crawl = CrawlCounts{run.pagesRead(), summary.ok + summary.broken + summary.blocked, summary.broken,
+                                    summary.skipped, summary.seconds, run.requestCount()};
             const TextStyle style(colourWanted(options.colour, isatty(STDERR_FILENO), noColor));
-            std::fputs(textSummary(summary, style, crawl).constData(), stderr);
+            std::fputs(textSummary(summary, style, crawl, {options.redirects, options.failOnBlocked}).constData(),
+                       stderr);
         }
         if (!allWritten)
             QCoreApplication::exit(ExitUsage);
         else if (run.wasInterrupted())
             QCoreApplication::exit(exitAfter(stopSignals.signalNumber()));
         else
-            QCoreApplication::exit(writer.summary().broken > 0 ? ExitBroken : ExitOk);
+            QCoreApplication::exit(failed(writer.summary(), options) ? ExitBroken : ExitOk);
     });
     QTimer::singleShot(0, &run, &CheckRun::start);
     return endProcess(app.exec());

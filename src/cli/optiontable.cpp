@@ -142,6 +142,22 @@ constexpr OptionRow Rows[] = {
              "is the same range; default 200..299); any other answer is broken",
      .store = [](Options &o, const Given &v) { return readAcceptCodes(v, o.accept); }},
 
+    {.longName = "redirects", .kind = Type::Text, .valueName = "POLICY", .section = Section::Checking,
+     .help = "(default ok): what a permanent redirect (301, 308; every redirect a link takes being one) makes of "
+             "the link. Every report gives it the warning \"permanent redirect\" and its final address, the link "
+             "as it should be written; ok: the text summary counts them; warn: the text report lists them too; "
+             "fail: they are broken. A 302 or 307 never warns",
+     .choices = redirectNames,
+     .store = [](Options &o, const Given &v) { return readRedirects(v, o.redirects); }},
+    {.longName = "fail-on", .kind = Type::Text, .valueName = "KIND", .use = Use::Repeatable,
+     .section = Section::Checking,
+     .help = "(repeatable): fail the run (exit status 1) for these results too, not only for broken ones. "
+             "blocked: the answers of a wall against robots (HTTP 999; a 403 with Cloudflare's cf-mitigated: "
+             "challenge; a 429 still there after the retries; a status a host's table lists as blocked), which are "
+             "reported apart and by default fail nothing",
+     .choices = failOnNames,
+     .store = [](Options &o, const Given &v) { return readFailOn(v, o.failOnBlocked); }},
+
     // Client.
     {.longName = "user-agent", .kind = Type::Text, .valueName = "TEXT", .section = Section::Client,
      .help = "send \"User-Agent: TEXT\" (default korvel-check/VERSION)",
@@ -201,8 +217,8 @@ constexpr OptionRow Rows[] = {
              "output by default)",
      .store = [](Options &o, const Given &v) { return readFileName(v, o.output); }},
     {.longName = "broken-only", .section = Section::Output,
-     .help = "list only broken URLs (the summary counts all); the text report lists no other anyway, but with "
-             "--verbose",
+     .help = "list only broken URLs (the summary counts all); the text report lists no other anyway, but the "
+             "blocked ones, the permanent redirects with --redirects warn, and every URL with --verbose",
      .store = [](Options &o, const Given &) { return setFlag(o.brokenOnly, true); }},
     {.longName = "verbose", .shortName = 'v', .section = Section::Output,
      .help = "text: also a line for every URL as its result comes (verdict, status, category, time, URL), before "

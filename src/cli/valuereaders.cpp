@@ -25,6 +25,18 @@ constexpr NamedValue<RunOptions::Methods> Methods[] = {
     {"head,get", RunOptions::Methods::HeadThenGet},
 };
 
+constexpr NamedValue<RedirectPolicy> RedirectPolicies[] = {
+    {"ok", RedirectPolicy::Ok},
+    {"warn", RedirectPolicy::Warn},
+    {"fail", RedirectPolicy::Fail},
+};
+
+// What --fail-on may name beside broken links, which always fail a run.
+enum class FailKind { Blocked };
+constexpr NamedValue<FailKind> FailKinds[] = {
+    {"blocked", FailKind::Blocked},
+};
+
 template<typename T, std::size_t N>
 QStringList namesOf(const NamedValue<T> (&choices)[N])
 {
@@ -198,6 +210,20 @@ QString readMethods(const GivenValue &given, RunOptions::Methods &into)
     return readChoice(given, Methods, into);
 }
 
+QString readRedirects(const GivenValue &given, RedirectPolicy &into)
+{
+    return readChoice(given, RedirectPolicies, into);
+}
+
+QString readFailOn(const GivenValue &given, bool &blocked)
+{
+    FailKind kind = FailKind::Blocked;
+    if (QString refused = readChoice(given, FailKinds, kind); !refused.isEmpty())
+        return refused;
+    blocked = blocked || kind == FailKind::Blocked;
+    return QString();
+}
+
 QString readPattern(const GivenValue &given, QStringList &into)
 {
     const QRegularExpression pattern(given.text);
@@ -275,6 +301,16 @@ QStringList formatNames()
 QStringList methodNames()
 {
     return namesOf(Methods);
+}
+
+QStringList redirectNames()
+{
+    return namesOf(RedirectPolicies);
+}
+
+QStringList failOnNames()
+{
+    return namesOf(FailKinds);
 }
 
 QString listOfWords(const QStringList &words, QLatin1StringView conjunction)

@@ -57,6 +57,10 @@ QString readSitemap(const GivenValue &given, QStringList &into);
 // One of the names of formatNames() or methodNames().
 QString readFormat(const GivenValue &given, ReportFormat &into);
 QString readMethods(const GivenValue &given, RunOptions::Methods &into);
+// One of redirectNames(): what a permanent redirect makes of a link.
+QString readRedirects(const GivenValue &given, RedirectPolicy &into);
+// One of failOnNames(): what fails a run beside broken links (blocked ones).
+QString readFailOn(const GivenValue &given, bool &blocked);
 // A Perl-compatible regular expression.
 QString readPattern(const GivenValue &given, QStringList &into);
 // The status codes that count as fine: "200..299,403".
@@ -77,6 +81,8 @@ QString readScope(const GivenValue &given, QStringList &into);
 // refusals list them.
 QStringList formatNames();
 QStringList methodNames();
+QStringList redirectNames();
+QStringList failOnNames();
 
 // "a, b or c" (the conjunction "or"), "a, b and c".
 QString listOfWords(const QStringList &words, QLatin1StringView conjunction);

@@ -15,6 +15,8 @@ struct KnownStart
 constexpr KnownStart Starts[] = {
     {"Could not resolve host", "could not resolve host"},
     {"Could not resolve proxy", "could not resolve proxy"},
+    // A blocked answer's (blockedWhy() in results/verdicts).
+    {"Cloudflare challenge", "Cloudflare challenge"},
     {"timed out", "timeout"},
     {"Operation timed out", "timeout"},
     {"Connection timed out", "timeout"},
@@ -22,6 +24,7 @@ constexpr KnownStart Starts[] = {
     {"the server closed the connection without answering", "closed without answering"},
     {"Empty reply from server", "closed without answering"},
     {"redirect loop", "redirect loop"},
+    {"permanent redirect to ", "permanent redirect"},
     {"redirect to ", "redirect not followed"},
     {"answer header longer than", "answer header too long"},
     {"the answer has no status line", "no status line"},
@@ -74,6 +77,12 @@ QString brokenReason(const CheckResult &result)
     if (detail.isEmpty())
         return QStringLiteral("no answer");
     return firstWords(detail);
+}
+
+QString permanentRedirectDetail(const CheckResult &result)
+{
+    // Its start is one of the Starts above.
+    return QStringLiteral("permanent redirect to ") + result.finalUrl;
 }
 
 QString brokenDetail(const CheckResult &result)

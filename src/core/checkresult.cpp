@@ -45,23 +45,38 @@ QString verdictName(CheckResult::Verdict verdict)
     case CheckResult::Verdict::Ok: return QStringLiteral("ok");
     case CheckResult::Verdict::Broken: return QStringLiteral("broken");
     case CheckResult::Verdict::Skipped: return QStringLiteral("skipped");
+    case CheckResult::Verdict::Blocked: return QStringLiteral("blocked");
     }
     return QString();
 }
 
+namespace {
+
+void countReason(QHash<QString, RunSummary::Reason> &reasons, const CheckResult &result)
+{
+    RunSummary::Reason &reason = reasons[brokenReason(result)];
+    ++reason.count;
+    if (const QString host = QUrl(result.url).host(); !host.isEmpty())
+        reason.hosts.insert(host);
+}
+
+} // namespace
+
 void RunSummary::count(const CheckResult &result)
 {
     ++total;
+    if (result.warnings.has(ResultWarnings::Kind::PermanentRedirect))
+        ++permanentRedirects;
     switch (result.verdict) {
     case CheckResult::Verdict::Ok: ++ok; break;
     case CheckResult::Verdict::Skipped: ++skipped; break;
-    case CheckResult::Verdict::Broken: {
+    case CheckResult::Verdict::Broken:
         ++broken;
-        Reason &reason = reasons[brokenReason(result)];
-        ++reason.count;
-        if (const QString host = QUrl(result.url).host(); !host.isEmpty())
-            reason.hosts.insert(host);
+        countReason(reasons, result);
         break;
-    }
+    case CheckResult::Verdict::Blocked:
+        ++blocked;
+        countReason(blockedReasons, result);
+        break;
     }
 }

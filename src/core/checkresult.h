@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/resultwarnings.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -28,7 +30,9 @@ void appendPlace(QString &out, int line, int column);
 // One line of the report: a URL and what became of it.
 struct CheckResult
 {
-    enum class Verdict { Ok, Broken, Skipped };
+    // Blocked: the answer says a robot was kept out (a wall against bots),
+    // not that the page is gone; it fails no run unless asked to.
+    enum class Verdict { Ok, Broken, Skipped, Blocked };
 
     QString url;
     Verdict verdict = Verdict::Broken;
@@ -36,7 +40,8 @@ struct CheckResult
     QString category;     // "OK", "not found", "405", "other"; empty when skipped
     QString finalUrl;     // after redirects; the url itself when there were none
     qint64 timeMs = 0;
-    QString detail;       // why it is broken without an answer, or skipped
+    QString detail;       // why it is broken without an answer, skipped or blocked
+    ResultWarnings warnings; // beside the verdict: a permanent redirect, ...
     QString source;       // where it was first found: LinkSource::text()
     QList<LinkSource> sources; // every place it was found, the first first (the
                                // first alone unless the report is JSON)
@@ -44,13 +49,14 @@ struct CheckResult
                           // order, from 0, counted before --shard leaves any out
 };
 
-// "ok", "broken" or "skipped".
+// "ok", "broken", "skipped" or "blocked".
 QString verdictName(CheckResult::Verdict verdict);
 
 // The counts of a whole run.
 struct RunSummary
 {
-    // The broken URLs of one reason (brokenReason()) and the hosts they are on.
+    // The broken (or blocked) URLs of one reason (brokenReason()) and the
+    // hosts they are on.
     struct Reason
     {
         int count = 0;
@@ -61,9 +67,12 @@ struct RunSummary
     int ok = 0;
     int broken = 0;
     int skipped = 0;
+    int blocked = 0;
+    int permanentRedirects = 0; // results warned of a permanent redirect, whatever their verdict
     double seconds = 0;
     bool interrupted = false; // stopped early: only the results known then
     QHash<QString, Reason> reasons; // by reason; their counts add up to broken
+    QHash<QString, Reason> blockedReasons; // the same of the blocked ones
 
     void count(const CheckResult &result);
 };

@@ -59,7 +59,9 @@ QList<BrokenEntry> brokenEntries(const QList<CheckResult> &results, qsizetype pl
     QList<QSet<QString>> pagesOf; // beside each entry, while counting
     QHash<QString, qsizetype> entryOf;
     for (const CheckResult &result : results) {
-        if (result.verdict != CheckResult::Verdict::Broken)
+        // A list of blocked links, or of permanent redirects, folds the same way.
+        if (result.verdict != CheckResult::Verdict::Broken && result.verdict != CheckResult::Verdict::Blocked
+            && result.warnings.isEmpty())
             continue;
         const QString key = entryKey(result);
         auto found = entryOf.constFind(key);

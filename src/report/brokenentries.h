@@ -41,7 +41,8 @@ struct BrokenEntry
                                  // in order), as many as were asked for
 };
 
-// The broken results among `results` as entries, in the order of each one's
+// The broken results among `results` as entries (the blocked ones too, and
+// those warned of, for the lists of those), in the order of each one's
 // first result, with at most `placesShown` places shown each. The entries
 // point into `results`, which must outlive them.
 QList<BrokenEntry> brokenEntries(const QList<CheckResult> &results, qsizetype placesShown = FirstPlaces);

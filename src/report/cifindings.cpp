@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -24,10 +25,11 @@ bool mayWorkLater(const CheckResult &result)
             || result.url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive));
 }
 
-QString fingerprintOf(QByteArray &parts, const QString &file, const QString &link, int occurrence)
+QString fingerprintOf(QByteArray &parts, CiFinding::Kind kind, const QString &file, const QString &link,
+                      int occurrence)
 {
     // Each part ends with a NUL: no two lists of parts hash alike.
-    parts = CiRuleId;
+    parts = ciRuleOf(kind);
     parts += '\0';
     for (const QStringView part : {QStringView(file), QStringView(link)}) {
         appendUtf8(parts, part);
@@ -38,7 +40,45 @@ QString fingerprintOf(QByteArray &parts, const QString &file, const QString &lin
     return QString::fromLatin1(QCryptographicHash::hash(parts, QCryptographicHash::Sha256).toHex());
 }
 
+std::optional<CiFinding::Kind> kindOf(const CheckResult &result)
+{
+    switch (result.verdict) {
+    case CheckResult::Verdict::Broken: return CiFinding::Kind::Broken;
+    case CheckResult::Verdict::Blocked: return CiFinding::Kind::Blocked;
+    case CheckResult::Verdict::Ok:
+    case CheckResult::Verdict::Skipped: break;
+    }
+    if (result.warnings.has(ResultWarnings::Kind::PermanentRedirect))
+        return CiFinding::Kind::PermanentRedirect;
+    return std::nullopt; // a skipped link is no finding, nor a fine one
+}
+
+// "link old.html: permanent redirect to https://site.test/new.html"
+QString redirectMessage(const CheckResult &result, const QString &link, const FolderPaths &paths)
+{
+    QString text = QStringLiteral("link ") + link;
+    const QString resolved = paths.shownUrl(result.url);
+    if (resolved != link)
+        text += QStringLiteral(" (") + resolved + u')';
+    return text + QStringLiteral(": permanent redirect to ") + paths.shownUrl(result.finalUrl);
+}
+
 } // namespace
+
+bool ciReported(const CheckResult &result)
+{
+    return kindOf(result).has_value();
+}
+
+const char *ciRuleOf(CiFinding::Kind kind)
+{
+    switch (kind) {
+    case CiFinding::Kind::Broken: return CiRuleId;
+    case CiFinding::Kind::Blocked: return "blocked-link";
+    case CiFinding::Kind::PermanentRedirect: return "permanent-redirect";
+    }
+    return CiRuleId;
+}
 
 QString brokenLinkMessage(const CheckResult &result, const QString &link, const FolderPaths &paths)
 {
@@ -74,13 +114,15 @@ QList<CiFinding> ciFindings(const QList<CheckResult> &results, const FolderPaths
     QList<CiFinding> findings;
     QHash<QString, QString> fileOf;
     for (const CheckResult &result : results) {
-        if (result.verdict != CheckResult::Verdict::Broken)
-            continue; // a skipped link is no finding, nor a fine one
+        const std::optional<CiFinding::Kind> kind = kindOf(result);
+        if (!kind)
+            continue;
         const QList<ResultLocation> locations = resultLocations(result);
         QHash<QString, QString> messageOf;
         for (qsizetype i = 0; i < locations.size(); ++i) {
             CiFinding &finding = findings.emplace_back();
             finding.result = &result;
+            finding.kind = *kind;
             finding.location = locations.at(i);
             const QString written = i < result.sources.size() ? result.sources.at(i).written : QString();
             finding.link = written.isEmpty() ? result.url : written;
@@ -96,15 +138,17 @@ QList<CiFinding> ciFindings(const QList<CheckResult> &results, const FolderPaths
             }
             auto message = messageOf.constFind(finding.link);
             if (message == messageOf.cend())
-                message = messageOf.insert(finding.link, brokenLinkMessage(result, finding.link, fromRoot));
+                message = messageOf.insert(finding.link, *kind == CiFinding::Kind::PermanentRedirect
+                                                             ? redirectMessage(result, finding.link, fromRoot)
+                                                             : brokenLinkMessage(result, finding.link, fromRoot));
             finding.message = *message;
         }
     }
 
-    // Each link's occurrences in its file, in order of place.
-    QHash<std::pair<QString, QString>, QList<qsizetype>> sameLink;
+    // Each link's occurrences in its file, in order of place, each kind apart.
+    QHash<std::pair<int, std::pair<QString, QString>>, QList<qsizetype>> sameLink;
     for (qsizetype i = 0; i < findings.size(); ++i)
-        sameLink[{findings.at(i).file, findings.at(i).link}].append(i);
+        sameLink[{int(findings.at(i).kind), {findings.at(i).file, findings.at(i).link}}].append(i);
     QByteArray parts;
     for (QList<qsizetype> &each : sameLink) {
         std::sort(each.begin(), each.end(), [&](qsizetype a, qsizetype b) {
@@ -115,13 +159,13 @@ QList<CiFinding> ciFindings(const QList<CheckResult> &results, const FolderPaths
         for (qsizetype n = 0; n < each.size(); ++n) {
             CiFinding &finding = findings[each.at(n)];
             finding.occurrence = int(n + 1);
-            finding.fingerprint = fingerprintOf(parts, finding.file, finding.link, finding.occurrence);
+            finding.fingerprint = fingerprintOf(parts, finding.kind, finding.file, finding.link, finding.occurrence);
         }
     }
 
     std::stable_sort(findings.begin(), findings.end(), [](const CiFinding &a, const CiFinding &b) {
-        return std::pair(a.path.isEmpty(), mayWorkLater(*a.result))
-             < std::pair(b.path.isEmpty(), mayWorkLater(*b.result));
+        return std::tuple(a.kind, a.path.isEmpty(), mayWorkLater(*a.result))
+             < std::tuple(b.kind, b.path.isEmpty(), mayWorkLater(*b.result));
     });
     return findings;
 }

@@ -13,7 +13,12 @@ class FolderPaths;
 // since an alert, an annotation or a merge request's note is about one line.
 struct CiFinding
 {
+    // What it reports: a broken link (an error), a blocked one (a warning)
+    // or a permanent redirect (a note, with the final address).
+    enum class Kind { Broken, Blocked, PermanentRedirect };
+
     const CheckResult *result = nullptr;
+    Kind kind = Kind::Broken;
     ResultLocation location;
     QString link; // as written there; the URL where that is not known (a web page, an argument)
     // The file relative to the repository's root ("../x.md" outside it), or
@@ -37,16 +42,22 @@ struct CiFinding
     QString placedMessage() const;
 };
 
-// Every place of every broken result of `results`, the most important
-// first: those in a file of the repository (what a CI system can show on
-// its line) before the others, and within each, links surely wrong (a
-// missing file, fragment or page) before those that may work another time
-// (no answer, a server's error or its "too many requests"), then in input
-// order.
+// Every place of every broken result of `results`, then of every blocked
+// one, then of every permanent redirect (ciReported()), the most important
+// first: broken before blocked before redirects; within each, those in a
+// file of the repository (what a CI system can show on its line) before the
+// others, and within those, links surely wrong (a missing file, fragment
+// or page) before those that may work another time (no answer, a server's
+// error or its "too many requests"), then in input order.
 QList<CiFinding> ciFindings(const QList<CheckResult> &results, const FolderPaths &fromRoot);
 
-// The rule every finding is of, as the reports name it.
+// Whether a result is one the formats for CI systems report.
+bool ciReported(const CheckResult &result);
+
+// The rule a broken link's finding is of, as the reports name it; and that
+// of each kind.
 inline constexpr char CiRuleId[] = "broken-link";
+const char *ciRuleOf(CiFinding::Kind kind);
 
 
 // What failed and why, in git's way: "link LINK: REASON", with the URL it

@@ -7,6 +7,20 @@
 
 #include <algorithm>
 
+namespace {
+
+const char *severityOf(CiFinding::Kind kind)
+{
+    switch (kind) {
+    case CiFinding::Kind::Broken: return "major";
+    case CiFinding::Kind::Blocked: return "minor";
+    case CiFinding::Kind::PermanentRedirect: return "info";
+    }
+    return "major";
+}
+
+} // namespace
+
 QByteArray codeclimateReport(const QList<CheckResult> &broken, const FolderPaths &fromRoot)
 {
     const QList<CiFinding> findings = ciFindings(broken, fromRoot);
@@ -17,10 +31,12 @@ QByteArray codeclimateReport(const QList<CheckResult> &broken, const FolderPaths
             continue;
         issues += issues.size() == 1 ? "\n  " : ",\n  ";
         issues += R"({"type": "issue", "check_name": ")";
-        issues += CiRuleId;
+        issues += ciRuleOf(finding.kind);
         issues += R"(", "description": )";
         appendJsonString(issues, finding.message);
-        issues += R"(, "categories": ["Bug Risk"], "severity": "major", "fingerprint": )";
+        issues += R"(, "categories": ["Bug Risk"], "severity": ")";
+        issues += severityOf(finding.kind);
+        issues += R"(", "fingerprint": )";
         appendJsonString(issues, finding.fingerprint);
         issues += R"(, "location": {"path": )";
         appendJsonString(issues, finding.path);

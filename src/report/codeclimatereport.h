@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/checkresult.h"
+#include "report/cifindings.h"
 #include "report/formatwriter.h"
 
 #include <QByteArray>
@@ -22,4 +23,4 @@ QByteArray codeclimateReport(const QList<CheckResult> &broken, const FolderPaths
 // The report with paths from the root of the repository that holds the
 // current folder; written at the end.
 QByteArray codeclimateDocument(const QList<CheckResult> &broken, const RunSummary &summary, const QString &toolVersion);
-using CodeclimateWriter = BrokenLinksWriter<codeclimateDocument>;
+using CodeclimateWriter = BrokenLinksWriter<codeclimateDocument, ciReported>;

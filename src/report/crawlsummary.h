@@ -6,7 +6,7 @@
 struct CrawlCounts
 {
     int pagesRead = 0;
-    int linksChecked = 0; // URLs checked (ok or broken), each once
+    int linksChecked = 0; // URLs checked (ok, broken or blocked), each once
     int broken = 0;
     int skipped = 0;
     double seconds = 0;

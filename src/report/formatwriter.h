@@ -2,6 +2,7 @@
 
 #include "core/checkresult.h"
 #include "core/outputfile.h"
+#include "core/redirectpolicy.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,7 @@ public:
         bool allPlaces = false;  // the reports for people: every place of a broken link, not the first few
         QString toolVersion = {}; // the program's, which some formats name
         bool verbose = false;    // text: a line per result as it comes too
+        RedirectPolicy redirects = RedirectPolicy::Ok; // text: Warn lists the permanent redirects
         bool colour = false;     // text: ANSI colours (the output is a terminal)
     };
 
@@ -63,17 +65,19 @@ private:
     QList<CheckResult> m_results;
 };
 
-// A writer of the broken links alone, what the formats for CI systems tell:
-// it keeps those (not every result, as a DocumentWriter does) and writes
-// one whole document at the end, made by `document`.
-template<QByteArray (*Document)(const QList<CheckResult> &broken, const RunSummary &, const QString &toolVersion)>
+// A writer of the broken links alone (and the blocked ones and permanent
+// redirects, Reported says which), what the formats for CI systems tell: it
+// keeps those (not every result, as a DocumentWriter does) and writes one
+// whole document at the end, made by `document`.
+template<QByteArray (*Document)(const QList<CheckResult> &broken, const RunSummary &, const QString &toolVersion),
+         bool (*Reported)(const CheckResult &)>
 class BrokenLinksWriter : public FormatWriter
 {
 public:
     using FormatWriter::FormatWriter;
     void add(const CheckResult &result) override
     {
-        if (result.verdict == CheckResult::Verdict::Broken)
+        if (Reported(result))
             m_broken.append(result);
     }
     void finish(const RunSummary &summary) override { write(Document(m_broken, summary, settings().toolVersion)); }

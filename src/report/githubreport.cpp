@@ -4,6 +4,7 @@
 #include "report/folderpaths.h"
 #include "report/textsummary.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 
 namespace {
@@ -24,7 +25,9 @@ QString escapedProperty(const QString &text)
     return escapedData(text).replace(u':', QStringLiteral("%3A")).replace(u',', QStringLiteral("%2C"));
 }
 
-QString errorCommand(const CiFinding &finding)
+// The command of a finding's kind and its title: a broken link is an
+// error, a blocked one a warning, a permanent redirect a notice.
+QString annotationCommand(const CiFinding &finding)
 {
     QString properties;
     if (!finding.path.isEmpty()) {
@@ -36,9 +39,22 @@ QString errorCommand(const CiFinding &finding)
         }
         properties += u',';
     }
-    properties += QStringLiteral("title=broken link");
-    return QStringLiteral("::error ") + properties + QStringLiteral("::") + escapedData(finding.placedMessage())
-         + u'\n';
+    QString command;
+    switch (finding.kind) {
+    case CiFinding::Kind::Broken:
+        command = QStringLiteral("::error ");
+        properties += QStringLiteral("title=broken link");
+        break;
+    case CiFinding::Kind::Blocked:
+        command = QStringLiteral("::warning ");
+        properties += QStringLiteral("title=blocked link");
+        break;
+    case CiFinding::Kind::PermanentRedirect:
+        command = QStringLiteral("::notice ");
+        properties += QStringLiteral("title=permanent redirect");
+        break;
+    }
+    return command + properties + QStringLiteral("::") + escapedData(finding.placedMessage()) + u'\n';
 }
 
 } // namespace
@@ -47,24 +63,36 @@ QByteArray githubReport(const QList<CheckResult> &broken, const RunSummary &summ
                         const QString &stopToken)
 {
     const QList<CiFinding> findings = ciFindings(broken, fromRoot);
+    // GitHub shows as many of each command: the first of each kind are
+    // annotated, the rest listed as plain lines.
     QString text;
-    for (qsizetype i = 0; i < findings.size() && i < AnnotatedErrors; ++i)
-        text += errorCommand(findings.at(i));
-    const qsizetype rest = findings.size() - AnnotatedErrors;
-    if (rest > 0) {
-        text += QStringLiteral("::stop-commands::") + stopToken + u'\n';
-        for (qsizetype i = AnnotatedErrors; i < findings.size(); ++i) {
-            const CiFinding &finding = findings.at(i);
-            text += escapedData(finding.where() + QStringLiteral(": ") + finding.message) + u'\n';
+    QList<const CiFinding *> plain;
+    QHash<int, qsizetype> annotated;
+    qsizetype brokenRest = 0;
+    for (const CiFinding &finding : findings) {
+        qsizetype &count = annotated[int(finding.kind)];
+        if (count < AnnotatedErrors) {
+            ++count;
+            text += annotationCommand(finding);
+            continue;
         }
-        text += QStringLiteral("::") + stopToken + QStringLiteral("::\n");
-        text += QStringLiteral("::notice title=korvel-check::%1 more broken %2 listed above without an annotation: "
-                               "GitHub shows %3 errors of a step\n")
-                    .arg(rest)
-                    .arg(rest == 1 ? QStringLiteral("link is") : QStringLiteral("links are"))
-                    .arg(AnnotatedErrors);
+        plain.append(&finding);
+        brokenRest += finding.kind == CiFinding::Kind::Broken ? 1 : 0;
     }
-    return text.toUtf8() + textSummary(summary, TextStyle());
+    if (!plain.isEmpty()) {
+        text += QStringLiteral("::stop-commands::") + stopToken + u'\n';
+        for (const CiFinding *finding : std::as_const(plain))
+            text += escapedData(finding->where() + QStringLiteral(": ") + finding->message) + u'\n';
+        text += QStringLiteral("::") + stopToken + QStringLiteral("::\n");
+        if (brokenRest > 0)
+            text += QStringLiteral("::notice title=korvel-check::%1 more broken %2 listed above without an "
+                                   "annotation: GitHub shows %3 errors of a step\n")
+                        .arg(brokenRest)
+                        .arg(brokenRest == 1 ? QStringLiteral("link is") : QStringLiteral("links are"))
+                        .arg(AnnotatedErrors);
+    }
+    // The notices above list the permanent redirects.
+    return text.toUtf8() + textSummary(summary, TextStyle(), std::nullopt, {.redirects = RedirectPolicy::Warn});
 }
 
 QByteArray githubDocument(const QList<CheckResult> &broken, const RunSummary &summary, const QString &)

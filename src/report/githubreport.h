@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/checkresult.h"
+#include "report/cifindings.h"
 #include "report/formatwriter.h"
 
 #include <QByteArray>
@@ -25,4 +26,4 @@ QByteArray githubReport(const QList<CheckResult> &broken, const RunSummary &summ
 // The commands with paths from the root of the repository that holds the
 // current folder and a stop token no page can know; written at the end.
 QByteArray githubDocument(const QList<CheckResult> &broken, const RunSummary &summary, const QString &toolVersion);
-using GithubWriter = BrokenLinksWriter<githubDocument>;
+using GithubWriter = BrokenLinksWriter<githubDocument, ciReported>;

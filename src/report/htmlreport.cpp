@@ -1,5 +1,6 @@
 #include "report/htmlreport.h"
 
+#include "core/brokenreason.h"
 #include "report/brokenentries.h"
 #include "report/reportbytes.h"
 
@@ -161,8 +162,18 @@ QString htmlEscaped(const QString &text)
 
 void HtmlWriter::add(const CheckResult &result)
 {
+    if (result.verdict != CheckResult::Verdict::Broken && listed(result)
+        && result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
+        CheckResult moved = result;
+        moved.detail = permanentRedirectDetail(result);
+        m_redirected.append(std::move(moved));
+    }
     switch (result.verdict) {
     case CheckResult::Verdict::Broken: m_broken.append(result); break;
+    case CheckResult::Verdict::Blocked:
+        if (listed(result))
+            m_blocked.append(result);
+        break;
     case CheckResult::Verdict::Skipped:
         if (listed(result))
             m_skipped.add(result);
@@ -188,40 +199,50 @@ void HtmlWriter::finish(const RunSummary &summary)
     head += QStringLiteral("</style>\n</head>\n<body>\n");
     head += QStringLiteral("<h1>Link report</h1>\n<ul class=\"summary\">"
                            "<li>%1 URLs</li><li class=\"broken\"><b>%2 broken</b></li><li>%3 ok</li>"
-                           "<li>%4 skipped</li><li>%5 s</li></ul>\n")
+                           "<li>%4 skipped</li>%5<li>%6 s</li></ul>\n")
                 .arg(summary.total)
                 .arg(summary.broken)
                 .arg(summary.ok)
                 .arg(summary.skipped)
+                .arg(summary.blocked > 0 ? QStringLiteral("<li>%1 blocked</li>").arg(summary.blocked) : QString())
                 .arg(summary.seconds, 0, 'f', 2);
     if (summary.interrupted)
         head += QStringLiteral("<p><b>Interrupted</b>: only the URLs checked before the run was stopped are listed.</p>\n");
     write(head.toUtf8());
-    writeBroken();
+    writeEntries(m_broken, "broken", QStringLiteral("Broken links"), "No broken links.");
+    writeEntries(m_blocked, "blocked", QStringLiteral("Blocked links: a wall against robots answered"), nullptr);
+    writeEntries(m_redirected, "redirects",
+                 QStringLiteral("Permanent redirects: the links should name their final addresses"), nullptr);
     writeFolded(m_skipped, CheckResult::Verdict::Skipped);
     writeFolded(m_ok, CheckResult::Verdict::Ok);
     write(QByteArray("<script>") + Script + "</script>\n</body>\n</html>\n");
 }
 
-void HtmlWriter::writeBroken()
+void HtmlWriter::writeEntries(const QList<CheckResult> &results, const char *id, const QString &title,
+                              const char *none)
 {
     const QList<BrokenEntry> entries =
-        brokenEntries(m_broken, settings().allPlaces ? AllPlaces : HtmlPlacesListed);
+        brokenEntries(results, settings().allPlaces ? AllPlaces : HtmlPlacesListed);
+    const QLatin1StringView section(id);
     if (entries.isEmpty()) {
-        write("<section id=\"broken\">\n<h2>Broken links</h2>\n<p>No broken links.</p>\n</section>\n");
+        if (none)
+            write(QStringLiteral("<section id=\"%1\">\n<h2>%2</h2>\n<p>%3</p>\n</section>\n")
+                      .arg(section, title, QLatin1StringView(none))
+                      .toUtf8());
         return;
     }
     m_bytes.truncate(0);
-    appendUtf8(m_bytes, QStringLiteral("<section id=\"broken\">\n<h2>Broken links <small>(%1 URLs in %2 rows)</small></h2>\n"
+    appendUtf8(m_bytes, QStringLiteral("<section id=\"%1\">\n<h2>%2 <small>(%3 URLs in %4 rows)</small></h2>\n"
                                        "<table>\n")
-                            .arg(m_broken.size())
+                            .arg(section, title)
+                            .arg(results.size())
                             .arg(entries.size()));
     appendUtf8(m_bytes, headerRow({"URL", "Status", "Detail", "Pages", "Found on"}));
     write(m_bytes);
     for (const BrokenEntry &entry : entries) {
         const CheckResult &first = *entry.results.first();
-        QString row = QStringLiteral("<tr class=\"broken\"><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td><ul>")
-                          .arg(urlHtml(entry.url, entry.fragmentLinks), htmlEscaped(statusText(first)),
+        QString row = QStringLiteral("<tr class=\"%1\"><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td><ul>")
+                          .arg(section, urlHtml(entry.url, entry.fragmentLinks), htmlEscaped(statusText(first)),
                                detailHtml(first), QString::number(entry.pages));
         for (qsizetype i = 0; i < entry.shown.size(); ++i) {
             if (i == FirstPlaces)

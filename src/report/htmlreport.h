@@ -13,7 +13,9 @@
 // summary, then a row per broken link (report/brokenentries: a URL broken on
 // many pages is one row with its page count and first places, the other
 // places a click away; links to fragments of a missing page are the page's
-// row), then the skipped and the ok links, each a click away, a row per page
+// row), the blocked links and the permanent redirects (their final
+// addresses) the same way where there are any, then the skipped and the ok
+// links, each a click away, a row per page
 // (the links to its fragments folded in) with where it was first found. A
 // small inline script sorts a table by the column header clicked. Nothing is
 // loaded from elsewhere (its Content-Security-Policy forbids it), and with
@@ -37,10 +39,14 @@ public:
     void finish(const RunSummary &summary) override;
 
 private:
-    void writeBroken();
+    // A table of entries (brokenEntries()), under its heading; `none` is
+    // said where there are none, or the section is left out when it is empty.
+    void writeEntries(const QList<CheckResult> &results, const char *id, const QString &title, const char *none);
     void writeFolded(const FoldedResults &rows, CheckResult::Verdict verdict);
 
     QList<CheckResult> m_broken;
+    QList<CheckResult> m_blocked;
+    QList<CheckResult> m_redirected; // permanent redirects, each with its final address as why
     FoldedResults m_skipped;
     FoldedResults m_ok;
     QByteArray m_bytes; // what is being written, its capacity kept from piece to piece

@@ -185,6 +185,30 @@ void putSources(Cursor &out, const QList<LinkSource> &sources, Fields &fields)
     out.put(']');
 }
 
+// "warnings": ["permanent redirect", ...], as QJsonDocument writes an array
+// of strings.
+void putStrings(Cursor &out, const QStringList &strings, Fields &fields)
+{
+    const int depth = fields.depth();
+    const bool compact = depth < 0;
+    out.put('[');
+    if (!compact)
+        out.put('\n');
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        if (i > 0) {
+            out.put(',');
+            if (!compact)
+                out.put('\n');
+        }
+        out.spaces(4 * (depth + 1));
+        out.string(strings.at(i));
+    }
+    if (!strings.isEmpty())
+        fields.lineBreak();
+    out.spaces(4 * depth);
+    out.put(']');
+}
+
 } // namespace
 
 void appendJsonString(QByteArray &out, QStringView text)
@@ -202,9 +226,12 @@ void appendJsonResultFields(QByteArray &out, const CheckResult &result, int dept
     // with its indentation, separator and number, each string escaped.
     const qsizetype indent = 4 * qsizetype(qMax(depth, 0) + 3);
     const QString verdict = verdictName(result.verdict);
-    qsizetype room = 9 * (indent + 48) + stringRoom(result.category) + stringRoom(result.detail)
+    const QStringList warnings = result.warnings.names();
+    qsizetype room = 10 * (indent + 48) + stringRoom(result.category) + stringRoom(result.detail)
                    + stringRoom(result.finalUrl) + stringRoom(result.source) + stringRoom(result.url)
                    + stringRoom(verdict);
+    for (const QString &warning : warnings)
+        room += indent + 8 + stringRoom(warning);
     for (const LinkSource &place : result.sources)
         room += 5 * (indent + 40) + stringRoom(place.name);
     const qsizetype start = out.size();
@@ -229,5 +256,7 @@ void appendJsonResultFields(QByteArray &out, const CheckResult &result, int dept
     cursor.string(result.url);
     fields.key("verdict");
     cursor.string(verdict);
+    fields.key("warnings");
+    putStrings(cursor, warnings, fields);
     out.truncate(cursor.at() - out.constData());
 }

@@ -61,6 +61,11 @@ QByteArray jsonReportEnd(const RunSummary &summary, bool anyEntry)
         {QStringLiteral("broken"), summary.broken},   {QStringLiteral("skipped"), summary.skipped},
         {QStringLiteral("seconds"), summary.seconds},
     };
+    // Only where there are any: a report without them stays as it was.
+    if (summary.blocked > 0)
+        counts.insert(QStringLiteral("blocked"), summary.blocked);
+    if (summary.permanentRedirects > 0)
+        counts.insert(QStringLiteral("permanent_redirects"), summary.permanentRedirects);
     if (summary.interrupted)
         counts.insert(QStringLiteral("interrupted"), true);
     return (anyEntry ? QByteArrayLiteral("\n") : QByteArray()) + "    ],\n    \"summary\": " + nested(counts, 1, false)
@@ -88,6 +93,7 @@ QJsonObject jsonResult(const CheckResult &result)
         {QStringLiteral("detail"), result.detail},
         {QStringLiteral("source"), result.source},
         {QStringLiteral("sources"), sources},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings.names())},
     };
 }
 

@@ -5,6 +5,8 @@
 
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace {
 
 // The name of the case that stands for a file whose links all work.
@@ -57,7 +59,8 @@ void JunitWriter::add(const CheckResult &result)
 {
     if (!listed(result))
         return;
-    const bool broken = result.verdict == CheckResult::Verdict::Broken;
+    const bool blocked = result.verdict == CheckResult::Verdict::Blocked;
+    const bool broken = blocked || result.verdict == CheckResult::Verdict::Broken;
     const QList<ResultLocation> locations = resultLocations(result);
     for (qsizetype i = 0; i < locations.size(); ++i) {
         ResultLocation location = locations.at(i);
@@ -72,7 +75,7 @@ void JunitWriter::add(const CheckResult &result)
         auto found = suite.caseNamed.constFind(link);
         if (found == suite.caseNamed.cend()) {
             found = suite.caseNamed.insert(link, suite.cases.size());
-            suite.cases.append({link, brokenLinkMessage(result, link, m_paths), result.timeMs, {}});
+            suite.cases.append({link, brokenLinkMessage(result, link, m_paths), result.timeMs, {}, blocked});
         }
         Case &each = suite.cases[*found];
         each.places.append(location.text() + QStringLiteral(": ") + each.message);
@@ -81,11 +84,14 @@ void JunitWriter::add(const CheckResult &result)
 
 void JunitWriter::finish(const RunSummary &summary)
 {
+    const auto skippedIn = [](const Suite &suite) {
+        return int(std::count_if(suite.cases.cbegin(), suite.cases.cend(), [](const Case &c) { return c.blocked; }));
+    };
     int tests = 0;
     int failures = 0;
     for (const Suite &suite : std::as_const(m_suites)) {
         tests += suite.cases.isEmpty() ? 1 : int(suite.cases.size());
-        failures += int(suite.cases.size());
+        failures += int(suite.cases.size()) - skippedIn(suite);
     }
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -105,9 +111,10 @@ void JunitWriter::finish(const RunSummary &summary)
         xml.writeStartElement(QStringLiteral("testsuite"));
         xml.writeAttribute(QStringLiteral("name"), name);
         xml.writeAttribute(QStringLiteral("tests"), QString::number(suite.cases.isEmpty() ? 1 : suite.cases.size()));
-        xml.writeAttribute(QStringLiteral("failures"), QString::number(suite.cases.size()));
+        const int skipped = skippedIn(suite);
+        xml.writeAttribute(QStringLiteral("failures"), QString::number(suite.cases.size() - skipped));
         xml.writeAttribute(QStringLiteral("errors"), QStringLiteral("0"));
-        xml.writeAttribute(QStringLiteral("skipped"), QStringLiteral("0"));
+        xml.writeAttribute(QStringLiteral("skipped"), QString::number(skipped));
         xml.writeAttribute(QStringLiteral("time"), seconds(ms));
         if (summary.interrupted) {
             // The run was stopped early: what is here is what it found by then.
@@ -131,9 +138,10 @@ void JunitWriter::finish(const RunSummary &summary)
         }
         for (const Case &each : suite.cases) {
             startCase(each.name, each.timeMs);
-            xml.writeStartElement(QStringLiteral("failure"));
+            xml.writeStartElement(each.blocked ? QStringLiteral("skipped") : QStringLiteral("failure"));
             xml.writeAttribute(QStringLiteral("message"), xmlText(each.message));
-            xml.writeAttribute(QStringLiteral("type"), QStringLiteral("broken"));
+            if (!each.blocked)
+                xml.writeAttribute(QStringLiteral("type"), QStringLiteral("broken"));
             xml.writeCharacters(xmlText(each.places.join(u'\n')));
             xml.writeEndElement();
             xml.writeEndElement();

@@ -12,7 +12,8 @@
 // junit: a test suite per source file, named by its path relative to the
 // current folder (a page by its address; "command line", "stdin"); in it a
 // failing test case per distinct broken link, named by the link as written
-// there, its places' lines in the failure's text, and one passing case for a
+// there, its places' lines in the failure's text (a skipped case for a
+// blocked link, which no test runner counts as failed), and one passing case for a
 // file with no broken link (left out with --broken-only). Test names hold no
 // line and no absolute path, so a test's history survives edits above a
 // link and runs on other machines.
@@ -30,6 +31,7 @@ private:
         QString message; // what failed and why
         qint64 timeMs = 0;
         QStringList places; // "docs/a.md:3:5: MESSAGE", in the order found
+        bool blocked = false; // skipped, not failed
     };
     struct Suite
     {

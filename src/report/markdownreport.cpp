@@ -1,5 +1,6 @@
 #include "report/markdownreport.h"
 
+#include "core/brokenreason.h"
 #include "report/brokenentries.h"
 #include "report/reportbytes.h"
 
@@ -91,40 +92,81 @@ QString markdownEscaped(const QString &text)
     return escaped;
 }
 
+namespace {
+
+// A table of the entries of `results` under `heading`, rows while they fit
+// under the report's limit; the rows of the entries left out are counted.
+void appendTable(QByteArray &text, const QByteArray &heading, const QList<CheckResult> &results, bool allPlaces,
+                 qsizetype &leftOutUrls, qsizetype &leftOutPlaces, qsizetype &leftOutEntries)
+{
+    const QList<BrokenEntry> entries = brokenEntries(results, allPlaces ? AllPlaces : FirstPlaces);
+    if (entries.isEmpty())
+        return;
+    // Once a row did not fit, no later table starts.
+    qsizetype written = 0;
+    if (leftOutEntries == 0) {
+        text += heading + "\n| URL | Status | Detail | Found on |\n|---|---|---|---|\n";
+        for (const BrokenEntry &entry : entries) {
+            const QByteArray row = entryRow(entry, MarkdownSizeLimit - LeftOutRoom - text.size());
+            if (row.isEmpty())
+                break;
+            text += row;
+            ++written;
+        }
+    }
+    for (qsizetype i = written; i < entries.size(); ++i) {
+        leftOutUrls += entries.at(i).results.size();
+        leftOutPlaces += entries.at(i).places;
+    }
+    leftOutEntries += entries.size() - written;
+}
+
+} // namespace
+
 QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &summary, bool allPlaces)
 {
-    QByteArray text = QStringLiteral("**korvel-check**: %1 URLs, %2 ok, %3 broken, %4 skipped in %5 s\n")
+    QByteArray text = QStringLiteral("**korvel-check**: %1 URLs, %2 ok, %3 broken, %4 skipped%5 in %6 s\n")
                           .arg(summary.total)
                           .arg(summary.ok)
                           .arg(summary.broken)
                           .arg(summary.skipped)
+                          .arg(summary.blocked > 0 ? QStringLiteral(", %1 blocked").arg(summary.blocked) : QString())
                           .arg(summary.seconds, 0, 'f', 2)
                           .toUtf8();
     if (summary.interrupted)
         text += "\n**Interrupted**: only the URLs checked before the run was stopped are listed.\n";
-    const QList<BrokenEntry> entries = brokenEntries(results, allPlaces ? AllPlaces : FirstPlaces);
-    if (entries.isEmpty())
-        return text + "\nNo broken links.\n";
-    text += "\n| URL | Status | Detail | Found on |\n|---|---|---|---|\n";
-    qsizetype written = 0;
-    for (const BrokenEntry &entry : entries) {
-        const QByteArray row = entryRow(entry, MarkdownSizeLimit - LeftOutRoom - text.size());
-        if (row.isEmpty())
-            break;
-        text += row;
-        ++written;
-    }
-    if (written < entries.size()) {
-        qsizetype urls = 0;
-        qsizetype places = 0;
-        for (qsizetype i = written; i < entries.size(); ++i) {
-            urls += entries.at(i).results.size();
-            places += entries.at(i).places;
+    QList<CheckResult> broken;
+    QList<CheckResult> blocked;
+    QList<CheckResult> redirected;
+    for (const CheckResult &result : results) {
+        if (result.verdict == CheckResult::Verdict::Broken) {
+            broken.append(result);
+            continue;
         }
+        if (result.verdict == CheckResult::Verdict::Blocked)
+            blocked.append(result);
+        if (result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
+            CheckResult moved = result;
+            moved.detail = permanentRedirectDetail(result);
+            redirected.append(std::move(moved));
+        }
+    }
+    qsizetype urls = 0;
+    qsizetype places = 0;
+    qsizetype entries = 0;
+    if (broken.isEmpty())
+        text += "\nNo broken links.\n";
+    else
+        appendTable(text, "", broken, allPlaces, urls, places, entries);
+    appendTable(text, "\n**Blocked**: a wall against robots answered, not counted as broken.\n", blocked, allPlaces,
+                urls, places, entries);
+    appendTable(text, "\n**Permanent redirects**: the links should name their final addresses.\n", redirected,
+                allPlaces, urls, places, entries);
+    if (entries > 0) {
         text += QStringLiteral("\n**Left out**: %1 (%2, %3), to keep this report under 1 MiB, a GitHub job "
                                "summary's limit; the html and json reports list them all.\n")
-                    .arg(counted(entries.size() - written, "more broken link", "more broken links"),
-                         counted(urls, "URL", "URLs"), counted(places, "place", "places"))
+                    .arg(counted(entries, "more broken link", "more broken links"), counted(urls, "URL", "URLs"),
+                         counted(places, "place", "places"))
                     .toUtf8();
     }
     return text;
@@ -132,8 +174,10 @@ QByteArray markdownReport(const QList<CheckResult> &results, const RunSummary &s
 
 void MarkdownWriter::add(const CheckResult &result)
 {
-    // The report lists only the broken; the counts are ReportWriter's.
-    if (result.verdict == CheckResult::Verdict::Broken)
+    // The report lists only the broken, the blocked and the permanent
+    // redirects; the counts are ReportWriter's.
+    if (result.verdict == CheckResult::Verdict::Broken
+        || (listed(result) && (result.verdict == CheckResult::Verdict::Blocked || !result.warnings.isEmpty())))
         m_broken.append(result);
 }
 

@@ -41,7 +41,7 @@ constexpr char Head[] = R"({
               },
               "helpUri": "https://korvel.example/korvel-check/broken-link",
               "defaultConfiguration": {"level": "error"}
-            }
+            }@MORERULES@
           ]
         }
       },
@@ -53,6 +53,41 @@ constexpr char Head[] = R"({
       "columnKind": "unicodeCodePoints",
       "properties": {"brokenLinkPlaces": @PLACES@, "resultsLeftOut": @LEFTOUT@, "resultsNotShown": @NOTSHOWN@@INTERRUPTED@},
       "results": [)";
+// The rules of the other kinds of finding, listed after the first only
+// where a finding is of them.
+constexpr char BlockedRule[] = R"(,
+            {
+              "id": "blocked-link",
+              "name": "BlockedLink",
+              "shortDescription": {"text": "A link whose site kept a robot out"},
+              "fullDescription": {
+                "text": "The link's target answered as a wall against robots does (HTTP 999, a Cloudflare challenge, a 429 that outlasted the retries, or a status the host's settings list as blocked), not that the page is gone."
+              },
+              "helpUri": "https://korvel.example/korvel-check/blocked-link",
+              "defaultConfiguration": {"level": "warning"}
+            })";
+constexpr char RedirectRule[] = R"(,
+            {
+              "id": "permanent-redirect",
+              "name": "PermanentRedirect",
+              "shortDescription": {"text": "A link that moved for good"},
+              "fullDescription": {
+                "text": "The link's target redirects permanently (301 or 308 on every hop): the link should name the final address."
+              },
+              "helpUri": "https://korvel.example/korvel-check/permanent-redirect",
+              "defaultConfiguration": {"level": "note"}
+            })";
+
+const char *levelOf(CiFinding::Kind kind)
+{
+    switch (kind) {
+    case CiFinding::Kind::Broken: return "error";
+    case CiFinding::Kind::Blocked: return "warning";
+    case CiFinding::Kind::PermanentRedirect: return "note";
+    }
+    return "error";
+}
+
 constexpr char End[] = R"(]
     }
   ]
@@ -63,8 +98,10 @@ constexpr char End[] = R"(]
 class ResultText
 {
 public:
-    explicit ResultText(const FolderPaths &fromRoot)
+    // ruleIndex: each kind's place in the log's rules.
+    ResultText(const FolderPaths &fromRoot, const QHash<int, int> &ruleIndex)
         : m_fromRoot(fromRoot)
+        , m_ruleIndex(ruleIndex)
     {
     }
 
@@ -72,8 +109,12 @@ public:
     {
         const CheckResult &result = *finding.result;
         out += R"({"ruleId": ")";
-        out += CiRuleId;
-        out += R"(", "ruleIndex": 0, "level": "error", "message": {"text": )";
+        out += ciRuleOf(finding.kind);
+        out += R"(", "ruleIndex": )";
+        appendNumber(out, m_ruleIndex.value(int(finding.kind)));
+        out += R"(, "level": ")";
+        out += levelOf(finding.kind);
+        out += R"(", "message": {"text": )";
         appendJsonString(out, finding.placedMessage());
         out += '}';
         if (!finding.path.isEmpty()) {
@@ -91,6 +132,7 @@ public:
             }
             out += "}}]";
         }
+        // The key of a broken link's as it always was; the rule is in the hash.
         out += R"(, "partialFingerprints": {"korvelBrokenLink/v1": )";
         appendJsonString(out, finding.fingerprint);
         out += R"(}, "properties": {"url": )";
@@ -103,6 +145,10 @@ public:
         appendNumber(out, result.status);
         out += R"(, "category": )";
         appendJsonString(out, result.category);
+        if (finding.kind == CiFinding::Kind::PermanentRedirect) {
+            out += R"(, "finalUrl": )";
+            appendJsonString(out, m_fromRoot.shownUrl(result.finalUrl));
+        }
         out += "}}";
     }
 
@@ -117,6 +163,7 @@ private:
     }
 
     const FolderPaths &m_fromRoot;
+    const QHash<int, int> &m_ruleIndex;
     QHash<QString, QByteArray> m_uris;
     const CheckResult *m_result = nullptr;
     QString m_url;
@@ -131,11 +178,30 @@ QByteArray sarifReport(const QList<CheckResult> &broken, const FolderPaths &from
     const qsizetype written = std::min(findings.size(), MostResults);
     QByteArray version;
     appendJsonString(version, toolVersion);
+    qsizetype brokenPlaces = 0;
+    bool anyBlocked = false;
+    bool anyRedirect = false;
+    for (const CiFinding &finding : findings) {
+        brokenPlaces += finding.kind == CiFinding::Kind::Broken ? 1 : 0;
+        anyBlocked = anyBlocked || finding.kind == CiFinding::Kind::Blocked;
+        anyRedirect = anyRedirect || finding.kind == CiFinding::Kind::PermanentRedirect;
+    }
+    QHash<int, int> ruleIndex{{int(CiFinding::Kind::Broken), 0}};
+    QByteArray moreRules;
+    if (anyBlocked) {
+        ruleIndex.insert(int(CiFinding::Kind::Blocked), int(ruleIndex.size()));
+        moreRules += BlockedRule;
+    }
+    if (anyRedirect) {
+        ruleIndex.insert(int(CiFinding::Kind::PermanentRedirect), int(ruleIndex.size()));
+        moreRules += RedirectRule;
+    }
     // The version last: no text of ours is in it.
     QByteArray log = QByteArray(Head)
                          .replace("@RULE@", CiRuleId)
+                         .replace("@MORERULES@", moreRules)
                          // Every broken link's place, those written and those left out.
-                         .replace("@PLACES@", QByteArray::number(findings.size()))
+                         .replace("@PLACES@", QByteArray::number(brokenPlaces))
                          .replace("@LEFTOUT@", QByteArray::number(findings.size() - written))
                          // Written, but past what code scanning shows.
                          .replace("@NOTSHOWN@", QByteArray::number(std::max<qsizetype>(0, written - ResultsShown)))
@@ -143,7 +209,7 @@ QByteArray sarifReport(const QList<CheckResult> &broken, const FolderPaths &from
                          .replace("@INTERRUPTED@", interrupted ? QByteArray(R"(, "interrupted": true)") : QByteArray())
                          .replace("@VERSION@", version);
     log.reserve(log.size() + written * 512 + 64);
-    ResultText results(fromRoot);
+    ResultText results(fromRoot, ruleIndex);
     for (qsizetype i = 0; i < written; ++i) {
         log += i == 0 ? "\n        " : ",\n        ";
         results.append(log, findings.at(i));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/cifindings.h"
 #include "report/formatwriter.h"
 
 #include "core/checkresult.h"
@@ -28,4 +29,4 @@ QByteArray sarifReport(const QList<CheckResult> &broken, const FolderPaths &from
 // repository that holds the current folder; a whole document written at the
 // end.
 QByteArray sarifDocument(const QList<CheckResult> &broken, const RunSummary &summary, const QString &toolVersion);
-using SarifWriter = BrokenLinksWriter<sarifDocument>;
+using SarifWriter = BrokenLinksWriter<sarifDocument, ciReported>;

@@ -1,5 +1,6 @@
 #include "report/textreport.h"
 
+#include "core/brokenreason.h"
 #include "report/reportbytes.h"
 #include "report/textgroups.h"
 
@@ -16,6 +17,7 @@ TextStyle::Paint paintOf(CheckResult::Verdict verdict)
     case CheckResult::Verdict::Ok: return TextStyle::Paint::Ok;
     case CheckResult::Verdict::Broken: return TextStyle::Paint::Broken;
     case CheckResult::Verdict::Skipped: return TextStyle::Paint::Skipped;
+    case CheckResult::Verdict::Blocked: return TextStyle::Paint::Skipped;
     }
     return TextStyle::Paint::Plain;
 }
@@ -83,6 +85,15 @@ void TextWriter::add(const CheckResult &result)
 {
     if (result.verdict == CheckResult::Verdict::Broken)
         m_broken.append(result);
+    else if (result.verdict == CheckResult::Verdict::Blocked && listed(result))
+        m_blocked.append(result);
+    if (settings().redirects == RedirectPolicy::Warn && listed(result)
+        && result.verdict != CheckResult::Verdict::Broken
+        && result.warnings.has(ResultWarnings::Kind::PermanentRedirect)) {
+        CheckResult moved = result;
+        moved.detail = permanentRedirectDetail(result);
+        m_redirected.append(std::move(moved));
+    }
     if (!settings().verbose || !listed(result))
         return;
     m_row.truncate(0);
@@ -94,6 +105,16 @@ void TextWriter::add(const CheckResult &result)
 void TextWriter::finish(const RunSummary &summary)
 {
     QByteArray list = textBrokenList(m_broken, m_style, settings().allPlaces);
+    const auto appendPart = [&](const char *heading, const QList<CheckResult> &results) {
+        if (results.isEmpty())
+            return;
+        if (!list.isEmpty())
+            list += '\n';
+        m_style.appendOwn(list, heading, TextStyle::Paint::Strong);
+        list += "\n\n" + textBrokenList(results, m_style, settings().allPlaces);
+    };
+    appendPart("Blocked, not broken: a wall against robots answered", m_blocked);
+    appendPart("Permanent redirects: the links should name their final addresses", m_redirected);
     if (m_anyLine && !list.isEmpty())
         list.prepend('\n');
     // A report read later says it is not whole; the summary is not its.

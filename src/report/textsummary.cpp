@@ -19,7 +19,8 @@ QByteArray counted(qsizetype count, const char *one, const char *many)
 }
 
 // "404 ×12, could not resolve host ×4,157 on 31 hosts"
-void appendReasons(QByteArray &out, const TextStyle &style, const QHash<QString, RunSummary::Reason> &reasons)
+void appendReasons(QByteArray &out, const TextStyle &style, const QHash<QString, RunSummary::Reason> &reasons,
+                   Paint paint)
 {
     QList<QHash<QString, RunSummary::Reason>::const_iterator> order;
     for (auto each = reasons.cbegin(); each != reasons.cend(); ++each)
@@ -32,7 +33,7 @@ void appendReasons(QByteArray &out, const TextStyle &style, const QHash<QString,
         if (!first)
             out += ", ";
         first = false;
-        style.append(out, each.key(), Paint::Broken);
+        style.append(out, each.key(), paint);
         out += " \xc3\x97" + number(each->count); // ×
         const qsizetype hosts = each->hosts.size();
         if (hosts > 0 && each->count > 1 && hosts < each->count)
@@ -47,14 +48,30 @@ void appendCount(QByteArray &out, const TextStyle &style, int count, const char 
 
 } // namespace
 
-QByteArray textSummary(const RunSummary &summary, const TextStyle &style, const std::optional<CrawlCounts> &crawl)
+QByteArray textSummary(const RunSummary &summary, const TextStyle &style, const std::optional<CrawlCounts> &crawl,
+                       const SummaryChoices &choices)
 {
     QByteArray out;
     if (summary.broken > 0) {
         style.appendOwn(out, "error:", Paint::Error);
         out += ' ' + counted(summary.broken, "broken URL", "broken URLs") + ": ";
-        appendReasons(out, style, summary.reasons);
+        appendReasons(out, style, summary.reasons, Paint::Broken);
         out += '\n';
+    }
+    if (summary.blocked > 0) {
+        if (choices.blockedFails)
+            style.appendOwn(out, "error:", Paint::Error);
+        else
+            out += "warning:";
+        out += ' ' + counted(summary.blocked, "blocked URL", "blocked URLs") + " (a wall against robots): ";
+        appendReasons(out, style, summary.blockedReasons, Paint::Skipped);
+        out += '\n';
+    }
+    // Under fail they are among the broken.
+    if (summary.permanentRedirects > 0 && choices.redirects != RedirectPolicy::Fail) {
+        out += "note: " + counted(summary.permanentRedirects, "permanent redirect", "permanent redirects");
+        out += choices.redirects == RedirectPolicy::Warn ? ": the report lists them with their final addresses\n"
+                                                         : ": --redirects warn lists them with their final addresses\n";
     }
     if (crawl) {
         out += crawlSummaryLine(*crawl);
@@ -65,6 +82,10 @@ QByteArray textSummary(const RunSummary &summary, const TextStyle &style, const 
         appendCount(out, style, summary.broken, "broken", Paint::Broken);
         out += ", ";
         appendCount(out, style, summary.skipped, "skipped", Paint::Skipped);
+        if (summary.blocked > 0) {
+            out += ", ";
+            appendCount(out, style, summary.blocked, "blocked", Paint::Skipped);
+        }
         out += '\n';
     }
     return out;

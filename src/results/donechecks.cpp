@@ -18,6 +18,8 @@ DoneCheck DoneCheck::of(const CheckScheduler::Result &result)
     check.finalUrl = QString::fromLatin1(outcome.finalUrl.toEncoded(QUrl::RemoveUserInfo));
     check.error = outcome.error;
     check.refused = outcome.refused;
+    check.permanentRedirect = outcome.permanentRedirect;
+    check.botChallenge = outcome.botChallenge;
     return check;
 }
 
@@ -41,6 +43,8 @@ void DoneChecks::keep(int job, const CheckScheduler::Result &result)
     record.category = quint8(outcome.answered ? responseCategory(outcome.code) : ResponseCategory::Other);
     record.answered = outcome.answered;
     record.refused = outcome.refused;
+    record.permanentRedirect = outcome.permanentRedirect;
+    record.botChallenge = outcome.botChallenge;
     record.kept = true;
     if (!outcome.error.isEmpty())
         m_errors.insert(job, outcome.error);
@@ -64,6 +68,8 @@ DoneCheck DoneChecks::at(int job, const QString &address) const
         check.finalUrl = QString::fromLatin1(finalUrl);
     check.error = m_errors.value(job);
     check.refused = record.refused;
+    check.permanentRedirect = record.permanentRedirect;
+    check.botChallenge = record.botChallenge;
     return check;
 }
 

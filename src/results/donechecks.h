@@ -20,6 +20,8 @@ struct DoneCheck
     QString finalUrl;      // after redirects, without a user part
     QString error;         // why it has no answer, or a redirect failed
     bool refused = false;  // a redirect led to a URL not to be asked (CheckOutcome::refused)
+    bool permanentRedirect = false; // CheckOutcome::permanentRedirect
+    bool botChallenge = false;      // CheckOutcome::botChallenge
 
     static DoneCheck of(const CheckScheduler::Result &result);
 };
@@ -51,6 +53,8 @@ private:
         quint8 category = 0;
         bool answered : 1 = false;
         bool refused : 1 = false;
+        bool permanentRedirect : 1 = false;
+        bool botChallenge : 1 = false;
         bool kept : 1 = false;
     };
 

@@ -1,5 +1,6 @@
 #include "results/verdicts.h"
 
+#include "core/brokenreason.h"
 #include "check/responsecategory.h"
 #include "fragment/fragmentmatch.h"
 
@@ -8,7 +9,25 @@
 #include <array>
 #include <string>
 
-CheckResult resultOfCheck(const DoneCheck &check, const AcceptCodes &accept)
+QString blockedWhy(const DoneCheck &check, const QList<int> &hostBlocked)
+{
+    if (!check.answered || !check.error.isEmpty())
+        return QString();
+    const int status = check.status;
+    // The words of the Cloudflare case start as brokenReason() knows them.
+    if (status == 403 && check.botChallenge)
+        return QStringLiteral("Cloudflare challenge: a 403 with cf-mitigated: challenge");
+    if (status == 999)
+        return QStringLiteral("999: the site refuses robots");
+    if (status == 429)
+        return check.retries > 0 ? QStringLiteral("still 429 after %1 retries").arg(check.retries)
+                                 : QStringLiteral("429: too many requests");
+    if (hostBlocked.contains(status))
+        return QStringLiteral("%1: blocked, as the host's table says").arg(status);
+    return QString();
+}
+
+CheckResult resultOfCheck(const DoneCheck &check, const HostSettings &judge)
 {
     CheckResult result;
     result.finalUrl = check.finalUrl;
@@ -20,17 +39,33 @@ CheckResult resultOfCheck(const DoneCheck &check, const AcceptCodes &accept)
         result.status = check.status;
         return result;
     }
+    // Only where the redirects ended in an answer: the final address of a
+    // loop or of a failed request is no fix for the link.
+    if (check.permanentRedirect && check.answered && check.error.isEmpty())
+        result.warnings.add(ResultWarnings::Kind::PermanentRedirect);
     result.category = categoryText(check.category);
     if (!check.answered)
         return result;
     result.status = check.status;
-    if (accept.isFine(check.answered, !check.error.isEmpty(), check.status))
+    if (judge.accept.isFine(check.answered, !check.error.isEmpty(), check.status)) {
         result.verdict = CheckResult::Verdict::Ok;
-    else if (check.status == 0 && result.detail.isEmpty())
+    } else if (QString why = blockedWhy(check, judge.blocked); !why.isEmpty()) {
+        result.verdict = CheckResult::Verdict::Blocked;
+        result.detail = std::move(why);
+    } else if (check.status == 0 && result.detail.isEmpty())
         result.detail = QStringLiteral("the answer has no status line");
     else if (check.retries > 0 && result.detail.isEmpty())
         result.detail = QStringLiteral("still %1 after %2 retries").arg(check.status).arg(check.retries);
     return result;
+}
+
+void applyRedirectPolicy(CheckResult &result, RedirectPolicy policy)
+{
+    if (policy != RedirectPolicy::Fail || result.verdict != CheckResult::Verdict::Ok
+        || !result.warnings.has(ResultWarnings::Kind::PermanentRedirect))
+        return;
+    result.verdict = CheckResult::Verdict::Broken;
+    result.detail = permanentRedirectDetail(result);
 }
 
 CheckResult resultOfCache(const CacheEntry &entry)

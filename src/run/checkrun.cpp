@@ -9,6 +9,7 @@
 #include "inputs/inputcollector.h"
 #include "inputs/urlfile.h"
 #include "results/shardfilter.h"
+#include "results/verdicts.h"
 #include "schedule/checkscheduler.h"
 #include "transport/cookiejar.h"
 #include "url/linkresolver.h"
@@ -412,6 +413,7 @@ CheckResult CheckRun::resultOf(int entry) const
     result.url = m_targets.linkKey().shownText(target);
     if (result.finalUrl == target.text)
         result.finalUrl = result.url; // a fragment is no redirect
+    applyRedirectPolicy(result, m_options.redirects);
     result.sources.reserve(1 + each.more.size());
     result.sources.append(each.first);
     result.sources.append(each.more);
@@ -425,10 +427,13 @@ void CheckRun::publish(const CheckResult &result)
     if (result.verdict == CheckResult::Verdict::Broken)
         ++m_broken;
     ++m_published;
-    if (!m_options.needs.writtenLinks || result.verdict != CheckResult::Verdict::Broken)
+    const bool shownByPlace = result.verdict == CheckResult::Verdict::Broken
+                              || result.verdict == CheckResult::Verdict::Blocked || !result.warnings.isEmpty();
+    if (!m_options.needs.writtenLinks || !shownByPlace)
         return emit resultReady(result);
     // Its places' links as written, read again from their documents: only
-    // a broken result's, which are few.
+    // those of a result the report shows by place (broken, blocked or
+    // warned of), which are few.
     CheckResult shown = result;
     for (LinkSource &place : shown.sources)
         place.written = m_writtenLinks.at(place);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/acceptcodes.h"
+#include "core/redirectpolicy.h"
 #include "inputs/inputargument.h"
 #include "core/resultneeds.h"
 #include "transport/basicauth.h"
@@ -47,6 +48,7 @@ struct RunOptions
     // goes to the API's host only; empty: none, they are checked as pages.
     QByteArray githubToken;
     std::optional<AcceptCodes> accept; // the answers that count as fine; none: 200..299
+    RedirectPolicy redirects = RedirectPolicy::Ok; // what a permanent redirect makes of a link
     // A host's own settings (a [hosts."NAME"] table of the configuration
     // file): each one given takes the place of the run's for the hosts its
     // pattern names, the most specific pattern of a host winning.

@@ -48,11 +48,6 @@ const HostSettings &HostPolicy::matching(const QString &host) const
     return m_everyHost;
 }
 
-const AcceptCodes &HostPolicy::acceptFor(const QUrl &finalUrl) const
-{
-    return settingsFor(finalUrl.host().toLower()).accept;
-}
-
 std::optional<QString> HostPolicy::patternOf(const QString &text, QString *why)
 {
     const bool domain = text.startsWith(EveryHostUnder);

@@ -11,7 +11,8 @@
 // What applies to each host of a run, the one place every part of a check
 // asks: the scheduler (requests at once, retries), the pacer (rate), the
 // check (time limit, methods, redirects, each request's User-Agent, headers
-// and logins) and whoever judges the answers (the accepted codes). A host
+// and logins) and whoever judges the answers (the accepted codes, and those
+// of a wall against robots). A host
 // gets the settings given for its name, else those given for the nearest
 // domain above it ("*.example.org" covers docs.example.org and
 // a.docs.example.org, not example.org), else those of every host. Names are
@@ -29,15 +30,18 @@ public:
     {
         return hasTables() ? matching(host) : m_everyHost;
     }
-    // The codes that are fine in an answer from finalUrl (the address the
-    // last request of a check went to).
-    const AcceptCodes &acceptFor(const QUrl &finalUrl) const;
+    // The settings that judge an answer from finalUrl (the address the last
+    // request of a check went to): its codes that are fine, and those that
+    // say it keeps robots out (HostSettings::accept and blocked).
+    const HostSettings &judgeOf(const QUrl &finalUrl) const { return settingsFor(finalUrl.host().toLower()); }
     // The same for a final address kept as text (DoneCheck::finalUrl),
     // parsed only where a host has settings of its own.
-    const AcceptCodes &acceptFor(const QString &finalUrl) const
+    const HostSettings &judgeOf(const QString &finalUrl) const
     {
-        return hasTables() ? acceptFor(QUrl(finalUrl)) : m_everyHost.accept;
+        return hasTables() ? judgeOf(QUrl(finalUrl)) : m_everyHost;
     }
+    const AcceptCodes &acceptFor(const QUrl &finalUrl) const { return judgeOf(finalUrl).accept; }
+    const AcceptCodes &acceptFor(const QString &finalUrl) const { return judgeOf(finalUrl).accept; }
 
     // The form setHost() takes of a host's pattern: a host name (an address
     // too), or "*." and a domain for every host under it; in lower case and

@@ -160,6 +160,8 @@ void UrlCheck::requestFinished()
                 m_outcome.error = QStringLiteral("more than %1 redirects").arg(maxRedirects);
                 return finish();
             }
+            const bool permanent = status == 301 || status == 308;
+            m_outcome.permanentRedirect = permanent && (m_outcome.redirects == 0 || m_outcome.permanentRedirect);
             ++m_outcome.redirects;
             m_visited.insert(key);
             m_url = next.url;
@@ -171,6 +173,8 @@ void UrlCheck::requestFinished()
         m_headRefused = true;
         return startRequest();
     }
+    m_outcome.botChallenge =
+        headerField(header, "cf-mitigated").value_or(QByteArray()).compare("challenge", Qt::CaseInsensitive) == 0;
     m_outcome.contentType = headerField(header, "Content-Type").value_or(QByteArray());
     m_outcome.body = m_request.handOverBody(&m_outcome.bodyHold);
     finish();

@@ -24,6 +24,12 @@ struct CheckOutcome
     QByteArray code;       // its three-character response code, as the window reads it
     QUrl finalUrl;         // the address of the last request made
     int redirects = 0;
+    // Every redirect followed (one at least) was permanent, 301 or 308: the
+    // final address is the link as it should be written.
+    bool permanentRedirect = false;
+    // The last answer was Cloudflare's challenge for robots (cf-mitigated:
+    // challenge), a wall in front of the page rather than its answer.
+    bool botChallenge = false;
     QString error;         // no answer, or a redirect that could not be followed
     bool refused = false;  // a redirect led where no request may go: error says why, and it was not made
     QString failure;       // without an answer, its kind in a few words (CurlRequest::failure())

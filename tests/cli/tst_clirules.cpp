@@ -146,6 +146,12 @@ void TstCliRules::commandLine_data()
         << QStringList{"--cache", "links.cache", "--max-cache-age=10m", "a.test"} << QList<Input>{url}
         << "cacheFile=links.cache;maxCacheAgeSeconds=600";
     QTest::newRow("shard") << QStringList{"--shard", "3/8", "a.test"} << QList<Input>{url} << "shard=3/8";
+    QTest::newRow("redirects warn") << QStringList{"--redirects", "warn", "a.test"} << QList<Input>{url}
+                                    << "redirects=warn";
+    QTest::newRow("redirects fail") << QStringList{"--redirects=fail", "a.test"} << QList<Input>{url}
+                                    << "redirects=fail";
+    QTest::newRow("fail on blocked") << QStringList{"--fail-on", "blocked", "a.test"} << QList<Input>{url}
+                                     << "failOnBlocked=1";
 }
 
 void TstCliRules::commandLine()
@@ -195,6 +201,8 @@ void TstCliRules::commandLine()
         if (name == u"cacheFile") expected.cacheFile = value;
         if (name == u"maxCacheAgeSeconds") expected.maxCacheAgeSeconds = value.toLongLong();
         if (name == u"shard") expected.shard = Shard{value.section(u'/', 0, 0).toInt(), value.section(u'/', 1).toInt()};
+        if (name == u"redirects") expected.redirects = value == u"warn" ? RedirectPolicy::Warn : RedirectPolicy::Fail;
+        if (name == u"failOnBlocked") expected.failOnBlocked = true;
     }
     const CommandLineOptions &got = parsed.options;
     QCOMPARE(got.jobs, expected.jobs);
@@ -228,6 +236,8 @@ void TstCliRules::commandLine()
     QCOMPARE(got.remaps, expected.remaps);
     QCOMPARE(got.cacheFile, expected.cacheFile);
     QCOMPARE(got.maxCacheAgeSeconds, expected.maxCacheAgeSeconds);
+    QCOMPARE(got.redirects, expected.redirects);
+    QCOMPARE(got.failOnBlocked, expected.failOnBlocked);
     QCOMPARE(got.shard.has_value(), expected.shard.has_value());
     if (got.shard) {
         QCOMPARE(got.shard->index, expected.shard->index);
@@ -318,6 +328,10 @@ void TstCliRules::commandLineErrors_data()
                                                                 "m, h or d), such as 90s, 10m, 2h or 1d");
     QTest::newRow("shard beyond its count") << QStringList{"--shard", "4/3", "a"}
                                             << QStringLiteral("--shard 4/3: K must be from 1 to 3");
+    QTest::newRow("unknown redirect policy") << QStringList{"--redirects", "error", "a"}
+                                             << QStringLiteral("invalid value 'error' for --redirects: ok, warn or fail");
+    QTest::newRow("fail on what is not a verdict") << QStringList{"--fail-on", "skipped", "a"}
+                                                   << QStringLiteral("invalid value 'skipped' for --fail-on: blocked");
     QTest::newRow("shard from 0") << QStringList{"--shard", "0/3", "a"}
                                   << QStringLiteral("--shard 0/3: K must be from 1 to 3");
     QTest::newRow("cache age without a cache")
@@ -651,22 +665,22 @@ void TstCliRules::reportLines_data()
     const int ok = int(CheckResult::Verdict::Ok);
     const int broken = int(CheckResult::Verdict::Broken);
     QTest::newRow("ok") << ok << 200 << "http://a/" << "" << QByteArray("ok      200 OK            7 ms http://a/\n")
-                        << QByteArray("http://a/,ok,200,OK,http://a/,7,,argument\r\n");
+                        << QByteArray("http://a/,ok,200,OK,http://a/,7,,argument,\r\n");
     QTest::newRow("redirected") << ok << 200 << "http://a/b" << ""
                                 << QByteArray("ok      200 OK            7 ms http://a/ -> http://a/b\n")
-                                << QByteArray("http://a/,ok,200,OK,http://a/b,7,,argument\r\n");
+                                << QByteArray("http://a/,ok,200,OK,http://a/b,7,,argument,\r\n");
     QTest::newRow("no answer, detail quoted in CSV")
         << broken << 0 << "http://a/" << "timed out, \"really\"\nlong"
         << QByteArray("broken    - OK            7 ms http://a/ (timed out, \"really\"\nlong)\n")
-        << QByteArray("http://a/,broken,0,OK,http://a/,7,\"timed out, \"\"really\"\"\nlong\",argument\r\n");
+        << QByteArray("http://a/,broken,0,OK,http://a/,7,\"timed out, \"\"really\"\"\nlong\",argument,\r\n");
     QTest::newRow("skipped: dashes in the text columns")
         << int(CheckResult::Verdict::Skipped) << 0 << "" << "offline"
         << QByteArray("skipped   - -                - http://a/ (offline)\n")
-        << QByteArray("http://a/,skipped,0,OK,,7,offline,argument\r\n");
+        << QByteArray("http://a/,skipped,0,OK,,7,offline,argument,\r\n");
     QTest::newRow("non-ASCII detail, quoted in CSV")
         << broken << 404 << "http://a/" << "fragment #caf\u00e9, not found"
         << QByteArray("broken  404 OK            7 ms http://a/ (fragment #caf\xc3\xa9, not found)\n")
-        << QByteArray("http://a/,broken,404,OK,http://a/,7,\"fragment #caf\xc3\xa9, not found\",argument\r\n");
+        << QByteArray("http://a/,broken,404,OK,http://a/,7,\"fragment #caf\xc3\xa9, not found\",argument,\r\n");
 }
 
 void TstCliRules::reportLines()

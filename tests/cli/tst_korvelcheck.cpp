@@ -106,7 +106,7 @@ QList<Row> rowsOfCsv(const QByteArray &bytes, QStringList *header)
     *header = records.takeFirst();
     QList<Row> rows;
     for (const QStringList &r : records) {
-        if (r.size() != 8)
+        if (r.size() != 9)
             return {};
         rows += Row{r[0], r[1], r[2], r[3], r[4], r[6], r[7]};
     }
@@ -154,6 +154,42 @@ QByteArray messagesOf(const QByteArray &err)
             messages += line + '\n';
     }
     return messages;
+}
+
+// What the test server answers: 200 but for the paths below.
+Reply siteAnswer(const Request &request)
+{
+    if (request.path.startsWith("/missing"))
+        return Reply{LoopbackServer::answer(404)};
+    if (request.path == "/moved")
+        return Reply{LoopbackServer::answer(301, "Location: /ok\r\n")};
+    if (request.path == "/slow")
+        return Reply{LoopbackServer::answer(200), 300};
+    // Walls against robots, and what is no wall.
+    if (request.path == "/wall999")
+        return Reply{LoopbackServer::answer(999)};
+    if (request.path == "/challenge")
+        return Reply{LoopbackServer::answer(403, "CF-Mitigated: challenge\r\n")};
+    if (request.path == "/forbidden")
+        return Reply{LoopbackServer::answer(403)};
+    if (request.path == "/limited")
+        return Reply{LoopbackServer::answer(429)};
+    // Redirects of every kind.
+    if (request.path == "/moved308")
+        return Reply{LoopbackServer::answer(308, "Location: /ok\r\n")};
+    if (request.path == "/found")
+        return Reply{LoopbackServer::answer(302, "Location: /ok\r\n")};
+    if (request.path == "/temporary")
+        return Reply{LoopbackServer::answer(307, "Location: /ok\r\n")};
+    if (request.path == "/moved-then-found")
+        return Reply{LoopbackServer::answer(301, "Location: /found\r\n")};
+    if (request.path == "/moved-away")
+        return Reply{LoopbackServer::answer(301, "Location: /missing\r\n")};
+    if (request.path == "/loop-a")
+        return Reply{LoopbackServer::answer(301, "Location: /loop-b\r\n")};
+    if (request.path == "/loop-b")
+        return Reply{LoopbackServer::answer(308, "Location: /loop-a\r\n")};
+    return Reply{LoopbackServer::answer(200)};
 }
 
 QByteArray closedPortUrl()
@@ -206,6 +242,12 @@ private slots:
     void colour();
     void summaryWords_data();
     void summaryWords();
+    void botWalls_data();
+    void botWalls();
+    void blockedInEveryFormat_data();
+    void blockedInEveryFormat();
+    void redirectPolicy_data();
+    void redirectPolicy();
 
 private:
     std::unique_ptr<LoopbackServer> m_server;
@@ -215,15 +257,7 @@ void TstKorvelCheck::init()
 {
     m_server = std::make_unique<LoopbackServer>();
     QVERIFY(m_server->start(QHostAddress(QStringLiteral("127.0.0.2"))));
-    m_server->setHandler([](const Request &request) {
-        if (request.path.startsWith("/missing"))
-            return Reply{LoopbackServer::answer(404)};
-        if (request.path == "/moved")
-            return Reply{LoopbackServer::answer(301, "Location: /ok\r\n")};
-        if (request.path == "/slow")
-            return Reply{LoopbackServer::answer(200), 300};
-        return Reply{LoopbackServer::answer(200)};
-    });
+    m_server->setHandler(siteAnswer);
 }
 
 void TstKorvelCheck::exitCodes_data()
@@ -365,7 +399,8 @@ void TstKorvelCheck::formats()
     } else if (format == u"csv") {
         QStringList header;
         rows = rowsOfCsv(run.out, &header);
-        QCOMPARE(header, (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source"}));
+        QCOMPARE(header, (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source",
+                                      "warnings"}));
     } else {
         QXmlStreamAttributes suite;
         rows = rowsOfJunit(run.out, &suite);
@@ -1289,6 +1324,234 @@ void TstKorvelCheck::summaryWords()
     const Run run = runProgram(urls);
     static const QRegularExpression time(QStringLiteral(" in [0-9]+\\.[0-9]{2} s: "));
     QCOMPARE(QString::fromUtf8(run.err).replace(time, QStringLiteral(" in TIME s: ")), summary);
+}
+
+// Answers that say a robot was kept out are blocked, not broken: counted
+// apart, with their reason, failing the run only with --fail-on blocked.
+// A host's table lists its own; the table of the host that gave the final
+// answer is the one that counts.
+void TstKorvelCheck::botWalls_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("config"); // a configuration file, if any
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList none;
+    const QStringList fast{QStringLiteral("--retries"), QStringLiteral("1"), QStringLiteral("--retry-wait"),
+                           QStringLiteral("0")};
+    const QStringList failOnBlocked{QStringLiteral("--fail-on"), QStringLiteral("blocked")};
+    QTest::newRow("LinkedIn's 999") << QByteArray("/wall999") << none << QByteArray() << "blocked"
+                                    << "999: the site refuses robots" << 0;
+    QTest::newRow("Cloudflare's challenge")
+        << QByteArray("/challenge") << none << QByteArray() << "blocked"
+        << "Cloudflare challenge: a 403 with cf-mitigated: challenge" << 0;
+    QTest::newRow("a 403 without a challenge is broken")
+        << QByteArray("/forbidden") << none << QByteArray() << "broken" << "" << 1;
+    QTest::newRow("a 429 still there after the retries")
+        << QByteArray("/limited") << fast << QByteArray() << "blocked" << "still 429 after 1 retries" << 0;
+    QTest::newRow("--fail-on blocked fails the run")
+        << QByteArray("/wall999") << failOnBlocked << QByteArray() << "blocked" << "999: the site refuses robots" << 1;
+    QTest::newRow("fail-on from the configuration file")
+        << QByteArray("/wall999") << none << QByteArray("fail-on = [\"blocked\"]\n") << "blocked"
+        << "999: the site refuses robots" << 1;
+    QTest::newRow("--fail-on blocked leaves a fine run fine")
+        << QByteArray("/ok") << failOnBlocked << QByteArray() << "ok" << "" << 0;
+    QTest::newRow("an accepted code is fine, never blocked")
+        << QByteArray("/wall999") << QStringList{QStringLiteral("--accept"), QStringLiteral("200..299,999")}
+        << QByteArray() << "ok" << "" << 0;
+    QTest::newRow("a status the host's table lists")
+        << QByteArray("/forbidden") << none << QByteArray("[hosts.\"127.0.0.2\"]\nblocked = [403]\n") << "blocked"
+        << "403: blocked, as the host's table says" << 0;
+    QTest::newRow("another host's table has no say")
+        << QByteArray("/forbidden") << none << QByteArray("[hosts.\"127.0.0.9\"]\nblocked = [403]\n") << "broken" << ""
+        << 1;
+    QTest::newRow("the table of the host that gave the final answer")
+        << QByteArray("/to-other") << none << QByteArray("[hosts.\"127.0.0.4\"]\nblocked = [403]\n") << "blocked"
+        << "403: blocked, as the host's table says" << 0;
+    QTest::newRow("not the table of the link's host")
+        << QByteArray("/to-other") << none << QByteArray("[hosts.\"127.0.0.2\"]\nblocked = [403]\n") << "broken" << ""
+        << 1;
+}
+
+void TstKorvelCheck::botWalls()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, config);
+    QFETCH(QString, verdict);
+    QFETCH(QString, detail);
+    QFETCH(int, exitCode);
+
+    // Another host, which answers 403 to all; the test server sends
+    // /to-other there.
+    LoopbackServer other;
+    QVERIFY(other.start(QHostAddress(QStringLiteral("127.0.0.4"))));
+    other.setHandler([](const Request &) { return Reply{LoopbackServer::answer(403)}; });
+    const QByteArray away = other.url("/forbidden");
+    m_server->setHandler([away](const Request &request) {
+        if (request.path == "/to-other")
+            return Reply{LoopbackServer::answer(302, "Location: " + away + "\r\n")};
+        return siteAnswer(request);
+    });
+
+    QTemporaryDir dir;
+    QStringList arguments{QStringLiteral("--format"), QStringLiteral("json")};
+    arguments += options;
+    if (!config.isEmpty()) {
+        const QString file = dir.filePath(QStringLiteral("korvel-check.toml"));
+        QVERIFY(writeTestFile(file, config));
+        arguments += {QStringLiteral("--config"), file};
+    }
+    arguments += QString::fromLatin1(m_server->url(path));
+    const Run run = runProgram(arguments);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QJsonObject summary;
+    const QList<Row> rows = rowsOfJson(run.out, &summary);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().verdict, verdict);
+    QCOMPARE(rows.first().detail, detail);
+    // Counted apart from the broken, and only where there are any.
+    QCOMPARE(summary.contains(u"blocked"), verdict == u"blocked");
+    QCOMPARE(summary.value(u"blocked").toInt(), verdict == u"blocked" ? 1 : 0);
+    QCOMPARE(summary.value(u"broken").toInt(), verdict == u"broken" ? 1 : 0);
+}
+
+// A blocked link in every format: its verdict where there is one, a warning
+// where a CI system has levels, a skipped case in JUnit, a part of its own
+// in the reports for people, and the text summary's own line.
+void TstKorvelCheck::blockedInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("expected"); // in the report, in order; "err:" on standard error
+
+    const QString url = QStringLiteral("{server}/wall999");
+    QTest::newRow("text") << "text"
+                          << QStringList{"Blocked, not broken: a wall against robots answered", "command line",
+                                         url + " (999: the site refuses robots)",
+                                         "err:warning: 1 blocked URL (a wall against robots): 999 \u00d71",
+                                         "err:1 ok, 0 broken, 0 skipped, 1 blocked\n"};
+    QTest::newRow("json") << "json" << QStringList{"\"verdict\": \"blocked\"", "\"blocked\": 1"};
+    QTest::newRow("jsonl") << "jsonl" << QStringList{"\"verdict\":\"blocked\""};
+    QTest::newRow("csv") << "csv" << QStringList{url + ",blocked,999,"};
+    QTest::newRow("junit") << "junit"
+                           << QStringList{"failures=\"0\"", "skipped=\"1\"",
+                                          "<skipped message=\"link " + url + ": 999: the site refuses robots\""};
+    QTest::newRow("sarif") << "sarif"
+                           << QStringList{"\"id\": \"blocked-link\"",
+                                          "\"ruleId\": \"blocked-link\", \"ruleIndex\": 1, \"level\": \"warning\""};
+    QTest::newRow("github") << "github" << QStringList{"::warning title=blocked link::argument: link " + url};
+    QTest::newRow("markdown") << "markdown"
+                              << QStringList{", 1 blocked in ", "No broken links.", "**Blocked**", "| 999 other | 999: the site refuses robots |"};
+    QTest::newRow("html") << "html"
+                          << QStringList{"<li>1 blocked</li>", "<section id=\"blocked\">", "<tr class=\"blocked\">"};
+    // Code Quality shows findings on a file's lines only: none here.
+    QTest::newRow("codeclimate") << "codeclimate" << QStringList{"[]"};
+}
+
+void TstKorvelCheck::blockedInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, expected);
+
+    const QString server = QString::fromLatin1(m_server->url(""));
+    const Run run = runProgram({QStringLiteral("--format"), format, server + QStringLiteral("/wall999"),
+                                server + QStringLiteral("/ok")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    qsizetype outAt = 0;
+    qsizetype errAt = 0;
+    for (QString want : std::as_const(expected)) {
+        want.replace(QStringLiteral("{server}"), server);
+        const bool onErr = want.startsWith(u"err:");
+        const QByteArray bytes = (onErr ? want.mid(4) : want).toUtf8();
+        qsizetype &at = onErr ? errAt : outAt;
+        const QByteArray &in = onErr ? run.err : run.out;
+        const qsizetype found = in.indexOf(bytes, at);
+        QVERIFY2(found >= 0, (bytes + "\nnot in\n" + in.mid(at)).constData());
+        at = found + bytes.size();
+    }
+}
+
+// --redirects: a permanent redirect (every hop 301 or 308) is a warning with
+// its final address in every report; ok counts them, warn lists them, fail
+// makes them broken. A 302 or 307, or a chain with one, never warns.
+void TstKorvelCheck::redirectPolicy_data()
+{
+    QTest::addColumn<QString>("policy");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("text"); // in the text report, "" for no report at all
+    QTest::addColumn<QByteArray>("err");  // on its standard error, "" for no word of redirects
+
+    const QByteArray none;
+    QTest::newRow("ok: a 301 is counted") << "ok" << QByteArray("/moved") << "ok" << true << 0 << none
+                                          << QByteArray("note: 1 permanent redirect: --redirects warn lists them");
+    QTest::newRow("ok: a 308 is counted") << "ok" << QByteArray("/moved308") << "ok" << true << 0 << none
+                                          << QByteArray("note: 1 permanent redirect");
+    QTest::newRow("ok: a 302 never warns") << "ok" << QByteArray("/found") << "ok" << false << 0 << none << none;
+    QTest::newRow("warn: a 307 never warns") << "warn" << QByteArray("/temporary") << "ok" << false << 0 << none
+                                             << none;
+    QTest::newRow("warn: a 301 then a 302 does not")
+        << "warn" << QByteArray("/moved-then-found") << "ok" << false << 0 << none << none;
+    QTest::newRow("warn: a 301 is listed with its final address")
+        << "warn" << QByteArray("/moved") << "ok" << true << 0
+        << QByteArray("Permanent redirects: the links should name their final addresses\n\ncommand line\n  "
+                      "{server}/moved (permanent redirect to {server}/ok)\n")
+        << QByteArray("note: 1 permanent redirect: the report lists them");
+    QTest::newRow("fail: a 301 is broken") << "fail" << QByteArray("/moved") << "broken" << true << 1
+                                           << QByteArray("{server}/moved (permanent redirect to {server}/ok)")
+                                           << QByteArray("error: 1 broken URL: permanent redirect \xc3\x97" "1");
+    QTest::newRow("fail: a 302 is fine") << "fail" << QByteArray("/found") << "ok" << false << 0 << none << none;
+    QTest::newRow("fail: a 301 to a missing page is broken for that")
+        << "fail" << QByteArray("/moved-away") << "broken" << true << 1 << QByteArray("{server}/moved-away (404 ")
+        << QByteArray("error: 1 broken URL: 404 \xc3\x97" "1");
+    QTest::newRow("warn: a loop of permanent redirects has no address to write")
+        << "warn" << QByteArray("/loop-a") << "broken" << false << 1
+        << QByteArray("{server}/loop-a (redirect loop back to {server}/loop-a)") << none;
+}
+
+void TstKorvelCheck::redirectPolicy()
+{
+    QFETCH(QString, policy);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, verdict);
+    QFETCH(bool, warned);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, err);
+
+    const QByteArray server = m_server->url("");
+    const QString url = QString::fromLatin1(server + path);
+    const QStringList policyOption{QStringLiteral("--redirects"), policy};
+    const Run json = runProgram(policyOption + QStringList{QStringLiteral("--format"), QStringLiteral("json"), url});
+    QVERIFY2(json.exitCode == exitCode, json.err.constData());
+    const QJsonObject document = QJsonDocument::fromJson(json.out).object();
+    const QJsonObject result = document.value(u"results").toArray().first().toObject();
+    QCOMPARE(result.value(u"verdict").toString(), verdict);
+    QCOMPARE(result.value(u"warnings").toArray(),
+             warned ? QJsonArray{QStringLiteral("permanent redirect")} : QJsonArray());
+    QVERIFY(result.value(u"final_url").toString() != url); // the address to write instead
+    QCOMPARE(document.value(u"summary").toObject().value(u"permanent_redirects").toInt(), warned ? 1 : 0);
+
+    const Run csv = runProgram(policyOption + QStringList{QStringLiteral("--format"), QStringLiteral("csv"), url});
+    QCOMPARE(csv.exitCode, exitCode);
+    QVERIFY2(csv.out.endsWith(warned ? ",permanent redirect\r\n" : "argument,\r\n"), csv.out.constData());
+
+    const Run plain = runProgram(policyOption + QStringList{url});
+    QCOMPARE(plain.exitCode, exitCode);
+    text.replace("{server}", server);
+    if (text.isEmpty())
+        QCOMPARE(plain.out, QByteArray());
+    else
+        QVERIFY2(plain.out.contains(text), plain.out.constData());
+    if (err.isEmpty())
+        QVERIFY2(!plain.err.contains("permanent redirect"), plain.err.constData());
+    else
+        QVERIFY2(plain.err.contains(err), plain.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TstKorvelCheck)

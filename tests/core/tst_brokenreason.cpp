@@ -21,6 +21,11 @@ void TstBrokenReason::reasons_data()
 
     QTest::newRow("an answer") << 404 << "" << "404";
     QTest::newRow("an answer after retries") << 503 << "still 503 after 2 retries" << "503";
+    QTest::newRow("a blocked answer") << 999 << "999: the site refuses robots" << "999";
+    QTest::newRow("Cloudflare's challenge") << 403 << "Cloudflare challenge: a 403 with cf-mitigated: challenge"
+                                            << "Cloudflare challenge";
+    QTest::newRow("a permanent redirect under --redirects fail")
+        << 200 << "permanent redirect to https://a.test/new" << "permanent redirect";
     QTest::newRow("a missing fragment on a fine page") << 200 << "fragment #intro not found" << "fragment not found";
     QTest::newRow("a missing fragment of a local file") << 0 << "fragment #caf\u00e9 not found" << "fragment not found";
     QTest::newRow("no such file") << 0 << "no such file" << "no such file";

@@ -38,6 +38,8 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+Q_DECLARE_METATYPE(RedirectPolicy)
+
 namespace {
 
 // A file's name and a URL with what every format must escape: commas,
@@ -643,7 +645,7 @@ CheckResult hostileResult(QRandomGenerator &random, int index)
 {
     CheckResult made;
     made.index = index;
-    made.verdict = CheckResult::Verdict(random.bounded(3));
+    made.verdict = CheckResult::Verdict(random.bounded(4));
     made.status = random.bounded(2) ? 0 : random.bounded(100, 600);
     made.timeMs = random.bounded(4) ? qint64(random.bounded(100000)) : qint64(random.generate64() >> 2);
     made.url = hostileText(random, random.bounded(40));
@@ -654,6 +656,8 @@ CheckResult hostileResult(QRandomGenerator &random, int index)
         made.sources.append({hostileText(random, random.bounded(30)), random.bounded(3) ? random.bounded(1, 100000) : 0,
                              random.bounded(3) ? random.bounded(1, 5000) : 0});
     made.source = made.sources.isEmpty() ? QString() : made.sources.first().text();
+    if (random.bounded(2))
+        made.warnings.add(ResultWarnings::Kind::PermanentRedirect);
     return made;
 }
 
@@ -665,9 +669,14 @@ QByteArray jsonOracle(const QList<CheckResult> &results, const RunSummary &summa
     QJsonArray list;
     for (const CheckResult &each : results)
         list.append(jsonResult(each));
-    const QJsonObject counts{{QStringLiteral("total"), summary.total},   {QStringLiteral("ok"), summary.ok},
-                             {QStringLiteral("broken"), summary.broken}, {QStringLiteral("skipped"), summary.skipped},
-                             {QStringLiteral("seconds"), summary.seconds}};
+    QJsonObject counts{{QStringLiteral("total"), summary.total},   {QStringLiteral("ok"), summary.ok},
+                       {QStringLiteral("broken"), summary.broken}, {QStringLiteral("skipped"), summary.skipped},
+                       {QStringLiteral("seconds"), summary.seconds}};
+    // Only where there are any.
+    if (summary.blocked > 0)
+        counts.insert(QStringLiteral("blocked"), summary.blocked);
+    if (summary.permanentRedirects > 0)
+        counts.insert(QStringLiteral("permanent_redirects"), summary.permanentRedirects);
     return QJsonDocument(QJsonObject{{QStringLiteral("results"), list}, {QStringLiteral("summary"), counts}})
         .toJson(QJsonDocument::Indented);
 }
@@ -706,6 +715,8 @@ private slots:
     void markdownEntries();
     void htmlEntries_data();
     void htmlEntries();
+    void blockedAndRedirected_data();
+    void blockedAndRedirected();
 
 private:
     void checkJson(const QByteArray &bytes, const QList<CheckResult> &shown);
@@ -944,14 +955,14 @@ void TstReportWriter::checkCsv(const QByteArray &bytes, const QList<CheckResult>
     QList<QStringList> records = readCsv(bytes, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(!records.isEmpty());
-    QCOMPARE(records.takeFirst(),
-             (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source"}));
+    QCOMPARE(records.takeFirst(), (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms",
+                                               "detail", "source", "warnings"}));
     QCOMPARE(records.size(), shown.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const CheckResult &each = shown.at(i);
         QCOMPARE(records.at(i), (QStringList{each.url, verdictName(each.verdict), QString::number(each.status),
                                              each.category, each.finalUrl, QString::number(each.timeMs), each.detail,
-                                             each.source}));
+                                             each.source, each.warnings.names().join(QStringLiteral("; "))}));
     }
 }
 
@@ -1113,7 +1124,9 @@ void TstReportWriter::checkHtml(const QByteArray &bytes, const QList<CheckResult
         const CheckResult &each = inOrder.at(i);
         const HtmlReading::Row &row = page.rows.at(i);
         QCOMPARE(row.cssClass, verdictName(each.verdict));
-        QCOMPARE(row.folded, each.verdict != CheckResult::Verdict::Broken);
+        // A blocked link's table is a broken one's.
+        const bool entry = each.verdict == CheckResult::Verdict::Broken || each.verdict == CheckResult::Verdict::Blocked;
+        QCOMPARE(row.folded, !entry);
         QCOMPARE(row.cells.at(0), each.url);
         QStringList places;
         for (const LinkSource &place : each.sources) {
@@ -1122,7 +1135,8 @@ void TstReportWriter::checkHtml(const QByteArray &bytes, const QList<CheckResult
                       + (at.isEmpty() ? QString() : u' ' + at);
         }
         switch (each.verdict) {
-        case CheckResult::Verdict::Broken: {
+        case CheckResult::Verdict::Broken:
+        case CheckResult::Verdict::Blocked: {
             QCOMPARE(row.cells.size(), 5);
             QCOMPARE(row.cells.at(2), each.detail);
             QSet<QString> pages;
@@ -1709,6 +1723,140 @@ void TstReportWriter::jsonBytes()
                                  .arg(QString::fromLatin1(bytes.mid(qMax(0, at - 40), 80).toPercentEncoding()),
                                       QString::fromLatin1(expected.mid(qMax(0, at - 40), 80).toPercentEncoding()))));
         }
+    }
+}
+
+// A blocked link and a permanent redirect beside a broken link, in each
+// format: the blocked one of less weight than the broken (a warning, a
+// skipped case, a part of its own), the redirect with its final address.
+void TstReportWriter::blockedAndRedirected_data()
+{
+    QTest::addColumn<ReportFormat>("format");
+    QTest::addColumn<RedirectPolicy>("redirects");
+    QTest::addColumn<QStringList>("expected"); // in this order in the report
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<bool>("brokenOnly");
+
+    const RedirectPolicy ok = RedirectPolicy::Ok;
+    QTest::newRow("text: the redirect only counted")
+        << ReportFormat::Text << ok
+        << QStringList{"docs/a.md\n  1:1 http://127.0.0.2/missing (404 not found)",
+                       "Blocked, not broken: a wall against robots answered\n\ndocs/a.md\n  2:1 "
+                       "http://127.0.0.2/wall (999: the site refuses robots)\n"}
+        << QStringList{"Permanent redirects"} << false;
+    QTest::newRow("text: the redirect listed under warn")
+        << ReportFormat::Text << RedirectPolicy::Warn
+        << QStringList{"Blocked, not broken", "Permanent redirects: the links should name their final addresses\n\n"
+                                              "docs/b.md\n  4:2 http://127.0.0.2/old (permanent redirect to "
+                                              "http://127.0.0.2/new)\n"}
+        << QStringList() << false;
+    QTest::newRow("junit") << ReportFormat::Junit << ok
+                           << QStringList{"tests=\"3\" failures=\"1\" errors=\"0\" time=", "failures=\"1\" errors=\"0\" "
+                                          "skipped=\"1\"", "<failure message=\"link http://127.0.0.2/missing: 404 not found\"",
+                                          "<skipped message=\"link http://127.0.0.2/wall: 999: the site refuses robots\""}
+                           << QStringList{"/old"} << false;
+    QTest::newRow("sarif") << ReportFormat::Sarif << ok
+                           << QStringList{"\"id\": \"broken-link\"", "\"id\": \"blocked-link\"",
+                                          "\"id\": \"permanent-redirect\"", "\"brokenLinkPlaces\": 1,",
+                                          "\"ruleId\": \"broken-link\", \"ruleIndex\": 0, \"level\": \"error\"",
+                                          "\"ruleId\": \"blocked-link\", \"ruleIndex\": 1, \"level\": \"warning\"",
+                                          "\"ruleId\": \"permanent-redirect\", \"ruleIndex\": 2, \"level\": \"note\", "
+                                          "\"message\": {\"text\": \"link http://127.0.0.2/old: permanent redirect to "
+                                          "http://127.0.0.2/new\"}",
+                                          "\"finalUrl\": \"http://127.0.0.2/new\""}
+                           << QStringList() << false;
+    QTest::newRow("github") << ReportFormat::Github << ok
+                            << QStringList{"::error file=sub/docs/a.md,line=1,col=1,title=broken link::",
+                                           "::warning file=sub/docs/a.md,line=2,col=1,title=blocked link::link "
+                                           "http://127.0.0.2/wall: 999: the site refuses robots\n",
+                                           "::notice file=sub/docs/b.md,line=4,col=2,title=permanent redirect::link "
+                                           "http://127.0.0.2/old: permanent redirect to http://127.0.0.2/new\n"}
+                            << QStringList{"stop-commands"} << false;
+    QTest::newRow("codeclimate") << ReportFormat::Codeclimate << ok
+                                 << QStringList{"\"check_name\": \"broken-link\"", "\"severity\": \"major\"",
+                                                "\"check_name\": \"blocked-link\"", "\"severity\": \"minor\"",
+                                                "\"check_name\": \"permanent-redirect\"", "\"severity\": \"info\""}
+                                 << QStringList() << false;
+    QTest::newRow("markdown") << ReportFormat::Markdown << ok
+                              << QStringList{"3 URLs, 1 ok, 1 broken, 0 skipped, 1 blocked in 1.50 s",
+                                             "| http://127.0.0.2/missing | 404 not found |", "**Blocked**",
+                                             "| http://127.0.0.2/wall | 999 other | 999: the site refuses robots |",
+                                             "**Permanent redirects**",
+                                             "| http://127.0.0.2/old | 200 OK | permanent redirect to "
+                                             "http://127.0.0.2/new |"}
+                              << QStringList() << false;
+    QTest::newRow("html") << ReportFormat::Html << ok
+                          << QStringList{"<li>1 blocked</li>", "<section id=\"broken\">", "<section id=\"blocked\">",
+                                         "<tr class=\"blocked\">", "<section id=\"redirects\">",
+                                         "permanent redirect to http://127.0.0.2/new"}
+                          << QStringList() << false;
+    // --broken-only lists the broken alone; the CI formats report what they always do.
+    const QStringList others{"Blocked", "blocked", "Permanent redirects", "permanent redirect", "/wall", "/old"};
+    QTest::newRow("text, broken only") << ReportFormat::Text << RedirectPolicy::Warn
+                                       << QStringList{"http://127.0.0.2/missing (404 not found)"} << others << true;
+    QTest::newRow("markdown, broken only") << ReportFormat::Markdown << ok
+                                           << QStringList{"| http://127.0.0.2/missing | 404 not found |"}
+                                           << QStringList{"**Blocked**", "**Permanent redirects**"} << true;
+    QTest::newRow("html, broken only") << ReportFormat::Html << ok << QStringList{"<li>1 blocked</li>"}
+                                       << QStringList{"<section id=\"blocked\">", "<section id=\"redirects\">"}
+                                       << true;
+    QTest::newRow("junit, broken only") << ReportFormat::Junit << ok << QStringList{"skipped=\"0\""}
+                                        << QStringList{"<skipped"} << true;
+    QTest::newRow("sarif, broken only") << ReportFormat::Sarif << ok
+                                        << QStringList{"\"ruleId\": \"blocked-link\"", "\"ruleId\": \"permanent-redirect\""}
+                                        << QStringList() << true;
+}
+
+void TstReportWriter::blockedAndRedirected()
+{
+    QFETCH(ReportFormat, format);
+    QFETCH(RedirectPolicy, redirects);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    QFETCH(bool, brokenOnly);
+
+    using V = CheckResult::Verdict;
+    CheckResult moved = result(2, V::Ok, 200, "OK", "http://127.0.0.2/old", "http://127.0.0.2/new", 3, {},
+                               {{"docs/b.md", 4, 2}});
+    moved.warnings.add(ResultWarnings::Kind::PermanentRedirect);
+    const QList<CheckResult> results{
+        result(0, V::Broken, 404, "not found", "http://127.0.0.2/missing", "http://127.0.0.2/missing", 1, {},
+               {{"docs/a.md", 1, 1}}),
+        result(1, V::Blocked, 999, "other", "http://127.0.0.2/wall", "http://127.0.0.2/wall", 2,
+               "999: the site refuses robots", {{"docs/a.md", 2, 1}}),
+        moved,
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report"));
+    OutputFile out(path);
+    QVERIFY(out.open());
+    ReportWriter writer(format, {.out = &out, .brokenOnly = brokenOnly, .toolVersion = QStringLiteral("9.8.7"),
+                                 .redirects = redirects});
+    for (const CheckResult &each : results)
+        writer.add(each);
+    writer.finish(1.5);
+    QVERIFY(out.commit());
+    const QByteArray bytes = readTestFile(path);
+    qsizetype at = 0;
+    for (const QString &want : std::as_const(expected)) {
+        const qsizetype found = bytes.indexOf(want.toUtf8(), at);
+        QVERIFY2(found >= 0, qPrintable(want + QStringLiteral("\nnot in\n") + QString::fromUtf8(bytes.mid(at))));
+        at = found + want.toUtf8().size();
+    }
+    for (const QString &not_ : std::as_const(absent))
+        QVERIFY2(!bytes.contains(not_.toUtf8()), qPrintable(not_));
+    if (format == ReportFormat::Sarif) {
+        QByteArray faults;
+        const int valid = validateSarif(path, &faults);
+        if (valid == SarifValidatorIncomplete)
+            qWarning("the SARIF schema went unchecked: %s", faults.trimmed().constData());
+        else
+            QVERIFY2(valid == 0, faults.constData());
+    }
+    if (format == ReportFormat::Codeclimate || format == ReportFormat::Sarif) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(bytes, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     }
 }
 

@@ -54,6 +54,12 @@ void TstDoneChecks::keptAsGiven_data()
         << false;
     QTest::newRow("retried") << resultOf(true, 503, "503", "http://h/e", {}, 2, 40000) << "http://h/e"
                              << ResponseCategory::Other << false;
+    // What makes a result blocked or warned of is kept too.
+    CheckScheduler::Result challenged = resultOf(true, 403, "403", "http://h/f", {}, 0, 9);
+    challenged.outcome.permanentRedirect = true;
+    challenged.outcome.botChallenge = true;
+    QTest::newRow("a Cloudflare challenge after a permanent redirect")
+        << challenged << "http://h/f" << ResponseCategory::Other << false;
 }
 
 void TstDoneChecks::keptAsGiven()
@@ -84,9 +90,14 @@ void TstDoneChecks::keptAsGiven()
     QCOMPARE(kept.retries, result.retries);
     QCOMPARE(kept.timeMs, result.timeMs);
     QCOMPARE(kept.error, result.outcome.error);
+    QCOMPARE(kept.permanentRedirect, result.outcome.permanentRedirect);
+    QCOMPARE(kept.botChallenge, result.outcome.botChallenge);
+    QCOMPARE(direct.permanentRedirect, result.outcome.permanentRedirect);
+    QCOMPARE(direct.botChallenge, result.outcome.botChallenge);
     QCOMPARE(checks.answeredFine(3), fine);
     QCOMPARE(checks.at(7).error, QStringLiteral("other error"));
     QCOMPARE(checks.at(0).finalUrl, QStringLiteral("http://other/"));
+    QVERIFY(!checks.at(7).permanentRedirect && !checks.at(7).botChallenge);
 }
 
 QTEST_APPLESS_MAIN(TstDoneChecks)

@@ -77,6 +77,7 @@ void TstHostPolicy::matching()
         HostSettings own = everyHost;
         own.perHost = int(10 + i);
         own.accept = *AcceptCodes::parse(QString::number(201 + i), nullptr);
+        own.blocked = {int(401 + i)};
         QVERIFY(policy.setHost(patterns.at(i), own));
     }
     const qsizetype index = expected.isEmpty() ? -1 : patterns.indexOf(expected);
@@ -89,6 +90,10 @@ void TstHostPolicy::matching()
     QCOMPARE(policy.acceptFor(parsed).accepts(code), true);
     QCOMPARE(policy.acceptFor(parsed).accepts(code == 200 ? 201 : 200), false);
     QCOMPARE(policy.acceptFor(url).accepts(code), true);
+    // The blocked codes are judged by the same host's settings.
+    const QList<int> blocked = index < 0 ? QList<int>() : QList<int>{int(401 + index)};
+    QCOMPARE(policy.judgeOf(parsed).blocked, blocked);
+    QCOMPARE(policy.judgeOf(url).blocked, blocked);
 }
 
 void TstHostPolicy::patterns_data()
