@@ -4,6 +4,8 @@
 #include "inputs/documentkind.h"
 #include "inputs/documentreader.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -21,6 +23,22 @@ std::vector<std::string> namesIn(const QString &path, const QByteArray &removed)
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+// Whether changed lines reach links written on other lines: a Markdown
+// link's reference definition ("[name]: url", which "[text][name]" uses
+// where it is written), or a <base> that every relative link resolves
+// against.
+bool reachesOtherLines(const QString &path, const FileDiff &file)
+{
+    static const QRegularExpression base(QStringLiteral("<base[\\s/>]"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression definition(QStringLiteral("^ {0,3}\\[(?:[^\\]\\\\]|\\\\.)+\\]:"),
+                                               QRegularExpression::MultilineOption);
+    const QString added = QString::fromUtf8(file.added);
+    if (added.contains(base) || QString::fromUtf8(file.removed).contains(base))
+        return true;
+    return documentKindOf(path, {}) == DocumentKind::Markdown && added.contains(definition);
 }
 
 // "name-2" is the third heading "Name": taking away an earlier one renames it.
@@ -47,6 +65,8 @@ ChangedLines::ChangedLines(const QString &root, const QList<FileDiff> &diff, con
         } else if (!file.path.isEmpty()) {
             m_lines.insert(file.path, {}); // changed, but no line gained: only lines taken away
         }
+        if (!file.path.isEmpty() && reachesOtherLines(file.path, file))
+            m_wholeFiles.insert(file.path);
         if (file.path.isEmpty() && !file.oldPath.isEmpty())
             m_deleted.insert(file.oldPath);
         if (!file.oldPath.isEmpty() && !file.removed.isEmpty()) {
@@ -73,7 +93,7 @@ QString ChangedLines::relative(const QString &path) const
 ChangedLines::Scope ChangedLines::scopeOf(const QString &path) const
 {
     const QString name = relative(path);
-    if (name.isEmpty() || m_untrackedFiles.contains(name))
+    if (name.isEmpty() || m_untrackedFiles.contains(name) || m_wholeFiles.contains(name))
         return Scope::Whole;
     for (const QString &folder : m_untrackedFolders) {
         if (name.startsWith(folder))

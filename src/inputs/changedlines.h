@@ -22,7 +22,10 @@ public:
     enum class Scope {
         Unchanged, // none of it: the change did not touch it
         Lines,     // the links on the lines it gained or changed
-        Whole,     // every link: git does not know the file (untracked, or outside the work tree)
+        // Every link: git does not know the file (untracked, or outside the
+        // work tree), or the change touched what links on other lines are
+        // made of (a Markdown link's definition, a <base>).
+        Whole,
     };
 
     // `diff` from the merge base to the work tree; `untracked` as
@@ -55,6 +58,7 @@ private:
     QString m_root;
     QHash<QString, std::vector<LineSpan>> m_lines; // sorted
     QSet<QString> m_untrackedFiles;
+    QSet<QString> m_wholeFiles; // their changes reach links on other lines
     QStringList m_untrackedFolders; // each ending in '/'
     QSet<QString> m_deleted;
     QHash<QString, std::vector<std::string>> m_removedNames; // by file, sorted

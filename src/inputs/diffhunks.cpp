@@ -180,6 +180,8 @@ QList<FileDiff> parseUnifiedDiff(QByteArrayView diff)
             }
             if (kind == '+' && newLeft > 0) {
                 --newLeft;
+                file->added += line.sliced(1);
+                file->added += '\n';
                 std::vector<LineSpan> &lines = file->lines;
                 if (!lines.empty() && lines.back().first + lines.back().count == newLine)
                     ++lines.back().count;

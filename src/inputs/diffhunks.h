@@ -25,6 +25,7 @@ struct FileDiff
     // the order of the diff's hunks.
     std::vector<LineSpan> lines;
     QByteArray removed; // the lines taken away or changed, as they were, each ending in '\n'
+    QByteArray added;   // the lines added or changed, as they are now, each ending in '\n'
 };
 
 // The files of a unified diff as git writes it (`git diff` with its a/ and

@@ -30,7 +30,7 @@ private:
 
 namespace {
 
-// A file's diff on one line: "path < old path: first+count ...; removed".
+// A file's diff on one line: "path < old path: first+count ...; removed | added".
 QStringList shown(const QList<FileDiff> &files)
 {
     QStringList out;
@@ -38,8 +38,9 @@ QStringList shown(const QList<FileDiff> &files)
         QStringList spans;
         for (const LineSpan &span : file.lines)
             spans.append(QStringLiteral("%1+%2").arg(span.first).arg(span.count));
-        out.append(QStringLiteral("%1 < %2: %3; %4")
-                       .arg(file.path, file.oldPath, spans.join(u' '), QString::fromUtf8(file.removed)));
+        out.append(QStringLiteral("%1 < %2: %3; %4| %5")
+                       .arg(file.path, file.oldPath, spans.join(u' '), QString::fromUtf8(file.removed),
+                            QString::fromUtf8(file.added)));
     }
     return out;
 }
@@ -58,47 +59,47 @@ void TstChangedLines::diffs_data()
     QTest::addColumn<QStringList>("files");
 
     QTest::newRow("a changed line") << header("a.md") + "@@ -3 +3 @@\n-## Old\n+## New\n"
-                                    << QStringList{"a.md < a.md: 3+1; ## Old\n"};
+                                    << QStringList{"a.md < a.md: 3+1; ## Old\n| ## New\n"};
     QTest::newRow("hunks of lines added, changed and removed")
         << header("docs/a.md") + "@@ -2,0 +3,2 @@\n+x\n+y\n@@ -10,2 +12 @@ ## Section\n-p\n-q\n+r\n@@ -20 +21,0 @@\n-z\n"
-        << QStringList{"docs/a.md < docs/a.md: 3+2 12+1; p\nq\nz\n"};
+        << QStringList{"docs/a.md < docs/a.md: 3+2 12+1; p\nq\nz\n| x\ny\nr\n"};
     QTest::newRow("context lines are not changed ones")
-        << header("a.md") + "@@ -1,3 +1,4 @@\n a\n-b\n+B\n+C\n c\n" << QStringList{"a.md < a.md: 2+2; b\n"};
+        << header("a.md") + "@@ -1,3 +1,4 @@\n a\n-b\n+B\n+C\n c\n" << QStringList{"a.md < a.md: 2+2; b\n| B\nC\n"};
     QTest::newRow("an added file")
         << QByteArray("diff --git a/n.md b/n.md\nnew file mode 100644\nindex 0000000..3333333\n--- /dev/null\n"
                       "+++ b/n.md\n@@ -0,0 +1,2 @@\n+# N\n+[x](y.md)\n")
-        << QStringList{"n.md < : 1+2; "};
+        << QStringList{"n.md < : 1+2; | # N\n[x](y.md)\n"};
     QTest::newRow("a deleted file")
         << QByteArray("diff --git a/c.md b/c.md\ndeleted file mode 100644\nindex 4444444..0000000\n--- a/c.md\n"
                       "+++ /dev/null\n@@ -1,2 +0,0 @@\n-# C\n-text\n")
-        << QStringList{" < c.md: ; # C\ntext\n"};
+        << QStringList{" < c.md: ; # C\ntext\n| "};
     QTest::newRow("an empty file added, which has no hunk")
         << QByteArray("diff --git a/e.md b/e.md\nnew file mode 100644\nindex 0000000..e69de29\n")
-        << QStringList{"e.md < : ; "};
+        << QStringList{"e.md < : ; | "};
     QTest::newRow("removed lines that read as headers")
         << header("a.md") + "@@ -2,3 +1,0 @@\n--- a/x.md\n-+++ b/evil.md\n-diff --git a/e b/e\n"
-        << QStringList{"a.md < a.md: ; -- a/x.md\n+++ b/evil.md\ndiff --git a/e b/e\n"};
+        << QStringList{"a.md < a.md: ; -- a/x.md\n+++ b/evil.md\ndiff --git a/e b/e\n| "};
     QTest::newRow("no newline at the end")
         << header("a.md") + "@@ -5 +5 @@\n-old\n\\ No newline at end of file\n+new\n\\ No newline at end of file\n"
-        << QStringList{"a.md < a.md: 5+1; old\n"};
+        << QStringList{"a.md < a.md: 5+1; old\n| new\n"};
     QTest::newRow("two files")
         << header("a.md") + "@@ -1 +1 @@\n-a\n+A\n" + header("b b.md") + "@@ -0,0 +7 @@\n+b\n"
-        << QStringList{"a.md < a.md: 1+1; a\n", "b b.md < b b.md: 7+1; "};
+        << QStringList{"a.md < a.md: 1+1; a\n| A\n", "b b.md < b b.md: 7+1; | b\n"};
     QTest::newRow("a name with blanks, its ---/+++ lines ending in a tab")
         << QByteArray("diff --git a/my file.md b/my file.md\n--- a/my file.md\t\n+++ b/my file.md\t\n@@ -0,0 +1 @@\n"
                       "+x\n")
-        << QStringList{"my file.md < my file.md: 1+1; "};
+        << QStringList{"my file.md < my file.md: 1+1; | x\n"};
     QTest::newRow("a quoted name")
         << QByteArray("diff --git \"a/caf\\303\\251 \\\"q\\\".md\" \"b/caf\\303\\251 \\\"q\\\".md\"\n"
                       "--- \"a/caf\\303\\251 \\\"q\\\".md\"\n+++ \"b/caf\\303\\251 \\\"q\\\".md\"\n@@ -1 +1 @@\n-a\n+b\n")
-        << QStringList{QStringLiteral("caf\u00e9 \"q\".md < caf\u00e9 \"q\".md: 1+1; a\n")};
+        << QStringList{QStringLiteral("caf\u00e9 \"q\".md < caf\u00e9 \"q\".md: 1+1; a\n| b\n")};
     QTest::newRow("a mode changed, no line") << QByteArray("diff --git a/a.md b/a.md\nold mode 100644\nnew mode 100755\n")
-                                             << QStringList{"a.md < a.md: ; "};
+                                             << QStringList{"a.md < a.md: ; | "};
     QTest::newRow("a hunk header past any line number")
-        << header("a.md") + "@@ -1 +99999999999 @@\n-a\n+b\n" << QStringList{"a.md < a.md: ; "};
+        << header("a.md") + "@@ -1 +99999999999 @@\n-a\n+b\n" << QStringList{"a.md < a.md: ; | "};
     QTest::newRow("a hunk shorter than its header says")
         << header("a.md") + "@@ -1,2 +1,2 @@\n-a\n+b\n" + header("b.md") + "@@ -4 +4 @@\n-c\n+d\n"
-        << QStringList{"a.md < a.md: 1+1; a\n", "b.md < b.md: 4+1; c\n"};
+        << QStringList{"a.md < a.md: 1+1; a\n| b\n", "b.md < b.md: 4+1; c\n| d\n"};
     QTest::newRow("not a diff") << QByteArray("@@ -1 +1 @@\n-a\n+b\n") << QStringList{};
 }
 
@@ -143,7 +144,8 @@ ChangedLines TstChangedLines::sample()
         + "diff --git a/gone.md b/gone.md\ndeleted file mode 100644\n--- a/gone.md\n+++ /dev/null\n@@ -1 +0,0 @@\n"
           "-# Gone\n"
         + header("page.html") + "@@ -4 +3,0 @@\n-<p id=\"intro\">x</p>\n" + header("Setup.md")
-        + "@@ -1 +0,0 @@\n-## Step\n";
+        + "@@ -1 +0,0 @@\n-## Step\n" + header("refs.md") + "@@ -7 +7 @@\n-[docs]: old.md\n+  [the docs]: new.md\n"
+        + header("based.html") + "@@ -2 +1,0 @@\n-<BASE href=\"/v1/\">\n";
     return ChangedLines(QStringLiteral("/repo"), parseUnifiedDiff(diff),
                         {QStringLiteral("new.md"), QStringLiteral("node_modules/")});
 }
@@ -160,6 +162,8 @@ void TstChangedLines::scopes_data()
     QTest::newRow("untracked") << "/repo/new.md" << Scope::Whole;
     QTest::newRow("in an untracked folder") << "/repo/node_modules/x/README.md" << Scope::Whole;
     QTest::newRow("a folder's name is no prefix of a file's") << "/repo/node_modulesx.md" << Scope::Unchanged;
+    QTest::newRow("a link's definition changed") << "/repo/refs.md" << Scope::Whole;
+    QTest::newRow("its <base> taken away") << "/repo/based.html" << Scope::Whole;
     QTest::newRow("outside the work tree") << "/elsewhere/a.md" << Scope::Whole;
     QTest::newRow("a sibling folder named like the root") << "/repository/docs/a.md" << Scope::Whole;
 }
