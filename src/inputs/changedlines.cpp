@@ -63,7 +63,7 @@ ChangedLines::ChangedLines(const QString &root, const QList<FileDiff> &diff, con
             lines.insert(lines.end(), file.lines.begin(), file.lines.end());
             std::sort(lines.begin(), lines.end(), [](LineSpan a, LineSpan b) { return a.first < b.first; });
         } else if (!file.path.isEmpty()) {
-            m_lines.insert(file.path, {}); // changed, but no line gained: only lines taken away
+            m_lines[file.path]; // changed, but no line gained: only lines taken away
         }
         if (!file.path.isEmpty() && reachesOtherLines(file.path, file))
             m_wholeFiles.insert(file.path);

@@ -145,7 +145,9 @@ ChangedLines TstChangedLines::sample()
           "-# Gone\n"
         + header("page.html") + "@@ -4 +3,0 @@\n-<p id=\"intro\">x</p>\n" + header("Setup.md")
         + "@@ -1 +0,0 @@\n-## Step\n" + header("refs.md") + "@@ -7 +7 @@\n-[docs]: old.md\n+  [the docs]: new.md\n"
-        + header("based.html") + "@@ -2 +1,0 @@\n-<BASE href=\"/v1/\">\n";
+        + header("based.html") + "@@ -2 +1,0 @@\n-<BASE href=\"/v1/\">\n"
+        // A file named again with no line changed keeps the lines it had.
+        + "diff --git a/docs/a.md b/docs/a.md\nold mode 100644\nnew mode 100755\n";
     return ChangedLines(QStringLiteral("/repo"), parseUnifiedDiff(diff),
                         {QStringLiteral("new.md"), QStringLiteral("node_modules/")});
 }
