@@ -3,6 +3,7 @@
 #include "fragment/fragmentmatch.h"
 #include "inputs/documentkind.h"
 #include "inputs/documentreader.h"
+#include "markdown/githubslug.h"
 
 #include <QRegularExpression>
 
@@ -11,8 +12,11 @@
 namespace {
 
 // The fragment names the removed lines of a file defined, read as the
-// file's kind: headings and ids alike. A name that only moved or lost a
-// neighbour is named too, which costs a link's check and no more.
+// file's kind: headings and ids alike. The lines are read apart from their
+// neighbours, so each is also taken for what it may have been part of: an
+// attribute of a tag written over several lines, the text of a heading
+// underlined on the next line. A name that only moved, or that a line never
+// defined, is named too, which costs a link's check and no more.
 std::vector<std::string> namesIn(const QString &path, const QByteArray &removed)
 {
     const std::string_view bytes(removed.constData(), std::size_t(removed.size()));
@@ -20,6 +24,27 @@ std::vector<std::string> namesIn(const QString &path, const QByteArray &removed)
     if (kind == DocumentKind::Text)
         return {};
     std::vector<std::string> names = readDocument(kind, bytes).anchors;
+    static const QRegularExpression attribute(
+        QStringLiteral("\\b(?:id|name)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(removed);
+    for (auto match = attribute.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const QString value = found.captured(1) + found.captured(2) + found.captured(3);
+        names.push_back(value.toStdString());
+    }
+    if (kind == DocumentKind::Markdown) {
+        for (const QByteArray &line : removed.split('\n')) {
+            QByteArray heading = line.trimmed();
+            while (heading.startsWith('#'))
+                heading.remove(0, 1);
+            while (heading.endsWith('#'))
+                heading.chop(1);
+            heading = heading.trimmed();
+            if (!heading.isEmpty())
+                names.push_back(githubHeadingSlug(std::string_view(heading.constData(), std::size_t(heading.size()))));
+        }
+    }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;

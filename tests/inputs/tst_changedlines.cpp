@@ -146,6 +146,8 @@ ChangedLines TstChangedLines::sample()
         + header("page.html") + "@@ -4 +3,0 @@\n-<p id=\"intro\">x</p>\n" + header("Setup.md")
         + "@@ -1 +0,0 @@\n-## Step\n" + header("refs.md") + "@@ -7 +7 @@\n-[docs]: old.md\n+  [the docs]: new.md\n"
         + header("based.html") + "@@ -2 +1,0 @@\n-<BASE href=\"/v1/\">\n"
+        + header("split.html") + "@@ -3 +3 @@\n-  id=\"later\" class=\"x\">\n+  class=\"x\">\n"
+        + header("underlined.md") + "@@ -4 +4 @@\n-The Old Title\n+The New Title\n"
         // A file named again with no line changed keeps the lines it had.
         + "diff --git a/docs/a.md b/docs/a.md\nold mode 100644\nnew mode 100755\n";
     return ChangedLines(QStringLiteral("/repo"), parseUnifiedDiff(diff),
@@ -219,6 +221,10 @@ void TstChangedLines::touchedTargets_data()
     QTest::newRow("a removed id of a page") << "/repo/page.html" << "intro" << true;
     QTest::newRow("an id, in the case written") << "/repo/page.html" << "INTRO" << true;
     QTest::newRow("a removed heading of another file") << "/repo/Setup.md" << "step" << true;
+    QTest::newRow("an id of a tag written over lines") << "/repo/split.html" << "later" << true;
+    QTest::newRow("a heading's text, underlined on the next line") << "/repo/underlined.md" << "the-old-title"
+                                                                    << true;
+    QTest::newRow("the text that took its place") << "/repo/underlined.md" << "the-new-title" << false;
     QTest::newRow("a deleted file") << "/repo/gone.md" << "" << true;
     QTest::newRow("a removed name of another file") << "/repo/docs/b.md" << "old-heading" << false;
     QTest::newRow("outside the work tree") << "/elsewhere/gone.md" << "" << false;
