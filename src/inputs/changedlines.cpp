@@ -102,7 +102,7 @@ ChangedLines::ChangedLines(const QString &root, const QList<FileDiff> &diff, con
     }
     for (const QString &entry : untracked) {
         if (entry.endsWith(u'/'))
-            m_untrackedFolders.append(entry);
+            m_untrackedFolders.insert(entry);
         else if (!entry.isEmpty())
             m_untrackedFiles.insert(entry);
     }
@@ -120,8 +120,9 @@ ChangedLines::Scope ChangedLines::scopeOf(const QString &path) const
     const QString name = relative(path);
     if (name.isEmpty() || m_untrackedFiles.contains(name) || m_wholeFiles.contains(name))
         return Scope::Whole;
-    for (const QString &folder : m_untrackedFolders) {
-        if (name.startsWith(folder))
+    // Each folder it is in, "a/", "a/b/": as many looks as it is deep.
+    for (qsizetype slash = name.indexOf(u'/'); slash >= 0; slash = name.indexOf(u'/', slash + 1)) {
+        if (m_untrackedFolders.contains(QStringView(name).first(slash + 1).toString()))
             return Scope::Whole;
     }
     return m_lines.contains(name) ? Scope::Lines : Scope::Unchanged;

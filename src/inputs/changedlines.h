@@ -59,7 +59,7 @@ private:
     QHash<QString, std::vector<LineSpan>> m_lines; // sorted
     QSet<QString> m_untrackedFiles;
     QSet<QString> m_wholeFiles; // their changes reach links on other lines
-    QStringList m_untrackedFolders; // each ending in '/'
+    QSet<QString> m_untrackedFolders; // each ending in '/'
     QSet<QString> m_deleted;
     QHash<QString, std::vector<std::string>> m_removedNames; // by file, sorted
 };
