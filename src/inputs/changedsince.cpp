@@ -63,11 +63,14 @@ ChangedSince changedSince(const QString &ref, const QString &folder)
     // The merge base against the work tree: what the commits since, the
     // index and the files not yet staged changed. Renames are a file
     // deleted and one added, so a link to the old name counts as touched;
-    // prefixes and paths as git writes them whatever the configuration says.
+    // a deleted file's lines are left out (every link to it is touched
+    // anyway); prefixes and paths as git writes them whatever the
+    // configuration says.
     const GitAnswer diff = runGit(root,
                                   {QStringLiteral("diff"), QStringLiteral("-U0"), QStringLiteral("--no-color"),
                                    QStringLiteral("--no-ext-diff"), QStringLiteral("--no-textconv"),
-                                   QStringLiteral("--no-renames"), QStringLiteral("--no-relative"),
+                                   QStringLiteral("--no-renames"), QStringLiteral("--irreversible-delete"),
+                                   QStringLiteral("--no-relative"),
                                    QStringLiteral("--ignore-submodules"), QStringLiteral("--src-prefix=a/"),
                                    QStringLiteral("--dst-prefix=b/"), firstLine(base.output), QStringLiteral("--")},
                                   MaxDiffBytes);

@@ -73,6 +73,9 @@ void TstChangedLines::diffs_data()
         << QByteArray("diff --git a/c.md b/c.md\ndeleted file mode 100644\nindex 4444444..0000000\n--- a/c.md\n"
                       "+++ /dev/null\n@@ -1,2 +0,0 @@\n-# C\n-text\n")
         << QStringList{" < c.md: ; # C\ntext\n| "};
+    QTest::newRow("a deleted file without its lines")
+        << QByteArray("diff --git a/c d.md b/c d.md\ndeleted file mode 100644\nindex 4444444..0000000\n")
+        << QStringList{" < c d.md: ; | "};
     QTest::newRow("an empty file added, which has no hunk")
         << QByteArray("diff --git a/e.md b/e.md\nnew file mode 100644\nindex 0000000..e69de29\n")
         << QStringList{"e.md < : ; | "};
