@@ -68,11 +68,10 @@ ChangedSince changedSince(const QString &ref, const QString &folder)
     // configuration says.
     const GitAnswer diff = runGit(root,
                                   {QStringLiteral("diff"), QStringLiteral("-U0"), QStringLiteral("--no-color"),
-                                   QStringLiteral("--no-ext-diff"), QStringLiteral("--no-textconv"),
                                    QStringLiteral("--no-renames"), QStringLiteral("--irreversible-delete"),
-                                   QStringLiteral("--no-relative"),
-                                   QStringLiteral("--ignore-submodules"), QStringLiteral("--src-prefix=a/"),
-                                   QStringLiteral("--dst-prefix=b/"), firstLine(base.output), QStringLiteral("--")},
+                                   QStringLiteral("--no-relative"), QStringLiteral("--ignore-submodules"),
+                                   QStringLiteral("--src-prefix=a/"), QStringLiteral("--dst-prefix=b/"),
+                                   firstLine(base.output), QStringLiteral("--")},
                                   MaxDiffBytes);
     if (!diff.succeeded()) {
         since.error = QStringLiteral("%1: cannot read the diff: %2").arg(option, gitReason(diff));
