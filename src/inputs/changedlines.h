@@ -33,16 +33,14 @@ public:
     // nothing in ends in '/').
     ChangedLines(const QString &root, const QList<FileDiff> &diff, const QStringList &untracked);
 
-    const QString &root() const { return m_root; }
-
     // `path` is absolute, its folders' symbolic links resolved.
     Scope scopeOf(const QString &path) const;
     // Whether `line` of the document at `path` was added or changed.
     bool isChangedLine(const QString &path, int line) const;
     // Whether a link to the local file at `path` (absolute, resolved as
     // above) with `fragment` (as written, maybe empty) points at what the
-    // change took away: a file it deleted, or a fragment name that only
-    // its removed lines held (so a link to it may be broken now).
+    // change took away: a file it deleted, or a fragment name a line it
+    // removed or changed held (a link to it may be broken now).
     bool touchesTarget(const QString &path, const QString &fragment) const;
     // Whether a link in an unchanged document could point at what was
     // taken away: with fragments checked, at a removed name too.
