@@ -21,15 +21,29 @@ public:
         const qsizetype slash = absolute.lastIndexOf(u'/');
         const QString folder = absolute.left(slash);
         auto found = m_folders.constFind(folder);
-        if (found == m_folders.cend()) {
-            const QString real = QFileInfo(folder.isEmpty() ? QStringLiteral("/") : folder).canonicalFilePath();
-            // A folder that is gone (the change deleted it) keeps its name.
-            found = m_folders.insert(folder, real.isEmpty() ? folder : real == u"/" ? QString() : real);
-        }
+        if (found == m_folders.cend())
+            found = m_folders.insert(folder, realFolder(folder));
         return *found + absolute.sliced(slash);
     }
 
 private:
+    // A folder that is gone (the change deleted it) is named from the
+    // nearest one above it that is there. "" for the root folder.
+    static QString realFolder(const QString &folder)
+    {
+        QString real;
+        qsizetype end = folder.size();
+        while (end > 0) {
+            real = QFileInfo(folder.left(end)).canonicalFilePath();
+            if (!real.isEmpty())
+                break;
+            end = folder.lastIndexOf(u'/', end - 1);
+        }
+        if (real == u"/")
+            real.clear();
+        return real + folder.sliced(std::max<qsizetype>(end, 0));
+    }
+
     QString m_workingFolder = QDir::currentPath();
     QHash<QString, QString> m_folders;
 };
@@ -58,9 +72,12 @@ qsizetype keepChangedLinks(LinkPlaces &places, const TargetTable &targets, const
     const auto touches = [&](int index) {
         char &known = touched[std::size_t(index)];
         if (known == 0) {
+            // A fragment the run does not tell apart is one of the many the
+            // target's links may have, and none is checked.
             const LinkTarget &target = targets.at(index);
+            const QString fragment = targets.linkKey().keepsFragment(target) ? target.fragment : QString();
             known = target.kind == LinkTarget::Kind::File
-                            && changes.touchesTarget(paths.of(target.url.toLocalFile()), target.fragment)
+                            && changes.touchesTarget(paths.of(target.url.toLocalFile()), fragment)
                         ? 2
                         : 1;
         }

@@ -121,6 +121,7 @@ void TstChangedSince::initTestCase()
     QVERIFY(git({"add", "e.md"}));
     QVERIFY(write("f.md", "[f](x-f1.md)\n[not staged](x-f2.md)\n"));
     QVERIFY(write("u.md", "[u](x-u1.md)\n"));
+    QVERIFY(QFile::link(m_repository, m_dir.filePath(QStringLiteral("link"))));
 }
 
 void TstChangedSince::checksWhatTheChangeTouched_data()
@@ -140,6 +141,12 @@ void TstChangedSince::checksWhatTheChangeTouched_data()
     QTest::newRow("since HEAD: the index, the work tree and what git does not track")
         << QStringList{"--changed-since", "HEAD", "."} << QString() << QStringList{"e.md:2", "f.md:2", "u.md:1"}
         << QByteArray("2 links on unchanged lines not checked, 5 unchanged documents not read\n");
+    // b.md:1 and b.md:2 are one URL, a.md, when fragments are not told apart.
+    QTest::newRow("without fragments checked, through a symbolic link to the work tree")
+        << QStringList{"--changed-since", "main", "../link"} << QString()
+        << QStringList{"../link/a.md:6", "../link/b.md:3", "../link/docs/g.md:2", "../link/e.md:2",
+                       "../link/f.md:2", "../link/" + added, "../link/u.md:1"}
+        << QByteArray("9 links on unchanged lines not checked\n");
     QTest::newRow("from a subfolder") << QStringList{"--changed-since", "main", "."} << QStringLiteral("docs")
                                       << QStringList{"g.md:2"}
                                       << QByteArray("1 link on unchanged lines not checked\n");
