@@ -6,6 +6,7 @@
 #include "report/dumplisting.h"
 #include "cli/foundconfig.h"
 #include "cli/helptext.h"
+#include "core/messagetext.h"
 #include "core/outputfile.h"
 #include "cli/progressbar.h"
 #include "cli/stopsignals.h"
@@ -100,6 +101,17 @@ int endProcess(int status)
     std::_Exit(status);
 #endif
     return status;
+}
+
+// What --changed-since left out, under the summary: "12 links on unchanged
+// lines not checked, 40 unchanged documents not read".
+QByteArray changedSinceSummary(qsizetype links, int documents)
+{
+    QByteArray out = QByteArray::number(links) + (links == 1 ? " link" : " links") + " on unchanged lines not checked";
+    if (documents > 0)
+        out += ", " + QByteArray::number(documents) + (documents == 1 ? " unchanged document" : " unchanged documents")
+               + " not read";
+    return out + '\n';
 }
 
 } // namespace
@@ -247,6 +259,8 @@ int main(int argc, char *argv[])
             tell(QStringLiteral("interrupted by %1").arg(signalName(stopSignals.signalNumber())));
         else if (writer.summary().total == 0 && options.shard)
             std::fputs("korvel-check: none of the inputs' links falls in this shard\n", stderr);
+        else if (writer.summary().total == 0 && !options.changedSince.isEmpty())
+            tell(QStringLiteral("no links the change since %1 touched").arg(quotedForMessage(options.changedSince)));
         else if (writer.summary().total == 0)
             std::fputs("korvel-check: no links found in the inputs\n", stderr);
         // A crawl says where it stopped.
@@ -263,6 +277,8 @@ int main(int argc, char *argv[])
             std::fputs(textSummary(summary, style, crawl, {options.redirects, options.failOnBlocked}).constData(),
                        stderr);
         }
+        if (!options.changedSince.isEmpty())
+            std::fputs(changedSinceSummary(run.unchangedLinks(), run.unchangedDocuments()).constData(), stderr);
         if (!allWritten)
             QCoreApplication::exit(ExitUsage);
         else if (run.wasInterrupted())

@@ -52,6 +52,14 @@ constexpr OptionRow Rows[] = {
              "for its names (HTML only, up to 32 MiB; a page the crawl read is not fetched again); a missing name "
              "is broken with \"fragment #NAME not found\"",
      .store = [](Options &o, const Given &) { return setFlag(o.checkFragments, true); }},
+    {.longName = "changed-since", .kind = Type::Text, .valueName = "REF", .section = Section::LocalDocuments,
+     .help = "check only the links a change since the git revision REF touched, in the current folder's work "
+             "tree: on the lines added or changed since the merge base of REF and HEAD (as `git diff REF...`, with "
+             "what is staged and what is not), in files git does not track, and links to a file the change deleted "
+             "or (with --check-fragments) to a heading or id it removed. Documents it did not touch are not read; "
+             "the links not checked are counted on standard error. An unknown REF exits 2 (a shallow checkout "
+             "needs fetch-depth: 0)",
+     .store = [](Options &o, const Given &v) { return readRevision(v, o.changedSince); }},
     {.longName = "dump", .section = Section::LocalDocuments,
      .help = "list the links found, one a line: the URL as it would be checked, a blank, where it was found; check "
              "none (with --shard, only the links it checks)",

@@ -179,6 +179,14 @@ QString readFileName(const GivenValue &given, QString &into)
     return QString();
 }
 
+QString readRevision(const GivenValue &given, QString &into)
+{
+    if (given.text.isEmpty() || given.text.contains(u'\n') || given.text.contains(u'\r'))
+        return given.refuse(QStringLiteral("a git revision"));
+    into = given.text;
+    return QString();
+}
+
 QString readFolder(const GivenValue &given, QString &into)
 {
     if (given.text.isEmpty())

@@ -53,6 +53,8 @@ QString readHostList(const GivenValue &given, QByteArray &into);
 // A file's name, a folder's, a sitemap's URL or file: anything not empty.
 QString readFileName(const GivenValue &given, QString &into);
 QString readFolder(const GivenValue &given, QString &into);
+// A git revision (a branch, a tag, a commit): anything not empty, on one line.
+QString readRevision(const GivenValue &given, QString &into);
 QString readSitemap(const GivenValue &given, QStringList &into);
 // One of the names of formatNames() or methodNames().
 QString readFormat(const GivenValue &given, ReportFormat &into);

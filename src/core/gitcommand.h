@@ -22,7 +22,8 @@ struct GitAnswer
 // the bytes it may write. The repository is the user's, but what it holds
 // may not be: git is told to run no program a repository's configuration
 // names on its own (no fsmonitor hook, no external diff or text
-// conversion), and never to ask for a password on a terminal.
+// conversion, no filter driver on the work tree's files), and never to ask
+// for a password on a terminal.
 //
 // The one way korvel-check asks git anything (its ignore rules, its diffs,
 // its work tree), so that every caller gets those limits.

@@ -5,6 +5,8 @@
 #include "core/parallelfor.h"
 #include "harvest/linebuffer.h"
 #include "html/htmllinks.h"
+#include "inputs/changedlinks.h"
+#include "inputs/changedsince.h"
 #include "inputs/documentbatch.h"
 #include "inputs/inputcollector.h"
 #include "inputs/urlfile.h"
@@ -15,6 +17,7 @@
 #include "url/linkresolver.h"
 #include "url/urlnormal.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -97,10 +100,21 @@ bool CheckRun::prepare(QString *error)
 
 bool CheckRun::readInputs(QString *error)
 {
-    const CollectedInputs collected = collectInputs(m_options.inputs);
+    CollectedInputs collected = collectInputs(m_options.inputs);
     if (!collected.error.isEmpty()) {
         *error = collected.error;
         return false;
+    }
+    std::optional<ChangedLines> changes;
+    if (!m_options.changedSince.isEmpty()) {
+        ChangedSince since = changedSince(m_options.changedSince, QDir::currentPath());
+        if (!since.changes) {
+            *error = since.error;
+            return false;
+        }
+        changes = std::move(since.changes);
+        // Not read at all: a pull request's run costs its own files.
+        m_unchangedDocuments = leaveOutUnchangedDocuments(collected.inputs, *changes, m_options.checkFragments);
     }
     m_warnings += collected.warnings;
     try {
@@ -157,6 +171,8 @@ bool CheckRun::readInputs(QString *error)
     QStringList unreadable;
     if (!readDocuments(m_places, m_targets, *m_resolver, DocumentLimit, anchorsRead, m_warnings, unreadable, error))
         return false;
+    if (changes)
+        m_unchangedLinks = keepChangedLinks(m_places, m_targets, *changes);
     // Each is a broken result with why; a listing of links has no room
     // for why.
     if (m_options.dump)

@@ -56,6 +56,11 @@ public:
     // What the user is told but does not stop the run (a glob that matches
     // nothing, a document only partly read); known after prepare().
     const QStringList &warnings() const { return m_warnings; }
+    // With --changed-since, known after prepare(): the links of the
+    // documents read that the change did not touch (not checked), and the
+    // documents it did not touch at all (not read).
+    qsizetype unchangedLinks() const { return m_unchangedLinks; }
+    int unchangedDocuments() const { return m_unchangedDocuments; }
 
     // Fetches the web pages, then checks everything. resultReady() comes for
     // every URL in input order, then finished() once.
@@ -146,6 +151,8 @@ private:
     int m_published = 0;      // results given out with resultReady()
     int m_broken = 0;
     int m_webPagesRead = 0;   // --page web pages
+    qsizetype m_unchangedLinks = 0;
+    int m_unchangedDocuments = 0;
     QElapsedTimer m_clock;
     QString m_cookieJarError;
     QString m_cacheError;

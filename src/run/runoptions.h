@@ -74,6 +74,7 @@ struct RunOptions
     bool offline = false;        // only local targets are checked
     QString rootDir;             // where root-relative links of local files point
     QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
+    QString changedSince;        // a git revision: only the links a change since it touched; empty: all
     // Between runs and machines.
     QString cacheFile;           // verdicts kept between runs; empty: none
     std::optional<qint64> maxCacheAgeSeconds; // how old a reused verdict may be; none: the default
