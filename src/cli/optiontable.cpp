@@ -51,6 +51,19 @@ constexpr OptionRow Rows[] = {
              "for its names (HTML only, up to 32 MiB; a page the crawl read is not fetched again); a missing name "
              "is broken with \"fragment #NAME not found\"",
      .store = [](Options &o, const Given &) { return setFlag(o.checkFragments, true); }},
+    {.longName = "no-ignore", .section = Section::LocalDocuments,
+     .help = "check what git ignores too. By default a folder or glob inside a git work tree leaves out what git "
+             "ignores there (.gitignore files, .git/info/exclude, the global excludes file), as git itself "
+             "answers: an ignored folder such as node_modules is not gone into. A file named itself is always "
+             "checked; without git, or outside a work tree, nothing is ignored",
+     .store = [](Options &o, const Given &) { return setFlag(o.honourGitIgnore, false); }},
+    {.longName = "exclude-path", .kind = Type::Text, .valueName = "GLOB", .use = Use::Repeatable,
+     .section = Section::LocalDocuments,
+     .help = "leave out the local files GLOB names, found in folders and globs or named themselves (repeatable). "
+             "*, ? and [...] match within a path's part, ** any number of folders; a GLOB with no / names a file "
+             "or folder at any depth (CHANGELOG.md, vendor), one with a / the path from the current folder "
+             "(docs/old/**); a folder named leaves out all it holds",
+     .store = [](Options &o, const Given &v) { return readPathGlob(v, o.excludePaths); }},
     {.longName = "dump", .section = Section::LocalDocuments,
      .help = "list the links found, one a line: the URL as it would be checked, a blank, where it was found; check "
              "none (with --shard, only the links it checks)",

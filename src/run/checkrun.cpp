@@ -7,6 +7,7 @@
 #include "html/htmllinks.h"
 #include "inputs/documentbatch.h"
 #include "inputs/inputcollector.h"
+#include "inputs/inputfilter.h"
 #include "inputs/urlfile.h"
 #include "results/shardfilter.h"
 #include "schedule/checkscheduler.h"
@@ -96,7 +97,8 @@ bool CheckRun::prepare(QString *error)
 
 bool CheckRun::readInputs(QString *error)
 {
-    const CollectedInputs collected = collectInputs(m_options.inputs);
+    InputFilter filter(m_options.honourGitIgnore, m_options.excludePaths);
+    const CollectedInputs collected = collectInputs(m_options.inputs, filter);
     if (!collected.error.isEmpty()) {
         *error = collected.error;
         return false;

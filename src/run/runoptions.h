@@ -72,6 +72,8 @@ struct RunOptions
     bool offline = false;        // only local targets are checked
     QString rootDir;             // where root-relative links of local files point
     QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
+    bool honourGitIgnore = true; // folders and globs leave out what git ignores
+    QStringList excludePaths;    // --exclude-path globs: local files left out
     // Between runs and machines.
     QString cacheFile;           // verdicts kept between runs; empty: none
     std::optional<qint64> maxCacheAgeSeconds; // how old a reused verdict may be; none: the default
