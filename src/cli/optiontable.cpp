@@ -93,7 +93,8 @@ constexpr OptionRow Rows[] = {
      .section = Section::Crawling,
      .help = "skip the URLs REGEX is found in (Perl-compatible, unanchored, against the normalised URL), found in "
              "documents (local files' file: links too), pages and sitemaps: reported skipped, never requested; a "
-             "redirect to one is not followed, and the link is reported skipped; not URL arguments (repeatable)",
+             "redirect to one is not followed, and the link is reported skipped; not URL arguments (repeatable). "
+             "The lines of a .korvel-ignore file in the current folder are such patterns too (# begins a comment)",
      .store = [](Options &o, const Given &v) { return readPattern(v, o.excludes); }},
     {.longName = "include", .kind = Type::Text, .valueName = "REGEX", .use = Use::Repeatable,
      .section = Section::Crawling,

@@ -9,6 +9,7 @@
 #include "inputs/inputcollector.h"
 #include "inputs/inputfilter.h"
 #include "inputs/urlfile.h"
+#include "inputs/urlignorefile.h"
 #include "results/shardfilter.h"
 #include "schedule/checkscheduler.h"
 #include "transport/cookiejar.h"
@@ -78,7 +79,18 @@ bool CheckRun::prepare(QString *error)
         if (!warning.isEmpty())
             m_warnings.append(warning);
     }
-    if (!m_skips.setPatterns(m_options.includes, m_options.excludes, error) || !prepareScheduler(error))
+    // The current folder's list of URLs to skip, beside --exclude.
+    const UrlIgnoreFile ignoreFile = readUrlIgnoreFile(QString::fromLatin1(UrlIgnoreFileName),
+                                                       QString::fromLatin1(UrlIgnoreFileName));
+    if (!ignoreFile.error.isEmpty()) {
+        *error = ignoreFile.error;
+        return false;
+    }
+    QList<SkipRules::ListedPattern> listed;
+    for (const UrlIgnoreFile::Pattern &pattern : ignoreFile.patterns)
+        listed.append({pattern.pattern,
+                       QStringLiteral("excluded by %1 line %2").arg(QLatin1StringView(UrlIgnoreFileName)).arg(pattern.line)});
+    if (!m_skips.setPatterns(m_options.includes, m_options.excludes, error, listed) || !prepareScheduler(error))
         return false;
     WebChecker::Settings web;
     web.checkFragments = m_options.checkFragments;

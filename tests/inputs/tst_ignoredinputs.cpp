@@ -5,6 +5,7 @@
 #include "inputs/folderwalk.h"
 #include "inputs/inputcollector.h"
 #include "inputs/inputfilter.h"
+#include "inputs/urlignorefile.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -35,6 +36,8 @@ private slots:
     void leftOut();
     void pathGlobs_data();
     void pathGlobs();
+    void urlIgnoreFile_data();
+    void urlIgnoreFile();
 
 private:
     QTemporaryDir m_dir;
@@ -203,6 +206,54 @@ void TstIgnoredInputs::pathGlobs()
     QDir::setCurrent(before);
     QCOMPARE(relative, matches);
     QCOMPARE(absolute, matches);
+}
+
+void TstIgnoredInputs::urlIgnoreFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // null: no file; "folder": a folder of that name
+    QTest::addColumn<QStringList>("patterns"); // "line:pattern"
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no file lists nothing") << QByteArray() << QStringList() << QString();
+    QTest::newRow("comments, blank lines and blanks around")
+        << QByteArray("# skip the intranet\n\n  ^https://intra\\.  \r\n   # indented comment\nlocalhost:\\d+\n")
+        << QStringList{"3:^https://intra\\.", "5:localhost:\\d+"} << QString();
+    QTest::newRow("a '#' inside a pattern is the pattern's") << QByteArray("/page#top$\n")
+                                                           << QStringList{"1:/page#top$"} << QString();
+    QTest::newRow("a bad pattern names its line")
+        << QByteArray("# c\nok\n(bad\nnever read\n") << QStringList()
+        << "list line 3: '(bad' is no regular expression: missing closing parenthesis at offset 4";
+    QTest::newRow("a control character cannot reach the message")
+        << QByteArray("(\x1b") << QStringList()
+        << "list line 1: '(\\x1b' is no regular expression: missing closing parenthesis at offset 2";
+    QTest::newRow("a long bad line is shown by its start")
+        << QByteArray(5000, 'a') + "(" << QStringList()
+        << "list line 1: '" + QString(100, u'a') + "...' is no regular expression: missing closing parenthesis at offset 5001";
+    QTest::newRow("larger than the limit") << QByteArray(MaxUrlIgnoreFileBytes + 1, '#') << QStringList()
+                                           << "list is larger than 1024 KiB: it lists URL patterns, one a line";
+    QTest::newRow("at the limit") << QByteArray(MaxUrlIgnoreFileBytes - 2, '#') + "\nx" << QStringList{"2:x"}
+                                  << QString();
+    QTest::newRow("a folder") << QByteArray("folder") << QStringList()
+                              << "cannot read list: it is not a regular file";
+}
+
+void TstIgnoredInputs::urlIgnoreFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, patterns);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list");
+    if (bytes == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("list"));
+    else if (!bytes.isNull())
+        QVERIFY(writeTestFile(path, bytes));
+    const UrlIgnoreFile listed = readUrlIgnoreFile(path, "list");
+    QCOMPARE(listed.error, error);
+    QStringList got;
+    for (const UrlIgnoreFile::Pattern &pattern : listed.patterns)
+        got += QString::number(pattern.line) + u':' + pattern.pattern;
+    QCOMPARE(got, patterns);
 }
 
 QTEST_GUILESS_MAIN(TstIgnoredInputs)
