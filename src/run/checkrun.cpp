@@ -6,6 +6,7 @@
 #include "harvest/linebuffer.h"
 #include "html/htmllinks.h"
 #include "inputs/documentbatch.h"
+#include "inputs/ignoredlink.h"
 #include "inputs/inputcollector.h"
 #include "inputs/inputfilter.h"
 #include "inputs/urlfile.h"
@@ -349,8 +350,11 @@ void CheckRun::expandPage(LinkPlaces::Segment &segment)
     if (m_options.checkFragments)
         m_checkers->web().pageAnchors().addPage(m_targets.at(segment.items.first().target).key(), links.anchors);
     const QUrl base = m_resolver->baseOf(self, links.base);
-    for (const FoundLink &link : links.links)
-        segment.items.append({m_targets.add(m_resolver->resolve(link.url, self, base)), link.line, link.column});
+    for (const FoundLink &link : links.links) {
+        const LinkTarget target = link.ignoredBy == IgnoredBy::None ? m_resolver->resolve(link.url, self, base)
+                                                                    : ignoredLinkTarget(link);
+        segment.items.append({m_targets.add(target), link.line, link.column});
+    }
 }
 
 void CheckRun::listLinks()
