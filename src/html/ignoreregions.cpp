@@ -126,6 +126,10 @@ void IgnoreRegions::closeImplied(std::string_view name, Place at)
 
 void IgnoreRegions::startTag(const HtmlTag &tag, Place at, Place end)
 {
+    // Outside an ignored element, a look at the attributes is all a tag
+    // costs.
+    if (!m_ignoring && !tag.attribute("data-korvel-ignore"))
+        return;
     const bool html = tag.ns == HtmlNamespace::Html;
     // In HTML a "/>" closes nothing but a void element; in svg and math it
     // closes any.
@@ -140,9 +144,10 @@ void IgnoreRegions::startTag(const HtmlTag &tag, Place at, Place end)
                 ++m_unfollowed;
             return;
         }
+        // It closed the ignored element: this one may start another.
+        if (!tag.attribute("data-korvel-ignore"))
+            return;
     }
-    if (!tag.attribute("data-korvel-ignore"))
-        return;
     if (!opens) {
         add(at, end, IgnoredBy::IgnoreAttribute);
         return;

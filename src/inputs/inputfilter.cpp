@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-InputFilter::InputFilter(bool honourGit, const QStringList &excludePaths) : m_honourGit(honourGit)
+InputFilter::InputFilter(bool honourGit, const QStringList &excludePaths)
+    : m_honourGit(honourGit), m_currentFolder(QDir::currentPath())
 {
     for (const QString &glob : excludePaths)
         m_excludes.append(PathGlob(glob));
@@ -13,8 +14,9 @@ bool InputFilter::excludes(const QString &path) const
 {
     if (m_excludes.isEmpty())
         return false;
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString relative = QDir::isAbsolutePath(path) ? QDir::current().relativeFilePath(absolute) : QDir::cleanPath(path);
+    const bool isAbsolute = QDir::isAbsolutePath(path);
+    const QString absolute = QDir::cleanPath(isAbsolute ? path : m_currentFolder + u'/' + path);
+    const QString relative = isAbsolute ? QDir(m_currentFolder).relativeFilePath(absolute) : QDir::cleanPath(path);
     for (const PathGlob &glob : m_excludes) {
         if (glob.matches(relative, absolute))
             return true;

@@ -18,6 +18,7 @@ class InputFilter
 {
 public:
     InputFilter() = default; // leaves nothing out
+    // Relative paths are from the current folder as it is now.
     InputFilter(bool honourGit, const QStringList &excludePaths);
 
     bool honoursGit() const { return m_honourGit; }
@@ -34,6 +35,7 @@ public:
 
 private:
     bool m_honourGit = false;
+    QString m_currentFolder; // when the filter was made: a walk does not move
     QList<PathGlob> m_excludes;
     std::unordered_map<QString, GitIgnored> m_asked; // by absolute, clean folder; its nodes never move
     GitIgnored m_nothing;
