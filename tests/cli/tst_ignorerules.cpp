@@ -185,7 +185,10 @@ void TstIgnoreRules::documentAsks()
                           "<a href=gone1.html>checked</a>\n<!-- korvel-check-disable -->\n<a href=gone2.html>\n"
                           "<!-- korvel-check-enable -->\n<!-- korvel-check-disable-next-line -->\n"
                           "<a href=gone3.html>\n<ul><li data-korvel-ignore><a href=gone4.html></a><li>"
-                          "<a href=gone5.html>checked</a></ul>\n"));
+                          "<a href=gone5.html>checked</a></ul>\n"
+                          // Skipped anyway, and skipped as asked: two entries, each with its reason.
+                          "<a href=mailto:x@y.test>m</a> <!-- korvel-check-disable-next-line -->\n"
+                          "<a href=mailto:x@y.test>m</a>\n"));
     QVERIFY(writeTestFile(dir.filePath("notes.md"),
                           "<!-- korvel-check-disable-next-line -->\n[a](gone6.md)\n\n<div data-korvel-ignore>\n\n"
                           "[b](gone7.md)\n\n</div>\n\n[c](gone8.md) checked\n"));
@@ -194,6 +197,8 @@ void TstIgnoreRules::documentAsks()
     QCOMPARE(skippedOf(run.out), (QStringList{"gone2.html (ignored by korvel-check-disable)",
                                               "gone3.html (ignored by korvel-check-disable-next-line)",
                                               "gone4.html (ignored by data-korvel-ignore)",
+                                              "mailto:x@y.test (not a web link: mailto:)",
+                                              "mailto:x@y.test (ignored by korvel-check-disable-next-line)",
                                               "gone6.md (ignored by korvel-check-disable-next-line)",
                                               "gone7.md (ignored by data-korvel-ignore)"}));
     QVERIFY2(run.err.contains("3 broken URLs"), run.err.constData());
