@@ -120,6 +120,11 @@ void TstIgnoredInputs::leftOut_data()
     QTest::newRow("a folder named itself is checked though ignored")
         << QStringList{"repo/node_modules"} << true << QStringList() << false
         << QStringList{"repo/node_modules/p/README.md", "repo/node_modules/q/deep/index.html"} << QStringList();
+    QTest::newRow("a work tree inside a folder outside one")
+        << QStringList{"."} << true << QStringList() << false
+        << QStringList{"./plain/a.md", "./plain/node_modules/x.md", "./repo/README.md", "./repo/docs/a.md",
+                       "./repo/docs/kept.draft.md", "./repo/sub/s.md", "./repo/vendor/v.md"}
+        << QStringList();
     QTest::newRow("outside a work tree") << QStringList{"plain"} << true << QStringList() << false
                                          << QStringList{"plain/a.md", "plain/node_modules/x.md"} << QStringList();
     QTest::newRow("--exclude-path: a name at any depth")
