@@ -44,17 +44,10 @@ qsizetype addPath(const QString &path, const QString &glob, InputFilter &filter,
 // it, even beside arguments that gave some: a CI job whose documents moved
 // must fail, not pass with nothing checked. An argument whose documents are
 // there but hold no links is fine.
-// Documents the user's own rules leave out (ignore files, --exclude-path)
-// are told apart from documents there are none of: an argument whose every
-// document they left out is said in CollectedInputs::warnings
-// (leftOutWarning), and the run goes on.
-QString leftOutWarning(const QString &argument)
-{
-    return QStringLiteral("nothing to check in %1: .gitignore or --exclude-path leaves out all it holds "
-                          "(--no-ignore checks what git ignores)")
-        .arg(quotedForMessage(argument));
-}
-
+// Documents the user's own rules leave out (ignore files, --exclude-path,
+// --changed-since, once there are such) are to be told apart here from
+// documents there are none of: an argument whose every document they left
+// out is said in CollectedInputs::warnings, and the run goes on.
 QString nothingFound(const QString &argument, bool glob, qsizetype matches)
 {
     if (!glob)
@@ -62,6 +55,15 @@ QString nothingFound(const QString &argument, bool glob, qsizetype matches)
     if (matches == 0)
         return QStringLiteral("no file matches %1").arg(escapedForMessage(argument));
     return QStringLiteral("no HTML or Markdown file in the folders %1 matches").arg(escapedForMessage(argument));
+}
+
+// What is said of a folder or glob whose every document the ignore rules
+// left out.
+QString leftOutWarning(const QString &argument)
+{
+    return QStringLiteral("nothing to check in %1: .gitignore or --exclude-path leaves out all it holds "
+                          "(--no-ignore checks what git ignores)")
+        .arg(quotedForMessage(argument));
 }
 
 } // namespace
