@@ -2,7 +2,8 @@
 // a page can start in. Properties beyond not crashing: every token points
 // inside the input, names are lowercase, a value said to be as written is
 // the input at its offsets, text pieces taken from the input are the input
-// at their offsets, and every link has a line and column.
+// at their offsets, every link has a line and column, and a link is marked
+// ignored only where the page holds a directive or the attribute.
 
 #include "fuzzcheck.h"
 #include "html/htmllinks.h"
@@ -86,7 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     const DocumentLinks found = readHtmlLinks(input);
+    // Attribute names are read in any case.
+    std::string lower(input);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    const bool mayIgnore = input.find("korvel-check-") != std::string_view::npos
+                           || lower.find("data-korvel-ignore") != std::string::npos;
     for (const FoundLink &link : found.links) {
+        FUZZ_CHECK(mayIgnore || link.ignoredBy == IgnoredBy::None);
         FUZZ_CHECK(!link.url.empty());
         FUZZ_CHECK(link.line >= 1 && link.column >= 1);
         FUZZ_CHECK(std::size_t(link.line) <= size + 1 && std::size_t(link.column) <= size + 1);

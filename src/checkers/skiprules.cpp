@@ -4,13 +4,16 @@
 #include "inputs/targettable.h"
 #include "url/urlnormal.h"
 
-bool SkipRules::setPatterns(const QStringList &includes, const QStringList &excludes, QString *error)
+bool SkipRules::setPatterns(const QStringList &includes, const QStringList &excludes, QString *error,
+                            const QList<ListedPattern> &listed)
 {
-    if (includes.isEmpty() && excludes.isEmpty())
+    if (includes.isEmpty() && excludes.isEmpty() && listed.isEmpty())
         return true;
     auto filter = UrlFilter::fromPatterns(includes, excludes, error);
     if (!filter)
         return false;
+    for (const ListedPattern &pattern : listed)
+        filter->addExclude(pattern.pattern, pattern.reason);
     m_filter = std::move(*filter);
     return true;
 }

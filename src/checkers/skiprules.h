@@ -19,8 +19,16 @@ class SkipRules
 {
 public:
     // The --include and --exclude patterns; false, with the user's message,
-    // when one is no valid regex.
-    bool setPatterns(const QStringList &includes, const QStringList &excludes, QString *error);
+    // when one is no valid regex. `listed`: the patterns of the
+    // .korvel-ignore file, valid already, each with the reason a URL it
+    // skips is reported with.
+    struct ListedPattern
+    {
+        QString pattern;
+        QString reason;
+    };
+    bool setPatterns(const QStringList &includes, const QStringList &excludes, QString *error,
+                     const QList<ListedPattern> &listed = {});
     const std::optional<UrlFilter> &filter() const { return m_filter; }
     // A URL given as an argument: never skipped.
     void exempt(const QString &key) { m_exempt.insert(key); }

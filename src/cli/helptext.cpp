@@ -56,9 +56,11 @@ constexpr char InputsText[] = R"help(  URL                    a URL to check, wi
                          for the http, https, ftp and file URLs written in it
   FOLDER                 every HTML and Markdown file under it; hidden files
                          and folders (.git) are left out, a symbolic link to
-                         a folder is followed once
+                         a folder is followed once; inside a git work tree,
+                         what git ignores is left out (--no-ignore)
   GLOB                   a pattern with *, ? or [...] (quote it from the
-                         shell); ** matches any number of folders
+                         shell); ** matches any number of folders; what git
+                         ignores is left out, as in a folder
   -                      URLs from standard input, one per line
   Any other argument is an error: a name without a scheme is never taken for
   a host, so a mistyped file name is not asked of the network. A folder or
@@ -75,7 +77,11 @@ autolinks and bare URLs, and the links of the HTML in it; nothing in code.
 Relative links resolve against the page's address (the final one, after
 redirects) or, for a local file, its folder. Links that are only a #fragment,
 empty, or of another scheme (mailto:, javascript:, tel:, data:, ...) are
-skipped.
+skipped. So are, with why, the links a document asks not to check: from
+<!-- korvel-check-disable --> to <!-- korvel-check-enable --> (or the end),
+on the line after <!-- korvel-check-disable-next-line -->, and in an element
+with a data-korvel-ignore attribute and all it holds (in Markdown, around
+its Markdown too).
 )help";
 
 // How URLs are compared, and a crawl's last line.

@@ -60,6 +60,19 @@ constexpr OptionRow Rows[] = {
              "the links not checked are counted on standard error. An unknown REF exits 2 (a shallow checkout "
              "needs fetch-depth: 0)",
      .store = [](Options &o, const Given &v) { return readRevision(v, o.changedSince); }},
+    {.longName = "no-ignore", .section = Section::LocalDocuments,
+     .help = "check what git ignores too. By default a folder or glob inside a git work tree leaves out what git "
+             "ignores there (.gitignore files, .git/info/exclude, the global excludes file), as git itself "
+             "answers: an ignored folder such as node_modules is not gone into. A file named itself is always "
+             "checked; without git, or outside a work tree, nothing is ignored",
+     .store = [](Options &o, const Given &) { return setFlag(o.honourGitIgnore, false); }},
+    {.longName = "exclude-path", .kind = Type::Text, .valueName = "GLOB", .use = Use::Repeatable,
+     .section = Section::LocalDocuments,
+     .help = "leave out the local files GLOB names, found in folders and globs or named themselves (repeatable). "
+             "*, ? and [...] match within a path's part, ** any number of folders; a GLOB with no / names a file "
+             "or folder at any depth (CHANGELOG.md, vendor), one with a / the path from the current folder "
+             "(docs/old/**); a folder named leaves out all it holds",
+     .store = [](Options &o, const Given &v) { return readPathGlob(v, o.excludePaths); }},
     {.longName = "dump", .section = Section::LocalDocuments,
      .help = "list the links found, one a line: the URL as it would be checked, a blank, where it was found; check "
              "none (with --shard, only the links it checks)",
@@ -89,7 +102,8 @@ constexpr OptionRow Rows[] = {
      .section = Section::Crawling,
      .help = "skip the URLs REGEX is found in (Perl-compatible, unanchored, against the normalised URL), found in "
              "documents (local files' file: links too), pages and sitemaps: reported skipped, never requested; a "
-             "redirect to one is not followed, and the link is reported skipped; not URL arguments (repeatable)",
+             "redirect to one is not followed, and the link is reported skipped; not URL arguments (repeatable). "
+             "The lines of a .korvel-ignore file in the current folder are such patterns too (# begins a comment)",
      .store = [](Options &o, const Given &v) { return readPattern(v, o.excludes); }},
     {.longName = "include", .kind = Type::Text, .valueName = "REGEX", .use = Use::Repeatable,
      .section = Section::Crawling,

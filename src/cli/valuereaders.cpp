@@ -242,6 +242,14 @@ QString readPattern(const GivenValue &given, QStringList &into)
     return QString();
 }
 
+QString readPathGlob(const GivenValue &given, QStringList &into)
+{
+    if (given.text.isEmpty())
+        return given.refuse(QStringLiteral("a glob of paths"));
+    into.append(given.text);
+    return QString();
+}
+
 QString readAcceptCodes(const GivenValue &given, std::optional<AcceptCodes> &into)
 {
     QString why;

@@ -65,6 +65,8 @@ QString readRedirects(const GivenValue &given, RedirectPolicy &into);
 QString readFailOn(const GivenValue &given, bool &blocked);
 // A Perl-compatible regular expression.
 QString readPattern(const GivenValue &given, QStringList &into);
+// An --exclude-path glob: any text but an empty one.
+QString readPathGlob(const GivenValue &given, QStringList &into);
 // The status codes that count as fine: "200..299,403".
 QString readAcceptCodes(const GivenValue &given, std::optional<AcceptCodes> &into);
 // A status code, from 100 to 599 (one a host answers with when it keeps

@@ -94,6 +94,9 @@ QString LinkTarget::key() const
     case Kind::File:
         return text; // the URL's encoded form, without its fragment
     case Kind::Skipped:
+        // Skipped for another reason is another entry: a link its document
+        // asks not to check is not the same link written elsewhere.
+        return QStringLiteral("\n") + detail + u'\n' + text;
     case Kind::Invalid:
         break;
     }

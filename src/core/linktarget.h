@@ -21,7 +21,8 @@ struct LinkTarget
     QString detail; // why it is skipped or invalid
     QString fragment; // the #fragment as written (percent-encoded), without '#'; empty without one
 
-    // Two targets with the same key are one URL: it is checked once.
+    // Two targets with the same key are one URL: it is checked once. Of
+    // skipped ones, those skipped for the same reason.
     QString key() const;
     // The URL with its "#fragment", when it has one.
     QString textWithFragment() const;

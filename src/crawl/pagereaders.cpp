@@ -4,6 +4,7 @@
 #include "core/threadpriority.h"
 #include "html/htmllinks.h"
 #include "inputs/documentkind.h"
+#include "inputs/ignoredlink.h"
 #include "results/pageanchors.h"
 
 #include <algorithm>
@@ -134,7 +135,8 @@ PageReaders::Read PageReaders::readBody(const Page &page, CrawlLinks &resolver) 
     resolver.startPage(page.self, resolver.resolver().baseOf(page.self, document.base));
     read.found.reserve(qsizetype(document.links.size()));
     for (const FoundLink &link : document.links) {
-        CrawlFound each{resolver.resolve(link.url), link.line, link.column};
+        CrawlFound each{link.ignoredBy == IgnoredBy::None ? resolver.resolve(link.url) : ignoredLinkTarget(link),
+                        link.line, link.column};
         if (anchors && each.target.kind == LinkTarget::Kind::Http && !each.target.fragment.isEmpty())
             each.withFragment = each.target.textWithFragment();
         read.found.append(std::move(each));

@@ -84,6 +84,36 @@ UrlKind svgUrlKind(std::string_view element, std::string_view attribute, bool ha
 
 HtmlLinkReader::HtmlLinkReader(std::string_view page) : m_page(page) {}
 
+HtmlLinkReader::HtmlLinkReader(std::string_view piece, IgnoreRegions &regions, HtmlPlaces &places)
+    : m_page(piece), m_regions(&regions), m_places(&places)
+{
+}
+
+void HtmlLinkReader::comment(std::string_view text, std::size_t offset)
+{
+    if (text.find("korvel-check-") == std::string_view::npos)
+        return;
+    // Such a comment holds no '>' before its end.
+    std::size_t end = m_page.find('>', offset + 4);
+    if (end == std::string_view::npos)
+        end = m_page.size();
+    if (m_places) {
+        const IgnoreRegions::Place at = m_places->at(offset);
+        const auto [begin, lineEnd] = m_places->lineAfter(end);
+        m_regions->comment(text, at, begin, lineEnd);
+        return;
+    }
+    std::size_t next = m_page.find_first_of("\r\n", end);
+    std::size_t lineEnd = next;
+    if (next == std::string_view::npos) {
+        next = lineEnd = m_page.size();
+    } else {
+        next += m_page.substr(next, 2) == "\r\n" ? 2 : 1;
+        lineEnd = std::min(m_page.find_first_of("\r\n", next), m_page.size());
+    }
+    m_regions->comment(text, offset, next, lineEnd);
+}
+
 void HtmlLinkReader::addLink(std::string_view url, std::size_t inputOffset)
 {
     // Lines and columns are counted once, in take(), in page order.
@@ -123,6 +153,10 @@ void HtmlLinkReader::addStyleSheet(std::size_t begin, std::size_t end)
 
 void HtmlLinkReader::startTag(const HtmlTag &tag)
 {
+    if (m_places)
+        m_regions->startTag(tag, m_places->at(tag.offset), m_places->at(tag.end));
+    else
+        m_regions->startTag(tag, tag.offset, tag.end);
     const std::string_view element = tag.name;
     if (element == "style" && !tag.selfClosing && tag.ns != HtmlNamespace::MathMl)
         m_styleStart = tag.end;
@@ -201,6 +235,7 @@ void HtmlLinkReader::readHtmlElement(const HtmlTag &tag)
 
 void HtmlLinkReader::endTag(const HtmlTag &tag)
 {
+    m_regions->endTag(tag.name, m_places ? m_places->at(tag.offset) : tag.offset);
     if (tag.name == "style" && m_styleStart) {
         addStyleSheet(*m_styleStart, tag.offset);
         m_styleStart.reset();
@@ -224,12 +259,17 @@ DocumentLinks HtmlLinkReader::take()
     found.base = std::move(m_found.base);
     found.anchors = std::move(m_found.anchors);
     found.links.reserve(order.size());
+    const bool marks = !m_places;
+    if (marks)
+        m_regions->finish(m_page.size());
     TextPosition position(m_page);
     for (std::size_t i : order) {
         FoundLink &link = found.links.emplace_back(std::move(m_found.links[i]));
         const TextPosition::LineColumn where = position.at(m_offsets[i]);
         link.line = where.line;
         link.column = where.column;
+        if (marks && m_regions->any())
+            link.ignoredBy = m_regions->at(m_offsets[i]);
     }
     m_found = {};
     m_offsets.clear();

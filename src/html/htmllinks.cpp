@@ -10,3 +10,11 @@ DocumentLinks readHtmlLinks(std::string_view page)
     tokenizer.run(page);
     return reader.take();
 }
+
+DocumentLinks readHtmlLinks(std::string_view piece, IgnoreRegions &regions, HtmlPlaces &places)
+{
+    HtmlLinkReader reader(piece, regions, places);
+    HtmlTokenizer tokenizer(reader);
+    tokenizer.run(piece);
+    return reader.take();
+}

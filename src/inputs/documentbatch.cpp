@@ -4,6 +4,7 @@
 #include "core/parallelfor.h"
 #include "core/repositoryroot.h"
 #include "inputs/documentreader.h"
+#include "inputs/ignoredlink.h"
 #include "inputs/linkmemo.h"
 #include "url/linkresolver.h"
 
@@ -186,6 +187,10 @@ bool readDocuments(LinkPlaces &places, TargetTable &targets, const LinkResolver 
             QList<LinkPlaces::Item> &items = segment.items;
             items.reserve(qsizetype(document.links.links.size()));
             for (const FoundLink &link : document.links.links) {
+                if (link.ignoredBy != IgnoredBy::None) {
+                    items.append({targets.intern(ignoredLinkTarget(link), out.added), link.line, link.column});
+                    continue;
+                }
                 // A link that is only a fragment or a query depends on the
                 // document itself, not only its folder.
                 const bool reusable = cached && !link.url.empty() && link.url[0] != '#' && link.url[0] != '?';

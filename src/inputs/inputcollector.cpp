@@ -3,6 +3,7 @@
 #include "core/linktarget.h"
 #include "core/messagetext.h"
 #include "inputs/folderwalk.h"
+#include "inputs/inputfilter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,14 +15,25 @@ using Kind = CollectedInput::Kind;
 
 // Adds the documents of a path an argument named or a glob matched: a file,
 // or the HTML and Markdown files under a folder; returns how many. `glob`
-// is the glob's argument, empty for a path named itself.
-qsizetype addPath(const QString &path, const QString &glob, CollectedInputs &collected)
+// is the glob's argument, empty for a path named itself. *leftOut is set
+// when the filter left any out.
+qsizetype addPath(const QString &path, const QString &glob, InputFilter &filter, CollectedInputs &collected,
+                  bool *leftOut)
 {
     if (!QFileInfo(path).isDir()) {
+        // A file named itself is checked though git ignores it, as asked;
+        // --exclude-path is the user's own word and holds for it too (a hook
+        // hands over every file it was given).
+        if (filter.excludes(path)) {
+            *leftOut = true;
+            return 0;
+        }
         collected.inputs.append({Kind::Document, path, false, glob});
         return 1;
     }
-    const QStringList files = siteDocumentsUnder(path);
+    bool walkLeftOut = false;
+    const QStringList files = siteDocumentsUnder(path, filter, &walkLeftOut);
+    *leftOut = *leftOut || walkLeftOut;
     const QString foundIn = glob.isEmpty() ? path : glob;
     for (const QString &file : files)
         collected.inputs.append({Kind::Document, file, false, foundIn});
@@ -45,9 +57,24 @@ QString nothingFound(const QString &argument, bool glob, qsizetype matches)
     return QStringLiteral("no HTML or Markdown file in the folders %1 matches").arg(escapedForMessage(argument));
 }
 
+// What is said of a folder or glob whose every document the ignore rules
+// left out.
+QString leftOutWarning(const QString &argument)
+{
+    return QStringLiteral("nothing to check in %1: .gitignore or --exclude-path leaves out all it holds "
+                          "(--no-ignore checks what git ignores)")
+        .arg(quotedForMessage(argument));
+}
+
 } // namespace
 
 CollectedInputs collectInputs(const QList<InputArgument> &inputs)
+{
+    InputFilter nothingLeftOut;
+    return collectInputs(inputs, nothingLeftOut);
+}
+
+CollectedInputs collectInputs(const QList<InputArgument> &inputs, InputFilter &filter)
 {
     CollectedInputs collected;
     for (const InputArgument &input : inputs) {
@@ -75,16 +102,28 @@ CollectedInputs collectInputs(const QList<InputArgument> &inputs)
         } else if (!urlSchemeOf(text).isEmpty() && !info.exists()) {
             collected.inputs.append({Kind::Url, text});
         } else if (info.exists()) {
-            if (addPath(text, QString(), collected) == 0) {
+            bool leftOut = false;
+            if (addPath(text, QString(), filter, collected, &leftOut) == 0) {
+                if (leftOut) {
+                    // A file the user both named and excluded is no news.
+                    if (info.isDir())
+                        collected.warnings.append(leftOutWarning(text));
+                    continue;
+                }
                 collected.error = nothingFound(text, false, 0);
                 return collected;
             }
         } else if (isGlobPattern(text)) {
-            const QStringList paths = pathsMatching(text);
+            bool leftOut = false;
+            const QStringList paths = pathsMatching(text, filter, &leftOut);
             qsizetype documents = 0;
             for (const QString &path : paths)
-                documents += addPath(path, text, collected);
+                documents += addPath(path, text, filter, collected, &leftOut);
             if (documents == 0) {
+                if (leftOut) {
+                    collected.warnings.append(leftOutWarning(text));
+                    continue;
+                }
                 collected.error = nothingFound(text, true, paths.size());
                 return collected;
             }
@@ -95,6 +134,7 @@ CollectedInputs collectInputs(const QList<InputArgument> &inputs)
             return collected;
         }
     }
+    collected.warnings += filter.takeWarnings();
     return collected;
 }
 

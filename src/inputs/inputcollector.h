@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class InputFilter;
+
 // One source of links, as the command line's inputs turn into them.
 struct CollectedInput
 {
@@ -38,6 +40,9 @@ struct CollectedInputs
 // no scheme is never guessed to be a host. A folder or a glob that gives no
 // document is an error that names it too.
 CollectedInputs collectInputs(const QList<InputArgument> &inputs);
+// The same, leaving out the documents `filter` does: an argument whose
+// every document it left out is a warning, not an error.
+CollectedInputs collectInputs(const QList<InputArgument> &inputs, InputFilter &filter);
 
 // The --sitemap values: each a URL with a scheme (unless a file has that
 // name), as a URL argument is, or a local sitemap file (a file: URL too); a

@@ -8,8 +8,11 @@
 #include "inputs/changedlinks.h"
 #include "inputs/changedsince.h"
 #include "inputs/documentbatch.h"
+#include "inputs/ignoredlink.h"
 #include "inputs/inputcollector.h"
+#include "inputs/inputfilter.h"
 #include "inputs/urlfile.h"
+#include "inputs/urlignorefile.h"
 #include "results/shardfilter.h"
 #include "results/verdicts.h"
 #include "schedule/checkscheduler.h"
@@ -81,7 +84,18 @@ bool CheckRun::prepare(QString *error)
         if (!warning.isEmpty())
             m_warnings.append(warning);
     }
-    if (!m_skips.setPatterns(m_options.includes, m_options.excludes, error) || !prepareScheduler(error))
+    // The current folder's list of URLs to skip, beside --exclude.
+    const UrlIgnoreFile ignoreFile = readUrlIgnoreFile(QString::fromLatin1(UrlIgnoreFileName),
+                                                       QString::fromLatin1(UrlIgnoreFileName));
+    if (!ignoreFile.error.isEmpty()) {
+        *error = ignoreFile.error;
+        return false;
+    }
+    QList<SkipRules::ListedPattern> listed;
+    for (const UrlIgnoreFile::Pattern &pattern : ignoreFile.patterns)
+        listed.append({pattern.pattern,
+                       QStringLiteral("excluded by %1 line %2").arg(QLatin1StringView(UrlIgnoreFileName)).arg(pattern.line)});
+    if (!m_skips.setPatterns(m_options.includes, m_options.excludes, error, listed) || !prepareScheduler(error))
         return false;
     WebChecker::Settings web;
     web.checkFragments = m_options.checkFragments;
@@ -100,7 +114,8 @@ bool CheckRun::prepare(QString *error)
 
 bool CheckRun::readInputs(QString *error)
 {
-    CollectedInputs collected = collectInputs(m_options.inputs);
+    InputFilter filter(m_options.honourGitIgnore, m_options.excludePaths);
+    CollectedInputs collected = collectInputs(m_options.inputs, filter);
     if (!collected.error.isEmpty()) {
         *error = collected.error;
         return false;
@@ -352,8 +367,11 @@ void CheckRun::expandPage(LinkPlaces::Segment &segment)
     if (m_options.checkFragments)
         m_checkers->web().pageAnchors().addPage(m_targets.at(segment.items.first().target).key(), links.anchors);
     const QUrl base = m_resolver->baseOf(self, links.base);
-    for (const FoundLink &link : links.links)
-        segment.items.append({m_targets.add(m_resolver->resolve(link.url, self, base)), link.line, link.column});
+    for (const FoundLink &link : links.links) {
+        const LinkTarget target = link.ignoredBy == IgnoredBy::None ? m_resolver->resolve(link.url, self, base)
+                                                                    : ignoredLinkTarget(link);
+        segment.items.append({m_targets.add(target), link.line, link.column});
+    }
 }
 
 void CheckRun::listLinks()

@@ -75,6 +75,8 @@ struct RunOptions
     QString rootDir;             // where root-relative links of local files point
     QStringList remaps;          // "REGEX REPLACEMENT" rules, in order
     QString changedSince;        // a git revision: only the links a change since it touched; empty: all
+    bool honourGitIgnore = true; // folders and globs leave out what git ignores
+    QStringList excludePaths;    // --exclude-path globs: local files left out
     // Between runs and machines.
     QString cacheFile;           // verdicts kept between runs; empty: none
     std::optional<qint64> maxCacheAgeSeconds; // how old a reused verdict may be; none: the default

@@ -29,7 +29,18 @@ std::optional<UrlFilter> UrlFilter::fromPatterns(const QStringList &includes,
     if (!compile(includes, QStringLiteral("--include"), &filter.m_includes, error)
         || !compile(excludes, QStringLiteral("--exclude"), &filter.m_excludes, error))
         return std::nullopt;
+    for (qsizetype i = 0; i < filter.m_excludes.size(); ++i)
+        filter.m_reasons.append(QStringLiteral("excluded by --exclude"));
     return filter;
+}
+
+void UrlFilter::addExclude(const QString &pattern, const QString &reason)
+{
+    QRegularExpression expression(pattern);
+    Q_ASSERT(expression.isValid());
+    expression.optimize();
+    m_excludes.append(expression);
+    m_reasons.append(reason);
 }
 
 bool UrlFilter::anyMatches(const QList<QRegularExpression> &patterns, const QString &url)
@@ -41,12 +52,22 @@ bool UrlFilter::anyMatches(const QList<QRegularExpression> &patterns, const QStr
     return false;
 }
 
+qsizetype UrlFilter::excludedBy(const QString &url) const
+{
+    for (qsizetype i = 0; i < m_excludes.size(); ++i) {
+        if (m_excludes.at(i).match(url).hasMatch())
+            return anyMatches(m_includes, url) ? -1 : i;
+    }
+    return -1;
+}
+
 bool UrlFilter::skips(const QString &normalisedUrl) const
 {
-    return anyMatches(m_excludes, normalisedUrl) && !anyMatches(m_includes, normalisedUrl);
+    return excludedBy(normalisedUrl) >= 0;
 }
 
 QString UrlFilter::skipReason(const QString &normalisedUrl) const
 {
-    return skips(normalisedUrl) ? QStringLiteral("excluded by --exclude") : QString();
+    const qsizetype by = excludedBy(normalisedUrl);
+    return by >= 0 ? m_reasons.at(by) : QString();
 }

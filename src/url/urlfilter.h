@@ -18,15 +18,24 @@ public:
     static std::optional<UrlFilter> fromPatterns(const QStringList &includes,
                                                  const QStringList &excludes, QString *error);
 
+    // An exclude pattern of the user's files (.korvel-ignore), already
+    // known to be valid, with the reason a URL it skips is reported with
+    // (".korvel-ignore line 3").
+    void addExclude(const QString &pattern, const QString &reason);
+
     // Whether the crawl skips `normalisedUrl`.
     bool skips(const QString &normalisedUrl) const;
-    // Why a URL is skipped ("excluded by --exclude"), as reports say it;
-    // empty when it is not.
+    // Why a URL is skipped ("excluded by --exclude", that of the first
+    // exclude pattern that matches it), as reports say it; empty when it is
+    // not.
     QString skipReason(const QString &normalisedUrl) const;
 
 private:
     static bool anyMatches(const QList<QRegularExpression> &patterns, const QString &url);
+    // The index of the first exclude pattern that matches; -1 for none.
+    qsizetype excludedBy(const QString &url) const;
 
     QList<QRegularExpression> m_includes;
     QList<QRegularExpression> m_excludes;
+    QStringList m_reasons; // of each exclude pattern
 };

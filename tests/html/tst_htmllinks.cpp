@@ -16,6 +16,8 @@ private slots:
     void foreignContent();
     void baseAndAnchors_data();
     void baseAndAnchors();
+    void ignoredLinks_data();
+    void ignoredLinks();
 };
 
 namespace {
@@ -32,6 +34,19 @@ QStringList describe(const DocumentLinks &found)
 DocumentLinks read(const QByteArray &page)
 {
     return readHtmlLinks(std::string_view(page.constData(), std::size_t(page.size())));
+}
+
+// Each link's URL, and why the page asks not to check it where it does.
+QStringList ignoring(const DocumentLinks &found)
+{
+    QStringList out;
+    for (const FoundLink &link : found.links) {
+        QString text = QString::fromStdString(link.url);
+        if (link.ignoredBy != IgnoredBy::None)
+            text += QStringLiteral(" ") + QLatin1StringView(ignoredReason(link.ignoredBy));
+        out.append(text);
+    }
+    return out;
 }
 
 } // namespace
@@ -233,6 +248,100 @@ void TestHtmlLinks::baseAndAnchors()
     for (const std::string &anchor : found.anchors)
         names.append(QString::fromStdString(anchor));
     QCOMPARE(names, anchors);
+}
+
+void TestHtmlLinks::ignoredLinks_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QStringList>("links");
+    using L = QStringList;
+    const QString off = " ignored by korvel-check-disable";
+    const QString next = " ignored by korvel-check-disable-next-line";
+    const QString attribute = " ignored by data-korvel-ignore";
+
+    QTest::newRow("between disable and enable")
+        << QByteArray("<a href=a><!-- korvel-check-disable --><a href=b>\n<img src=c>"
+                      "<!-- korvel-check-enable --><a href=d>")
+        << L{"a", "b" + off, "c" + off, "d"};
+    QTest::newRow("disable runs to the end") << QByteArray("<!--korvel-check-disable--><a href=a>\n<a href=b>")
+                                             << L{"a" + off, "b" + off};
+    QTest::newRow("enable alone does nothing") << QByteArray("<!-- korvel-check-enable --><a href=a>") << L{"a"};
+    QTest::newRow("a second disable changes nothing")
+        << QByteArray("<!-- korvel-check-disable --><!-- korvel-check-disable --><a href=a>"
+                      "<!-- korvel-check-enable --><a href=b>")
+        << L{"a" + off, "b"};
+    QTest::newRow("blanks around the word, a line break too")
+        << QByteArray("<!--\n  korvel-check-disable\t\n--><a href=a>") << L{"a" + off};
+    QTest::newRow("other words are a comment") << QByteArray("<!-- korvel-check-disable a -->"
+                                                              "<!-- KORVEL-CHECK-DISABLE --><a href=a>")
+                                               << L{"a"};
+    QTest::newRow("next line only")
+        << QByteArray("<a href=a><!-- korvel-check-disable-next-line --><a href=b>\n<a href=c> <img src=d>\n<a href=e>")
+        << L{"a", "b", "c" + next, "d" + next, "e"};
+    QTest::newRow("next line after CR LF") << QByteArray("<!-- korvel-check-disable-next-line -->\r\n<a href=a>\r\n<a href=b>")
+                                           << L{"a" + next, "b"};
+    QTest::newRow("next line after a comment over lines")
+        << QByteArray("<!-- korvel-check-disable-next-line\n--> <a href=a>\n<a href=b>\n<a href=c>")
+        << L{"a", "b" + next, "c"};
+    QTest::newRow("no next line") << QByteArray("<a href=a><!-- korvel-check-disable-next-line -->") << L{"a"};
+
+    QTest::newRow("an element's own links and all inside it")
+        << QByteArray("<div data-korvel-ignore style=\"background:url(s.png)\"><p><a href=a>a</a>"
+                      "<img srcset=\"b.png 1x, c.png 2x\"></p></div><a href=d>")
+        << L{"s.png" + attribute, "a" + attribute, "b.png" + attribute, "c.png" + attribute, "d"};
+    QTest::newRow("with a value") << QByteArray("<a data-korvel-ignore=\"yes\" href=a>a</a><a href=b>")
+                                  << L{"a" + attribute, "b"};
+    QTest::newRow("nested elements of its name")
+        << QByteArray("<div data-korvel-ignore><div><a href=a></div><a href=b></div><a href=c>")
+        << L{"a" + attribute, "b" + attribute, "c"};
+    QTest::newRow("an ignored element inside an ignored one")
+        << QByteArray("<div data-korvel-ignore><span data-korvel-ignore></span><a href=a></div><a href=b>")
+        << L{"a" + attribute, "b"};
+    QTest::newRow("a void element holds nothing")
+        << QByteArray("<img data-korvel-ignore src=a><a href=b><link data-korvel-ignore href=c.css>")
+        << L{"a" + attribute, "b", "c.css" + attribute};
+    QTest::newRow("/> does not close an HTML element")
+        << QByteArray("<div data-korvel-ignore/><a href=a></div><a href=b>") << L{"a" + attribute, "b"};
+    QTest::newRow("/> closes an svg element")
+        << QByteArray("<svg><a data-korvel-ignore href=a /><a href=b /></svg>") << L{"a" + attribute, "b"};
+    QTest::newRow("an end tag of a void element closes nothing")
+        << QByteArray("<p data-korvel-ignore></br></img><a href=a></p><a href=b>") << L{"a" + attribute, "b"};
+    QTest::newRow("an unclosed paragraph ends at a block")
+        << QByteArray("<p data-korvel-ignore><a href=a>a</a><em><a href=b></em><div><a href=c>")
+        << L{"a" + attribute, "b" + attribute, "c"};
+    QTest::newRow("an unclosed list item ends at the next")
+        << QByteArray("<ul><li data-korvel-ignore><a href=a>a</a><li><a href=b>b</a></ul>")
+        << L{"a" + attribute, "b"};
+    QTest::newRow("an unclosed table row ends at the next")
+        << QByteArray("<table><tr data-korvel-ignore><td><a href=a>a<td><img src=b><tr><td><a href=c></table>")
+        << L{"a" + attribute, "b" + attribute, "c"};
+    QTest::newRow("an unclosed element ends with the one around it")
+        << QByteArray("<div><span data-korvel-ignore><a href=a></div><a href=b>") << L{"a" + attribute, "b"};
+    QTest::newRow("an unclosed element runs to the end")
+        << QByteArray("<section data-korvel-ignore><a href=a>\n<a href=b>") << L{"a" + attribute, "b" + attribute};
+    QTest::newRow("a stylesheet inside")
+        << QByteArray("<style data-korvel-ignore>a{background:url(x.png)}</style><style>b{background:url(y.png)}</style>")
+        << L{"x.png" + attribute, "y.png"};
+    QTest::newRow("an element inside a disabled part: the first to start says why")
+        << QByteArray("<!-- korvel-check-disable --><div data-korvel-ignore><a href=a></div><a href=b>"
+                      "<!-- korvel-check-enable --><a href=c>")
+        << L{"a" + off, "b" + off, "c"};
+    QTest::newRow("a comment's words inside an attribute are no comment")
+        << QByteArray("<a title=\"<!-- korvel-check-disable -->\" href=a>") << L{"a"};
+    QTest::newRow("in a script's text they are no comment")
+        << QByteArray("<script>'<!-- korvel-check-disable -->'</script><a href=a>") << L{"a"};
+    QTest::newRow("deeper than followed")
+        << QByteArray(QByteArray("<div data-korvel-ignore>") + QByteArray("<span>").repeated(3000) + "<a href=a>"
+                      + QByteArray("</span>").repeated(3000) + "<a href=b></div><a href=c>")
+        << L{"a" + attribute, "b" + attribute, "c"};
+}
+
+// What a page asks not to check is marked with why, and nothing else is.
+void TestHtmlLinks::ignoredLinks()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QStringList, links);
+    QCOMPARE(ignoring(read(page)), links);
 }
 
 QTEST_APPLESS_MAIN(TestHtmlLinks)

@@ -13,6 +13,8 @@ private slots:
     void findsHtmlLinks_data();
     void findsHtmlLinks();
     void takesHtmlAnchorsNotItsBase();
+    void ignoredLinks_data();
+    void ignoredLinks();
 };
 
 void TestMarkdownDocument::findsHtmlLinks_data()
@@ -81,6 +83,69 @@ void TestMarkdownDocument::takesHtmlAnchorsNotItsBase()
                                                      "<a name=\"old\"></a><span id=\"new\"></span>\n");
     QCOMPARE(links.anchors, (std::vector<std::string>{"title", "old", "new"}));
     QVERIFY(links.base.empty());
+}
+
+void TestMarkdownDocument::ignoredLinks_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("links"); // "LINE URL", and why where it is ignored
+    using L = QStringList;
+    const QString off = " ignored by korvel-check-disable";
+    const QString next = " ignored by korvel-check-disable-next-line";
+    const QString attribute = " ignored by data-korvel-ignore";
+
+    QTest::newRow("disable and enable as HTML blocks")
+        << QByteArray("[a](a.md)\n\n<!-- korvel-check-disable -->\n[b](b.md) <https://c.test/>\n\n"
+                      "<!-- korvel-check-enable -->\n\n[d](d.md)\n")
+        << L{"1 a.md", "4 b.md" + off, "4 https://c.test/" + off, "8 d.md"};
+    QTest::newRow("disable inline, to the end")
+        << QByteArray("[a](a.md) <!-- korvel-check-disable --> [b](b.md)\n\n- [c](c.md)\n")
+        << L{"1 a.md", "1 b.md" + off, "3 c.md" + off};
+    QTest::newRow("next line, after a block")
+        << QByteArray("<!-- korvel-check-disable-next-line -->\n[a](a.md) <a href=\"b.md\">b</a>\n[c](c.md)\n")
+        << L{"2 a.md" + next, "2 b.md" + next, "3 c.md"};
+    QTest::newRow("next line, inline at a line's end")
+        << QByteArray("See [a](a.md) <!-- korvel-check-disable-next-line -->\n[b](b.md)\n[c](c.md)\n")
+        << L{"1 a.md", "2 b.md" + next, "3 c.md"};
+    QTest::newRow("next line: a table's row")
+        << QByteArray("| a | b |\n|---|---|\n| [x](x.md) | <!-- korvel-check-disable-next-line --> |\n"
+                      "| [y](y.md) | [z](z.md) |\n| [w](w.md) | |\n")
+        << L{"3 x.md", "4 y.md" + next, "4 z.md" + next, "5 w.md"};
+    QTest::newRow("an element over Markdown blocks")
+        << QByteArray("<div data-korvel-ignore>\n\n[a](a.md) <img src=\"b.png\">\n\n* [c](c.md)\n\n</div>\n\n"
+                      "[d](d.md)\n")
+        << L{"3 a.md" + attribute, "3 b.png" + attribute, "5 c.md" + attribute, "9 d.md"};
+    QTest::newRow("an inline element") << QByteArray("<span data-korvel-ignore>[a](a.md)</span> [b](b.md)\n")
+                                       << L{"1 a.md" + attribute, "1 b.md"};
+    QTest::newRow("nested elements of its name")
+        << QByteArray("<div data-korvel-ignore>\n<div>\n\n[a](a.md)\n\n</div>\n\n[b](b.md)\n\n</div>\n\n[c](c.md)\n")
+        << L{"4 a.md" + attribute, "8 b.md" + attribute, "12 c.md"};
+    QTest::newRow("an unclosed element runs to the end")
+        << QByteArray("[a](a.md)\n\n<section data-korvel-ignore>\n\n[b](b.md)\n") << L{"1 a.md", "5 b.md" + attribute};
+    QTest::newRow("an unclosed element ends with the one around it")
+        << QByteArray("<div>\n<p data-korvel-ignore>\n\n[a](a.md)\n\n</div>\n\n[b](b.md)\n")
+        << L{"4 a.md" + attribute, "8 b.md"};
+    QTest::newRow("a void element holds nothing")
+        << QByteArray("<img data-korvel-ignore src=\"a.png\"> [b](b.md)\n") << L{"1 a.png" + attribute, "1 b.md"};
+    QTest::newRow("in code it is no comment")
+        << QByteArray("`<!-- korvel-check-disable -->` [a](a.md)\n\n```\n<!-- korvel-check-disable -->\n```\n[b](b.md)\n")
+        << L{"1 a.md", "6 b.md"};
+}
+
+// What a Markdown document asks not to check, in its HTML comments and
+// elements, holds for its Markdown links as for its HTML's.
+void TestMarkdownDocument::ignoredLinks()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, links);
+    QStringList found;
+    for (const FoundLink &link : readMarkdownDocument(document.toStdString()).links) {
+        QString text = QStringLiteral("%1 %2").arg(link.line).arg(QString::fromStdString(link.url));
+        if (link.ignoredBy != IgnoredBy::None)
+            text += QStringLiteral(" ") + QLatin1StringView(ignoredReason(link.ignoredBy));
+        found << text;
+    }
+    QCOMPARE(found, links);
 }
 
 QTEST_APPLESS_MAIN(TestMarkdownDocument)

@@ -13,6 +13,8 @@ private slots:
     void skips();
     void rejectsBadPattern_data();
     void rejectsBadPattern();
+    void reasons_data();
+    void reasons();
 };
 
 void TestUrlFilter::skips_data()
@@ -73,6 +75,35 @@ void TestUrlFilter::rejectsBadPattern()
     QVERIFY(!UrlFilter::fromPatterns(includes, excludes, &why));
     QVERIFY2(why.startsWith(error), qPrintable(why));
     QVERIFY2(why.contains(u"at offset"), qPrintable(why));
+}
+
+void TestUrlFilter::reasons_data()
+{
+    QTest::addColumn<QStringList>("includes");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("reason");
+
+    // --exclude "/a", then the listed "/a/b" and "/c".
+    QTest::newRow("--exclude first") << QStringList() << "https://h/a/b" << "excluded by --exclude";
+    QTest::newRow("a listed pattern's own reason") << QStringList() << "https://h/c" << "excluded by .korvel-ignore line 4";
+    QTest::newRow("--include takes it back") << QStringList{"h/c"} << "https://h/c" << "";
+    QTest::newRow("none") << QStringList() << "https://h/d" << "";
+}
+
+// Each exclude pattern says why it skipped a URL: --exclude, or the line
+// of the file that listed it.
+void TestUrlFilter::reasons()
+{
+    QFETCH(QStringList, includes);
+    QFETCH(QString, url);
+    QFETCH(QString, reason);
+    QString error;
+    std::optional<UrlFilter> filter = UrlFilter::fromPatterns(includes, {"/a"}, &error);
+    QVERIFY(filter);
+    filter->addExclude("/a/b", "excluded by .korvel-ignore line 2");
+    filter->addExclude("/c", "excluded by .korvel-ignore line 4");
+    QCOMPARE(filter->skipReason(url), reason);
+    QCOMPARE(filter->skips(url), !reason.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestUrlFilter)
