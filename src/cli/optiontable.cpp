@@ -128,6 +128,15 @@ constexpr OptionRow Rows[] = {
     {.longName = "retry-wait", .kind = Type::Number, .valueName = "S", .section = Section::Checking,
      .help = "the first backoff; each further one doubles (default 1)",
      .store = [](Options &o, const Given &v) { return readSeconds(v, true, o.retryWaitMs); }},
+    {.longName = "recheck-delay", .kind = Type::Number, .valueName = "S", .section = Section::Checking,
+     .help = "a URL that timed out, could not connect, was reset or answered 5xx or 429 (after its retries) is "
+             "asked once more at the end of the run, S seconds after the rest is done (default 5), and judged by "
+             "that answer; a host name that does not resolve is not. Nothing waits when nothing failed so, nor a "
+             "run stopped with Ctrl-C",
+     .store = [](Options &o, const Given &v) { return readSeconds(v, true, o.recheckDelayMs); }},
+    {.longName = "no-recheck", .section = Section::Checking,
+     .help = "judge a URL by its first answer: no second chance at the end of the run",
+     .store = [](Options &o, const Given &) { return setFlag(o.recheck, false); }},
     {.longName = "max-redirects", .kind = Type::Count, .valueName = "N", .section = Section::Checking,
      .help = "redirects followed per URL (default 20), each one a request of its own; a redirect back to an "
              "address already visited is a loop",

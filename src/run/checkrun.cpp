@@ -222,6 +222,7 @@ bool CheckRun::prepareScheduler(QString *error)
     CheckScheduler::Limits limits;
     limits.jobs = m_options.jobs;
     limits.retryWaitMs = m_options.retryWaitMs;
+    limits.recheckDelayMs = m_options.recheck ? m_options.recheckDelayMs : -1;
     m_scheduler = new CheckScheduler(limits, std::move(policy), settings, transport, this);
     return true;
 }
