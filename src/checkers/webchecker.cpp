@@ -5,9 +5,11 @@
 #include "crawl/sitecrawl.h"
 #include "html/htmllinks.h"
 #include "inputs/targettable.h"
+#include "results/failurehistory.h"
 #include "results/resultcache.h"
 #include "results/verdicts.h"
 #include "schedule/checkscheduler.h"
+#include "schedule/transientfailure.h"
 #include "url/urlnormal.h"
 
 #include <QDateTime>
@@ -146,10 +148,14 @@ void WebChecker::recordInCache(int job)
     if (done.outcome.refused)
         return; // not checked: a redirect led where --exclude keeps the run away
     const DoneCheck check = DoneCheck::of(done);
-    const bool fine = resultOfCheck(check, m_scheduler.hostPolicy().acceptFor(check.finalUrl)).verdict
-                      == CheckResult::Verdict::Ok;
-    m_cache->record(m_cacheKeyOfJob.take(job), fine, done.outcome.answered ? done.outcome.status : 0,
-                    QDateTime::currentDateTimeUtc());
+    ResultCache::Checked checked;
+    checked.fine = resultOfCheck(check, m_scheduler.hostPolicy().acceptFor(check.finalUrl)).verdict
+                   == CheckResult::Verdict::Ok;
+    checked.transient = !checked.fine && isTransientFailure(done.outcome);
+    checked.status = done.outcome.answered ? done.outcome.status : 0;
+    const CacheEntry entry = m_cache->record(m_cacheKeyOfJob.take(job), checked, QDateTime::currentDateTimeUtc());
+    if (!checked.fine)
+        m_failuresOfJob.insert(job, entry);
 }
 
 void WebChecker::keepCrawlCheck(int job)
@@ -325,6 +331,8 @@ CheckResult WebChecker::resultOf(int entry) const
         result = resultOfCheck(check, m_scheduler.hostPolicy().acceptFor(check.finalUrl));
         explainGitHub(checked, target, result);
         checkFragment(target, result);
+        if (const auto failures = m_failuresOfJob.constFind(checked); failures != m_failuresOfJob.cend())
+            judgeByHistory(result, *failures, m_settings.failAfter);
     }
     return result;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // Where a link was found: the argument, a URL file or standard input and
 // its line, or a document (a file as named, or a page's address) with the
@@ -42,6 +44,13 @@ struct CheckResult
                                // first alone unless the report is JSON)
     int index = -1;       // its place among the run's distinct URLs in input
                           // order, from 0, counted before --shard leaves any out
+    // What is worth knowing beyond the verdict, by name ("flaky": failing
+    // now, not yet in as many runs as make it broken), apart from it so that
+    // a filter on the verdict keeps its meaning.
+    QStringList warnings;
+    // With --cache, for a URL that failed in earlier runs too: the time of
+    // the first of its failures in a row (UTC); else invalid.
+    QDateTime failingSince;
 };
 
 // "ok", "broken" or "skipped".

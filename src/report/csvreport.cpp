@@ -53,7 +53,7 @@ void appendCsvField(QByteArray &out, QStringView text)
 
 QByteArray csvHeader()
 {
-    return "url,verdict,status,category,final_url,time_ms,detail,source\r\n";
+    return "url,verdict,status,category,final_url,time_ms,detail,source,warnings\r\n";
 }
 
 void appendCsvRecord(QByteArray &out, const CheckResult &result)
@@ -73,6 +73,8 @@ void appendCsvRecord(QByteArray &out, const CheckResult &result)
     appendCsvField(out, result.detail);
     out += ',';
     appendCsvField(out, result.source);
+    out += ',';
+    appendCsvField(out, result.warnings.join(u';'));
     out += "\r\n";
 }
 

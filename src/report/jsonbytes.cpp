@@ -185,7 +185,35 @@ void putSources(Cursor &out, const QList<LinkSource> &sources, Fields &fields)
     out.put(']');
 }
 
+// "warnings": ["flaky", ...], laid out as putSources() lays out its array.
+void putStrings(Cursor &out, const QStringList &strings, Fields &fields)
+{
+    const int depth = fields.depth();
+    const bool compact = depth < 0;
+    out.put('[');
+    if (!compact)
+        out.put('\n');
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        if (i > 0) {
+            out.put(',');
+            if (!compact)
+                out.put('\n');
+        }
+        out.spaces(4 * (depth + 1));
+        out.string(strings.at(i));
+    }
+    if (!strings.isEmpty())
+        fields.lineBreak();
+    out.spaces(4 * depth);
+    out.put(']');
+}
+
 } // namespace
+
+QString jsonFailingSince(const CheckResult &result)
+{
+    return result.failingSince.isValid() ? result.failingSince.toUTC().toString(Qt::ISODate) : QString();
+}
 
 void appendJsonString(QByteArray &out, QStringView text)
 {
@@ -202,11 +230,14 @@ void appendJsonResultFields(QByteArray &out, const CheckResult &result, int dept
     // with its indentation, separator and number, each string escaped.
     const qsizetype indent = 4 * qsizetype(qMax(depth, 0) + 3);
     const QString verdict = verdictName(result.verdict);
-    qsizetype room = 9 * (indent + 48) + stringRoom(result.category) + stringRoom(result.detail)
+    const QString failingSince = jsonFailingSince(result);
+    qsizetype room = 11 * (indent + 48) + stringRoom(result.category) + stringRoom(result.detail)
                    + stringRoom(result.finalUrl) + stringRoom(result.source) + stringRoom(result.url)
-                   + stringRoom(verdict);
+                   + stringRoom(verdict) + stringRoom(failingSince);
     for (const LinkSource &place : result.sources)
         room += 5 * (indent + 40) + stringRoom(place.name);
+    for (const QString &warning : result.warnings)
+        room += indent + 8 + stringRoom(warning);
     const qsizetype start = out.size();
     out.resize(start + room);
     Cursor cursor(out.data() + start);
@@ -216,6 +247,10 @@ void appendJsonResultFields(QByteArray &out, const CheckResult &result, int dept
     cursor.string(result.category);
     fields.key("detail");
     cursor.string(result.detail);
+    if (!failingSince.isEmpty()) {
+        fields.key("failing_since");
+        cursor.string(failingSince);
+    }
     fields.key("final_url");
     cursor.string(result.finalUrl);
     fields.key("source");
@@ -229,5 +264,7 @@ void appendJsonResultFields(QByteArray &out, const CheckResult &result, int dept
     cursor.string(result.url);
     fields.key("verdict");
     cursor.string(verdict);
+    fields.key("warnings");
+    putStrings(cursor, result.warnings, fields);
     out.truncate(cursor.at() - out.constData());
 }

@@ -78,7 +78,7 @@ QJsonObject jsonResult(const CheckResult &result)
             place.insert(QStringLiteral("column"), where.column);
         sources.append(place);
     }
-    return QJsonObject{
+    QJsonObject fields{
         {QStringLiteral("url"), result.url},
         {QStringLiteral("verdict"), verdictName(result.verdict)},
         {QStringLiteral("status"), result.status},
@@ -88,7 +88,11 @@ QJsonObject jsonResult(const CheckResult &result)
         {QStringLiteral("detail"), result.detail},
         {QStringLiteral("source"), result.source},
         {QStringLiteral("sources"), sources},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings)},
     };
+    if (const QString since = jsonFailingSince(result); !since.isEmpty())
+        fields.insert(QStringLiteral("failing_since"), since);
+    return fields;
 }
 
 void JsonWriter::add(const CheckResult &result)

@@ -58,9 +58,13 @@ void appendTextLine(QByteArray &out, const CheckResult &result, const TextStyle 
         out += " -> ";
         appendUtf8(out, result.finalUrl);
     }
-    if (!result.detail.isEmpty()) {
+    if (!result.detail.isEmpty() || result.failingSince.isValid()) {
         out += " (";
         appendUtf8(out, result.detail);
+        if (result.failingSince.isValid()) {
+            out += result.detail.isEmpty() ? "failing since " : ", failing since ";
+            appendUtf8(out, result.failingSince.toUTC().toString(Qt::ISODate));
+        }
         out += ')';
     }
     out += '\n';
@@ -83,6 +87,8 @@ void TextWriter::add(const CheckResult &result)
 {
     if (result.verdict == CheckResult::Verdict::Broken)
         m_broken.append(result);
+    if (result.warnings.contains(u"flaky"))
+        m_flaky.append(result);
     if (!settings().verbose || !listed(result))
         return;
     m_row.truncate(0);
@@ -94,6 +100,11 @@ void TextWriter::add(const CheckResult &result)
 void TextWriter::finish(const RunSummary &summary)
 {
     QByteArray list = textBrokenList(m_broken, m_style, settings().allPlaces);
+    if (!m_flaky.isEmpty()) {
+        list += list.isEmpty() ? "flaky, not broken yet:\n" : "\nflaky, not broken yet:\n";
+        for (const CheckResult &result : std::as_const(m_flaky))
+            appendTextLine(list, result, m_style);
+    }
     if (m_anyLine && !list.isEmpty())
         list.prepend('\n');
     // A report read later says it is not whole; the summary is not its.

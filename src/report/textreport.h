@@ -17,7 +17,8 @@ QByteArray textLine(const CheckResult &result);
 void appendTextLine(QByteArray &out, const CheckResult &result, const TextStyle &style = TextStyle());
 
 // The text report, for people: the broken links under the page or file that
-// holds them (textBrokenList()), written at the end. With --verbose first a
+// holds them (textBrokenList()), written at the end, then the flaky ones,
+// a line each. With --verbose first a
 // line per listed result as it comes. The run's summary is not the
 // report's: it goes to standard error (textSummary()).
 class TextWriter : public FormatWriter
@@ -30,6 +31,7 @@ public:
 private:
     TextStyle m_style;
     QList<CheckResult> m_broken; // listed by page at the end
+    QList<CheckResult> m_flaky;  // failing, not yet as often as --fail-after asks: listed after them
     QByteArray m_row;            // the line being written, its capacity kept from line to line
     bool m_anyLine = false;      // a line went out as its result came
 };

@@ -83,6 +83,7 @@ bool CheckRun::prepare(QString *error)
     web.checkFragments = m_options.checkFragments;
     web.offline = m_options.offline;
     web.gitHubApi = !m_options.githubToken.isEmpty();
+    web.failAfter = m_options.failAfter;
     m_checkers = std::make_unique<Checkers>(web, *m_scheduler, m_targets, m_entries, m_skips, m_cache.get(),
                                             m_localFiles);
     if (!m_scheduler->transport().prepare(error)

@@ -465,7 +465,11 @@ void TstCliRules::optionRows()
         QStringList arguments{QStringLiteral("--") + name};
         if (!flag)
             arguments.append(value);
-        const QString refusal = parseCommandLine(arguments + QStringList{QStringLiteral("a.test")}).error;
+        const ParsedCommandLine parsed = parseCommandLine(arguments + QStringList{QStringLiteral("a.test")});
+        const QString refusal = parsed.error;
+        // Options at odds with each other are the whole run's, not one
+        // line's of the file: the message names no line.
+        const bool conflict = !refusal.isEmpty() && refusal == conflictingOptions(parsed.options);
 
         QList<QByteArray> forms{flag ? QByteArray("true") : '"' + value.toUtf8() + '"'};
         bool isNumber = false;
@@ -483,7 +487,7 @@ void TstCliRules::optionRows()
             const QString error = parseCommandLine({QStringLiteral("a.test")}, reading.settings, file).error;
             taken = taken || error.isEmpty();
             if (!error.isEmpty())
-                QCOMPARE(error, QStringLiteral("k.toml:1: key '%1': %2").arg(name, refusal));
+                QCOMPARE(error, conflict ? refusal : QStringLiteral("k.toml:1: key '%1': %2").arg(name, refusal));
         }
         QVERIFY2(taken == refusal.isEmpty(), qPrintable(QStringLiteral("'%1': %2").arg(value, refusal)));
     }
@@ -651,22 +655,22 @@ void TstCliRules::reportLines_data()
     const int ok = int(CheckResult::Verdict::Ok);
     const int broken = int(CheckResult::Verdict::Broken);
     QTest::newRow("ok") << ok << 200 << "http://a/" << "" << QByteArray("ok      200 OK            7 ms http://a/\n")
-                        << QByteArray("http://a/,ok,200,OK,http://a/,7,,argument\r\n");
+                        << QByteArray("http://a/,ok,200,OK,http://a/,7,,argument,\r\n");
     QTest::newRow("redirected") << ok << 200 << "http://a/b" << ""
                                 << QByteArray("ok      200 OK            7 ms http://a/ -> http://a/b\n")
-                                << QByteArray("http://a/,ok,200,OK,http://a/b,7,,argument\r\n");
+                                << QByteArray("http://a/,ok,200,OK,http://a/b,7,,argument,\r\n");
     QTest::newRow("no answer, detail quoted in CSV")
         << broken << 0 << "http://a/" << "timed out, \"really\"\nlong"
         << QByteArray("broken    - OK            7 ms http://a/ (timed out, \"really\"\nlong)\n")
-        << QByteArray("http://a/,broken,0,OK,http://a/,7,\"timed out, \"\"really\"\"\nlong\",argument\r\n");
+        << QByteArray("http://a/,broken,0,OK,http://a/,7,\"timed out, \"\"really\"\"\nlong\",argument,\r\n");
     QTest::newRow("skipped: dashes in the text columns")
         << int(CheckResult::Verdict::Skipped) << 0 << "" << "offline"
         << QByteArray("skipped   - -                - http://a/ (offline)\n")
-        << QByteArray("http://a/,skipped,0,OK,,7,offline,argument\r\n");
+        << QByteArray("http://a/,skipped,0,OK,,7,offline,argument,\r\n");
     QTest::newRow("non-ASCII detail, quoted in CSV")
         << broken << 404 << "http://a/" << "fragment #caf\u00e9, not found"
         << QByteArray("broken  404 OK            7 ms http://a/ (fragment #caf\xc3\xa9, not found)\n")
-        << QByteArray("http://a/,broken,404,OK,http://a/,7,\"fragment #caf\xc3\xa9, not found\",argument\r\n");
+        << QByteArray("http://a/,broken,404,OK,http://a/,7,\"fragment #caf\xc3\xa9, not found\",argument,\r\n");
 }
 
 void TstCliRules::reportLines()

@@ -106,7 +106,7 @@ void TstConfigRun::fileChoice_data()
         << QByteArray("format = \"csv\"\npage = [\"index.html\"]\n") << QByteArray() << QStringList() << 1 << header;
     QTest::newRow("a repeatable key replaced by the command line")
         << QByteArray("format = \"csv\"\nbroken-only = true\npage = [\"index.html\"]\n") << QByteArray()
-        << QStringList{"--page", "a.html"} << 0 << QByteArray("url,verdict,status,category,final_url,time_ms,detail,source\r\n");
+        << QStringList{"--page", "a.html"} << 0 << QByteArray("url,verdict,status,category,final_url,time_ms,detail,source,warnings\r\n");
     QTest::newRow("a flag set to false is not given")
         << QByteArray("broken-only = false\nformat = \"csv\"\n") << QByteArray() << QStringList{"--page", "index.html"}
         << 1 << header;

@@ -106,7 +106,7 @@ QList<Row> rowsOfCsv(const QByteArray &bytes, QStringList *header)
     *header = records.takeFirst();
     QList<Row> rows;
     for (const QStringList &r : records) {
-        if (r.size() != 8)
+        if (r.size() != 9 || !r[8].isEmpty()) // no warnings in these runs
             return {};
         rows += Row{r[0], r[1], r[2], r[3], r[4], r[6], r[7]};
     }
@@ -365,7 +365,8 @@ void TstKorvelCheck::formats()
     } else if (format == u"csv") {
         QStringList header;
         rows = rowsOfCsv(run.out, &header);
-        QCOMPARE(header, (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source"}));
+        QCOMPARE(header, (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source",
+                                 "warnings"}));
     } else {
         QXmlStreamAttributes suite;
         rows = rowsOfJunit(run.out, &suite);

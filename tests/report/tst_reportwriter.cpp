@@ -654,6 +654,10 @@ CheckResult hostileResult(QRandomGenerator &random, int index)
         made.sources.append({hostileText(random, random.bounded(30)), random.bounded(3) ? random.bounded(1, 100000) : 0,
                              random.bounded(3) ? random.bounded(1, 5000) : 0});
     made.source = made.sources.isEmpty() ? QString() : made.sources.first().text();
+    for (int warning = random.bounded(3); warning > 0; --warning)
+        made.warnings.append(random.bounded(2) ? QStringLiteral("flaky") : hostileText(random, random.bounded(12)));
+    if (random.bounded(2))
+        made.failingSince = QDateTime::fromSecsSinceEpoch(random.bounded(2000000000), Qt::UTC);
     return made;
 }
 
@@ -945,13 +949,14 @@ void TstReportWriter::checkCsv(const QByteArray &bytes, const QList<CheckResult>
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(!records.isEmpty());
     QCOMPARE(records.takeFirst(),
-             (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source"}));
+             (QStringList{"url", "verdict", "status", "category", "final_url", "time_ms", "detail", "source",
+                                 "warnings"}));
     QCOMPARE(records.size(), shown.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const CheckResult &each = shown.at(i);
         QCOMPARE(records.at(i), (QStringList{each.url, verdictName(each.verdict), QString::number(each.status),
                                              each.category, each.finalUrl, QString::number(each.timeMs), each.detail,
-                                             each.source}));
+                                             each.source, each.warnings.join(u';')}));
     }
 }
 
