@@ -58,6 +58,7 @@ private slots:
     void init();
     void secondChance_data();
     void secondChance();
+    void crawledPageReadAtItsSecondChance();
     void failAfterOverRuns_data();
     void failAfterOverRuns();
     void historyInTheFile_data();
@@ -85,6 +86,13 @@ void TstSecondChance::init()
             return Reply{LoopbackServer::answer(404)};
         if (request.path == "/now")
             return Reply{LoopbackServer::answer(m_nowStatus)};
+        // A site whose second page fails the first time it is read.
+        const QByteArray html = "Content-Type: text/html\r\n";
+        if (request.path == "/site/index.html")
+            return Reply{LoopbackServer::answer(200, html, "<a href=\"flaky.html\">f</a>")};
+        if (request.path == "/site/flaky.html")
+            return Reply{m_failuresLeft-- > 0 ? LoopbackServer::answer(502)
+                                              : LoopbackServer::answer(200, html, "<a href=\"deep.html\">d</a>")};
         return Reply{LoopbackServer::answer(200)};
     });
     m_dir = std::make_unique<QTemporaryDir>();
@@ -153,6 +161,23 @@ void TstSecondChance::secondChance()
         QCOMPARE(m_server->requestCount(path.toLatin1()), requests);
     else
         QVERIFY2(result.value(u"detail").toString().contains(u"resolve"), qPrintable(result.value(u"detail").toString()));
+}
+
+void TstSecondChance::crawledPageReadAtItsSecondChance()
+{
+    // The crawl waits for the page; read at its second chance, its links are
+    // checked as any.
+    m_failuresLeft = 1;
+    const Run run = runProgram({"--format", "jsonl", "--no-progress", "--recheck-delay", "0.1", "--recurse",
+                                QString::fromLatin1(m_server->url("/site/index.html"))});
+    QCOMPARE(run.exitCode, 0);
+    const QHash<QString, QJsonObject> results = resultsByUrl(run.out);
+    QCOMPARE(results.value(QString::fromLatin1(m_server->url("/site/flaky.html"))).value(u"verdict").toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(results.value(QString::fromLatin1(m_server->url("/site/deep.html"))).value(u"verdict").toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(m_server->requestCount("/site/flaky.html"), 2);
+    QCOMPARE(m_server->requestCount("/site/deep.html"), 1);
 }
 
 void TstSecondChance::failAfterOverRuns_data()
