@@ -89,6 +89,8 @@ void CheckScheduler::launch(int number)
     UrlCheck::Settings settings = m_settings;
     settings.bodyLimit = job.bodyLimit;
     settings.htmlOnly = job.htmlOnly;
+    if (job.heldOnce)
+        m_recheckRunning.insert(number);
     auto *check = new UrlCheck(job.url, settings, m_policy, m_transport, &m_pacer, this);
     connect(check, &UrlCheck::finished, this, [this, number, check] { checkFinished(number, check); });
     check->start();
@@ -98,6 +100,7 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
 {
     Job &job = m_jobs[number];
     job.result->outcome = check->takeOutcome();
+    m_recheckRunning.erase(number);
     m_requests += 1 + job.result->outcome.redirects;
     // We are inside the check's own signal: it goes once the next check
     // ends, when nothing of it is under way any more (a check never ends
@@ -301,4 +304,14 @@ void CheckScheduler::dropRunning()
     for (Host &host : m_hosts)
         host.running = 0;
     m_running = 0;
+    // A second chance cut short leaves the first outcome, which its result
+    // still holds: it is the failure as it was.
+    const std::set<int> cut = std::exchange(m_recheckRunning, {});
+    for (const int number : cut) {
+        Job &job = m_jobs[number];
+        job.startedAt = -1; // its time is the first attempt's
+        job.result->rechecked = false;
+        --m_rechecks;
+        complete(number);
+    }
 }

@@ -100,7 +100,9 @@ public:
     // from the event loop, when none is now).
     void stopStarting();
     // Ends the checks still under way, their requests and all: their jobs
-    // are never done, and checked() comes for none of them.
+    // are never done, and checked() comes for none of them, but for those
+    // asked again for their second chance: each is done at once with its
+    // first outcome.
     void dropRunning();
     // Checks under way.
     int runningCount() const { return m_running; }
@@ -168,6 +170,7 @@ private:
     int m_done = 0;
     qint64 m_requests = 0;
     std::vector<int> m_held;    // jobs that failed and wait for the others to end
+    std::set<int> m_recheckRunning; // jobs under way for their second chance
     int m_rechecks = 0;         // held, or queued or running for their second chance
     bool m_recheckDue = false;  // the pause before the second chance is under way
     bool m_pumpQueued = false;

@@ -175,6 +175,7 @@ private slots:
     void crawlStopped();
     void secondSigintEndsAtOnce();
     void secondChanceNotWaitedFor();
+    void secondChanceCutShort();
 
 private:
     QString url(const QByteArray &path) const { return QString::fromLatin1(m_server->url(path)); }
@@ -326,6 +327,30 @@ void TstInterrupt::secondChanceNotWaitedFor()
     QCOMPARE(failing.value(u"verdict").toString(), QStringLiteral("broken"));
     QCOMPARE(failing.value(u"status").toInt(), 500);
     QCOMPARE(m_server->requestCount("/failing"), 1);
+}
+
+void TstInterrupt::secondChanceCutShort()
+{
+    // Stopped while the second chance is under way, and never answered: once
+    // the grace is over, the failure is reported as it first was.
+    int asked = 0;
+    m_server->setHandler([&](const Request &request) {
+        if (request.path != "/flaky")
+            return answerOf(request);
+        return ++asked == 1 ? Reply{LoopbackServer::answer(503)} : Reply{QByteArray(), 0, true};
+    });
+    const Stopped run = runAndStop({"--format", "jsonl", "--retries", "0", "--recheck-delay", "0", url("/flaky"),
+                                    url("/ok")},
+                                   m_dir->path(), [&] { return asked == 2; }, {SIGINT});
+    QCOMPARE(run.exitCode, 130);
+    QJsonObject flaky;
+    for (const QByteArray &line : run.out.trimmed().split('\n')) {
+        if (QJsonDocument::fromJson(line).object().value(u"url").toString() == url("/flaky"))
+            flaky = QJsonDocument::fromJson(line).object();
+    }
+    QCOMPARE(flaky.value(u"verdict").toString(), QStringLiteral("broken"));
+    QCOMPARE(flaky.value(u"status").toInt(), 503);
+    QCOMPARE(asked, 2);
 }
 
 QTEST_GUILESS_MAIN(TstInterrupt)
