@@ -169,6 +169,7 @@ constexpr char Examples[] = R"help(Examples:
   korvel-check --cookie-jar cookies.txt --rate-limit 2 --page https://example.org/
   korvel-check --recurse --check-fragments --exclude '/archive/' https://example.org/docs/
   korvel-check --cache links.cache --max-cache-age 2h --accept 200..299,403 -f urls.txt
+  korvel-check --cache links.cache --fail-after 3 --recheck-delay 30 -f urls.txt
   korvel-check --shard 3/8 --format jsonl --output part3.jsonl -f urls.txt
 )help";
 
