@@ -87,7 +87,7 @@ void TextWriter::add(const CheckResult &result)
 {
     if (result.verdict == CheckResult::Verdict::Broken)
         m_broken.append(result);
-    if (result.warnings.contains(u"flaky"))
+    if (result.warnings.contains(u"flaky") && listed(result)) // not under --broken-only: it is not broken
         m_flaky.append(result);
     if (!settings().verbose || !listed(result))
         return;
