@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,8 @@ private slots:
     void failAfterOverRuns();
     void historyInTheFile_data();
     void historyInTheFile();
+    void textReport_data();
+    void textReport();
 
 private:
     // Runs korvel-check on /now with the cache and options, its report in
@@ -312,6 +315,43 @@ void TstSecondChance::historyInTheFile()
                               + m_server->url("/now") + '\n')
                  || !failingSince.isValid(),
              written.constData());
+}
+
+void TstSecondChance::textReport_data()
+{
+    QTest::addColumn<QString>("failAfter");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("shown"); // the report; SINCE the time the URL fails since, URL its address
+
+    QTest::newRow("flaky, after the broken links")
+        << "3" << QStringList() << QByteArray("flaky, not broken yet:\nok      503 other      TIME URL (flaky: failed in 2 runs in a "
+                                              "row, broken at 3, failing since SINCE)\n");
+    QTest::newRow("flaky, not under --broken-only") << "3" << QStringList{"--broken-only"} << QByteArray();
+    QTest::newRow("broken, failing since") << "2" << QStringList()
+                                           << QByteArray("command line\n  URL (503 other, failing since SINCE)\n");
+}
+
+void TstSecondChance::textReport()
+{
+    QFETCH(QString, failAfter);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, shown);
+
+    const QDateTime since = wholeSecondsNow().addDays(-2);
+    const QString cache = m_dir->filePath("links.cache");
+    QVERIFY(writeTestFile(cache, "korvel-check cache 2\nbroken\t503\t" + seconds(since.addSecs(60)) + "\t1\t"
+                                     + seconds(since) + '\t' + m_server->url("/now") + '\n'));
+    m_nowStatus = 503;
+    const Run run = runProgram(QStringList{"--no-progress", "--retries", "0", "--recheck-delay", "0", "--cache", cache,
+                                           "--fail-after", failAfter, "--color", "never"}
+                               + options + QStringList{QString::fromLatin1(m_server->url("/now"))});
+    QByteArray expected = shown;
+    expected.replace("SINCE", isoTime(since).toLatin1()).replace("URL", m_server->url("/now"));
+    // The time a check took is the run's to say.
+    QByteArray out = run.out;
+    static const QRegularExpression took(QStringLiteral(" +[0-9]+ ms "));
+    out = QString::fromUtf8(out).replace(took, QStringLiteral("      TIME ")).toUtf8();
+    QCOMPARE(out, expected);
 }
 
 QTEST_GUILESS_MAIN(TstSecondChance)
