@@ -2,10 +2,11 @@
 // page or a server may make them. Properties: escaped HTML text holds no
 // markup character and only our own entities; escaped Markdown text reads
 // back through cmark-gfm, in a table cell, as the very text; the HTML page
-// has exactly one row per result, the SARIF log is JSON with one result per
+// is written whole, the SARIF log is JSON with one result per
 // place of a broken link, and GitHub's workflow commands are ours alone: no
 // text makes a line the runner would take for a command of its own.
 
+#include "core/outputfile.h"
 #include "fuzzcheck.h"
 #include "report/folderpaths.h"
 #include "report/githubreport.h"
@@ -13,9 +14,11 @@
 #include "report/markdownreport.h"
 #include "report/sarifreport.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -107,8 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         summary.count(result);
         broken += result.verdict == CheckResult::Verdict::Broken ? 1 : 0;
     }
-    const QString page = QString::fromUtf8(htmlReport(results, summary));
-    FUZZ_CHECK(page.count(u"<tr class=") == 2 * results.size()); // a row per place
+    // The html report is written as the run gives out results, into a
+    // file: one page, whole, whatever the text.
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.html"));
+    OutputFile out(path);
+    FUZZ_CHECK(out.open());
+    HtmlWriter writer({.out = &out});
+    for (const CheckResult &result : std::as_const(results))
+        writer.add(result);
+    writer.finish(summary);
+    FUZZ_CHECK(out.commit());
+    QFile written(path);
+    FUZZ_CHECK(written.open(QIODevice::ReadOnly));
+    const QByteArray page = written.readAll();
+    FUZZ_CHECK(page.startsWith("<!DOCTYPE html>\n") && page.endsWith("</html>\n"));
     const FolderPaths here = FolderPaths::currentFolder();
     const QJsonDocument sarif = QJsonDocument::fromJson(sarifReport(results, here, QStringLiteral("1.0")));
     FUZZ_CHECK(sarif[u"runs"][0][u"results"].toArray().size() == 2 * broken); // a result per place

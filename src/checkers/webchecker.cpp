@@ -5,9 +5,11 @@
 #include "crawl/sitecrawl.h"
 #include "html/htmllinks.h"
 #include "inputs/targettable.h"
+#include "results/failurehistory.h"
 #include "results/resultcache.h"
 #include "results/verdicts.h"
 #include "schedule/checkscheduler.h"
+#include "schedule/transientfailure.h"
 #include "url/urlnormal.h"
 
 #include <QDateTime>
@@ -146,12 +148,18 @@ void WebChecker::recordInCache(int job)
     if (done.outcome.refused)
         return; // not checked: a redirect led where --exclude keeps the run away
     const DoneCheck check = DoneCheck::of(done);
-    // A result warned of (a permanent redirect) is asked again next time,
-    // so that the warning is not lost behind a cached verdict.
+    // A result warned of (a permanent redirect) is not kept as fine, so that
+    // it is asked again next time and the warning is not lost behind a
+    // cached verdict.
     const CheckResult judged = resultOfCheck(check, m_scheduler.hostPolicy().judgeOf(check.finalUrl));
-    const bool fine = judged.verdict == CheckResult::Verdict::Ok && judged.warnings.isEmpty();
-    m_cache->record(m_cacheKeyOfJob.take(job), fine, done.outcome.answered ? done.outcome.status : 0,
-                    QDateTime::currentDateTimeUtc());
+    const bool answeredFine = judged.verdict == CheckResult::Verdict::Ok;
+    ResultCache::Checked checked;
+    checked.fine = answeredFine && judged.warnings.isEmpty();
+    checked.transient = !answeredFine && isTransientFailure(done.outcome);
+    checked.status = done.outcome.answered ? done.outcome.status : 0;
+    const CacheEntry entry = m_cache->record(m_cacheKeyOfJob.take(job), checked, QDateTime::currentDateTimeUtc());
+    if (!answeredFine)
+        m_failuresOfJob.insert(job, entry);
 }
 
 void WebChecker::keepCrawlCheck(int job)
@@ -327,6 +335,8 @@ CheckResult WebChecker::resultOf(int entry) const
         result = resultOfCheck(check, m_scheduler.hostPolicy().judgeOf(check.finalUrl));
         explainGitHub(checked, target, result);
         checkFragment(target, result);
+        if (const auto failures = m_failuresOfJob.constFind(checked); failures != m_failuresOfJob.cend())
+            judgeByHistory(result, *failures, m_settings.failAfter);
     }
     return result;
 }

@@ -57,6 +57,9 @@ public:
         // A GitHub token was given: GitHub links are checked through its
         // API, whose host's requests carry it (GitHubApi::authorise()).
         bool gitHubApi = false;
+        // With the cache: the runs in a row a URL must fail in, in a way
+        // that may pass later, to be broken (judgeByHistory()).
+        int failAfter = 1;
     };
 
     WebChecker(const Settings &settings, CheckScheduler &scheduler, const TargetTable &targets,
@@ -139,6 +142,7 @@ private:
     QHash<int, QString> m_anchorJobs; // jobs fetching a page for its fragment names, and its key
     QSet<int> m_earlyJobs;            // checks started while the crawl goes on
     QHash<int, QString> m_cacheKeyOfJob;
+    QHash<int, CacheEntry> m_failuresOfJob; // the cache's entry of a job that failed, as this run left it
     QHash<QString, CacheEntry> m_reused; // by LinkTarget::key(): verdicts taken from the cache
     // A job asking GitHub's API for a link: which attempt of it, and the
     // address asked as a done check shows it (DoneCheck::finalUrl).

@@ -232,5 +232,9 @@ QString conflictingOptions(const CommandLineOptions &options)
     // Without a cache there is no verdict to age: the option would do nothing.
     if (options.maxCacheAgeSeconds && options.cacheFile.isEmpty())
         return QStringLiteral("--max-cache-age given without --cache: it says how old a cached verdict may be");
+    // Without a cache no run remembers the one before: every failure would
+    // be the first, and nothing broken ever.
+    if (options.failAfter > 1 && options.cacheFile.isEmpty())
+        return QStringLiteral("--fail-after given without --cache: it counts the runs a URL failed in, which the cache keeps");
     return QString();
 }

@@ -125,6 +125,12 @@ broken ones, by page, unless --verbose), with fields:
   source     where it was first found: "argument", "stdin:LINE",
              "FILE:LINE" (a URL file), "FILE:LINE:COLUMN" (a document) or
              "URL:LINE:COLUMN" (a web page); the column counts characters
+  warnings   what is worth knowing beyond the verdict: "flaky" (failing,
+             not yet in the runs --fail-after asks for); a JSON array, in
+             CSV the names joined by ";"
+  failing_since  json: with --cache, for a URL that failed in an earlier
+             run too, when its failures in a row began
+             (2027-01-02T10:00:00Z)
 text   for people: the broken links under each page or file that holds
        them, in line order, "LINE:COLUMN LINK (why)", the link as written
        and "-> URL" where it resolved to another; a URL broken on more than 3
@@ -216,6 +222,8 @@ constexpr char Examples[] = R"help(More examples:
   korvel-check --recurse --check-fragments --exclude '/archive/' \
         https://example.org/docs/
   korvel-check --cache links.cache --max-cache-age 2h --accept 200..299,403 \
+        -f urls.txt
+  korvel-check --cache links.cache --fail-after 3 --recheck-delay 30 \
         -f urls.txt
   korvel-check --shard 3/8 --format jsonl --output part3.jsonl -f urls.txt
 )help";

@@ -151,6 +151,15 @@ constexpr OptionRow Rows[] = {
     {.longName = "retry-wait", .kind = Type::Number, .valueName = "S", .section = Section::Checking,
      .help = "the first backoff; each further one doubles (default 1)",
      .store = [](Options &o, const Given &v) { return readSeconds(v, true, o.retryWaitMs); }},
+    {.longName = "recheck-delay", .kind = Type::Number, .valueName = "S", .section = Section::Checking,
+     .help = "a URL that timed out, could not connect, was reset or answered 5xx or 429 (after its retries) is "
+             "asked once more at the end of the run, S seconds after the rest is done (default 5), and judged by "
+             "that answer; a host name that does not resolve is not. Nothing waits when nothing failed so, nor a "
+             "run stopped with Ctrl-C",
+     .store = [](Options &o, const Given &v) { return readSeconds(v, true, o.recheckDelayMs); }},
+    {.longName = "no-recheck", .section = Section::Checking,
+     .help = "judge a URL by its first answer: no second chance at the end of the run",
+     .store = [](Options &o, const Given &) { return setFlag(o.recheck, false); }},
     {.longName = "max-redirects", .kind = Type::Count, .valueName = "N", .section = Section::Checking,
      .help = "redirects followed per URL (default 20), each one a request of its own; a redirect back to an "
              "address already visited is a loop",
@@ -276,6 +285,13 @@ constexpr OptionRow Rows[] = {
      .help = "how old a verdict in the cache may be to be taken: a whole number and s, m, h or d (90s, 10m, 2h, "
              "1d; default 1d). Only with --cache",
      .store = [](Options &o, const Given &v) { return readCacheAge(v, o.maxCacheAgeSeconds); }},
+    {.longName = "fail-after", .kind = Type::Count, .valueName = "N", .section = Section::BetweenRuns,
+     .help = "a URL that timed out, could not connect or was answered 5xx or 429 (after its second chance) is "
+             "broken only once it has failed so in N runs in a row (default 1), kept in the cache; before that it "
+             "is ok with the warning flaky. Any other failure (a 404) is broken at once, and a fine answer starts "
+             "the count again. A URL's history of failures is kept 30 days, whatever --max-cache-age says, and "
+             "the report says since when it fails. Only with --cache",
+     .store = [](Options &o, const Given &v) { return readCount(v, 1, 1000, o.failAfter); }},
     {.longName = "shard", .kind = Type::Text, .valueName = "K/N", .section = Section::BetweenRuns,
      .help = "check only the URLs whose host falls in share K of N (K from 1 to N): the 64-bit FNV-1a hash of the "
              "lower-case host name, modulo N, is K-1. N runs on the same inputs, K = 1 to N, check every URL once "

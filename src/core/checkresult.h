@@ -2,10 +2,12 @@
 
 #include "core/resultwarnings.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // Where a link was found: the argument, a URL file or standard input and
 // its line, or a document (a file as named, or a page's address) with the
@@ -41,12 +43,18 @@ struct CheckResult
     QString finalUrl;     // after redirects; the url itself when there were none
     qint64 timeMs = 0;
     QString detail;       // why it is broken without an answer, skipped or blocked
-    ResultWarnings warnings; // beside the verdict: a permanent redirect, ...
+    // Beside the verdict, so that a filter on it keeps its meaning: a
+    // permanent redirect; flaky (failing now, not yet in as many runs in a
+    // row as make it broken).
+    ResultWarnings warnings;
     QString source;       // where it was first found: LinkSource::text()
     QList<LinkSource> sources; // every place it was found, the first first (the
                                // first alone unless the report is JSON)
     int index = -1;       // its place among the run's distinct URLs in input
                           // order, from 0, counted before --shard leaves any out
+    // With --cache, for a URL that failed in earlier runs too: the time of
+    // the first of its failures in a row (UTC); else invalid.
+    QDateTime failingSince;
 };
 
 // "ok", "broken", "skipped" or "blocked".

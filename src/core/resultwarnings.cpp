@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr ResultWarnings::Kind Kinds[] = {ResultWarnings::Kind::PermanentRedirect};
+constexpr ResultWarnings::Kind Kinds[] = {ResultWarnings::Kind::PermanentRedirect, ResultWarnings::Kind::Flaky};
 
 } // namespace
 
@@ -10,6 +10,7 @@ QString ResultWarnings::nameOf(Kind kind)
 {
     switch (kind) {
     case Kind::PermanentRedirect: return QStringLiteral("permanent redirect");
+    case Kind::Flaky: return QStringLiteral("flaky");
     }
     return QString();
 }

@@ -14,6 +14,7 @@ class ResultWarnings
 public:
     enum class Kind : unsigned char {
         PermanentRedirect, // every redirect followed was 301 or 308: the link should name its final address
+        Flaky,             // failing now, in fewer runs in a row than --fail-after makes broken
     };
 
     ResultWarnings() = default;

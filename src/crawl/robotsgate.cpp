@@ -29,7 +29,8 @@ RobotsGate::Admission RobotsGate::admit(const CrawlFrontier::Page &page, QString
         m_store.markAsked(origin);
         const QUrl robotsUrl = RobotsStore::robotsUrlOf(page.url);
         // A byte past the limit, so that the reader sees a longer one is cut.
-        *robotsJob = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes + 1);
+        // The site's pages wait for it: no second chance at the end.
+        *robotsJob = m_scheduler.add(robotsUrl, RobotsTxt::maxBytes + 1, false, CheckScheduler::Chances::One);
         m_jobs.insert(*robotsJob, {origin, page.url.host(), robotsUrl});
         break;
     }

@@ -28,7 +28,8 @@ int SitemapFeed::fetch(const LinkTarget &sitemap, int level)
     if (!count())
         return -1;
     // A byte past the limit, so that the reader sees a longer one is cut.
-    const int job = m_scheduler.add(sitemap.url, sitemapMaxBytes + 1);
+    // Its URLs are the crawl's start: no second chance at the end.
+    const int job = m_scheduler.add(sitemap.url, sitemapMaxBytes + 1, false, CheckScheduler::Chances::One);
     m_jobs.insert(job, {sitemap.text, level});
     return job;
 }

@@ -211,6 +211,11 @@ void putStrings(Cursor &out, const QStringList &strings, Fields &fields)
 
 } // namespace
 
+QString jsonFailingSince(const CheckResult &result)
+{
+    return result.failingSince.isValid() ? result.failingSince.toUTC().toString(Qt::ISODate) : QString();
+}
+
 void appendJsonString(QByteArray &out, QStringView text)
 {
     const qsizetype start = out.size();
@@ -227,9 +232,10 @@ void appendJsonResultFields(QByteArray &out, const CheckResult &result, int dept
     const qsizetype indent = 4 * qsizetype(qMax(depth, 0) + 3);
     const QString verdict = verdictName(result.verdict);
     const QStringList warnings = result.warnings.names();
-    qsizetype room = 10 * (indent + 48) + stringRoom(result.category) + stringRoom(result.detail)
+    const QString failingSince = jsonFailingSince(result);
+    qsizetype room = 11 * (indent + 48) + stringRoom(result.category) + stringRoom(result.detail)
                    + stringRoom(result.finalUrl) + stringRoom(result.source) + stringRoom(result.url)
-                   + stringRoom(verdict);
+                   + stringRoom(verdict) + stringRoom(failingSince);
     for (const QString &warning : warnings)
         room += indent + 8 + stringRoom(warning);
     for (const LinkSource &place : result.sources)
@@ -243,6 +249,10 @@ void appendJsonResultFields(QByteArray &out, const CheckResult &result, int dept
     cursor.string(result.category);
     fields.key("detail");
     cursor.string(result.detail);
+    if (!failingSince.isEmpty()) {
+        fields.key("failing_since");
+        cursor.string(failingSince);
+    }
     fields.key("final_url");
     cursor.string(result.finalUrl);
     fields.key("source");

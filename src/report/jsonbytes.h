@@ -16,7 +16,11 @@
 // characters, a lone surrogate as \uXXXX, everything else as UTF-8.
 void appendJsonString(QByteArray &out, QStringView text);
 
-// The result's fields, "category" to "verdict", as an indented document
+// "2027-01-02T10:00:00Z" for a result failing since then; empty for one
+// that is not (CheckResult::failingSince).
+QString jsonFailingSince(const CheckResult &result);
+
+// The result's fields, "category" to "warnings", as an indented document
 // nested `depth` levels deep writes them: from the first key's indentation
 // to the last value, with no braces. depth < 0: compact.
 void appendJsonResultFields(QByteArray &out, const CheckResult &result, int depth);

@@ -83,7 +83,7 @@ QJsonObject jsonResult(const CheckResult &result)
             place.insert(QStringLiteral("column"), where.column);
         sources.append(place);
     }
-    return QJsonObject{
+    QJsonObject fields{
         {QStringLiteral("url"), result.url},
         {QStringLiteral("verdict"), verdictName(result.verdict)},
         {QStringLiteral("status"), result.status},
@@ -95,6 +95,9 @@ QJsonObject jsonResult(const CheckResult &result)
         {QStringLiteral("sources"), sources},
         {QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings.names())},
     };
+    if (const QString since = jsonFailingSince(result); !since.isEmpty())
+        fields.insert(QStringLiteral("failing_since"), since);
+    return fields;
 }
 
 void JsonWriter::add(const CheckResult &result)

@@ -23,6 +23,10 @@ void appendWhy(QByteArray &out, const TextStyle &style, const CheckResult &resul
 {
     out += " (";
     style.append(out, brokenDetail(result), Paint::Broken);
+    if (result.failingSince.isValid()) {
+        out += ", failing since ";
+        appendUtf8(out, result.failingSince.toUTC().toString(Qt::ISODate));
+    }
     out += ')';
 }
 

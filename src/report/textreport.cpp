@@ -60,9 +60,13 @@ void appendTextLine(QByteArray &out, const CheckResult &result, const TextStyle 
         out += " -> ";
         appendUtf8(out, result.finalUrl);
     }
-    if (!result.detail.isEmpty()) {
+    if (!result.detail.isEmpty() || result.failingSince.isValid()) {
         out += " (";
         appendUtf8(out, result.detail);
+        if (result.failingSince.isValid()) {
+            out += result.detail.isEmpty() ? "failing since " : ", failing since ";
+            appendUtf8(out, result.failingSince.toUTC().toString(Qt::ISODate));
+        }
         out += ')';
     }
     out += '\n';
@@ -94,6 +98,8 @@ void TextWriter::add(const CheckResult &result)
         moved.detail = permanentRedirectDetail(result);
         m_redirected.append(std::move(moved));
     }
+    if (result.warnings.has(ResultWarnings::Kind::Flaky) && listed(result)) // not under --broken-only: it is not broken
+        m_flaky.append(result);
     if (!settings().verbose || !listed(result))
         return;
     m_row.truncate(0);
@@ -115,6 +121,11 @@ void TextWriter::finish(const RunSummary &summary)
     };
     appendPart("Blocked, not broken: a wall against robots answered", m_blocked);
     appendPart("Permanent redirects: the links should name their final addresses", m_redirected);
+    if (!m_flaky.isEmpty()) {
+        list += list.isEmpty() ? "flaky, not broken yet:\n" : "\nflaky, not broken yet:\n";
+        for (const CheckResult &result : std::as_const(m_flaky))
+            appendTextLine(list, result, m_style);
+    }
     if (m_anyLine && !list.isEmpty())
         list.prepend('\n');
     // A report read later says it is not whole; the summary is not its.

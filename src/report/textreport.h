@@ -19,7 +19,8 @@ void appendTextLine(QByteArray &out, const CheckResult &result, const TextStyle 
 // The text report, for people: the broken links under the page or file that
 // holds them (textBrokenList()), written at the end; then, the same way
 // under a heading of their own, the blocked ones, and with --redirects warn
-// the permanent redirects with their final addresses. With --verbose first
+// the permanent redirects with their final addresses, then the flaky ones, a
+// line each. With --verbose first
 // a line per listed result as it comes. The run's summary is not the
 // report's: it goes to standard error (textSummary()).
 class TextWriter : public FormatWriter
@@ -34,6 +35,7 @@ private:
     QList<CheckResult> m_broken; // listed by page at the end
     QList<CheckResult> m_blocked;
     QList<CheckResult> m_redirected; // --redirects warn: each with why, its final address
+    QList<CheckResult> m_flaky;  // failing, not yet as often as --fail-after asks: listed after them
     QByteArray m_row;            // the line being written, its capacity kept from line to line
     bool m_anyLine = false;      // a line went out as its result came
 };

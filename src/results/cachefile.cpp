@@ -1,13 +1,19 @@
 #include "results/cachefile.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 // The first line names the file's kind and layout version; every other line
-// is "verdict TAB status TAB seconds-since-1970 TAB url".
-constexpr QByteArrayView magicLine = "korvel-check cache 1";
+// is "verdict TAB status TAB seconds-since-1970 TAB failures TAB
+// failing-since TAB url", failing-since "-" for a fine URL. Version 1 had
+// neither failures nor failing-since.
+constexpr QByteArrayView magicStart = "korvel-check cache ";
+constexpr QByteArrayView magicLine = "korvel-check cache 2";
+constexpr QByteArrayView magicLineV1 = "korvel-check cache 1";
 constexpr qsizetype maxUrlBytes = 16 * 1024;
+constexpr qint64 maxSeconds = 999999999999;
 
 bool isCleanUrl(QByteArrayView url)
 {
@@ -33,23 +39,22 @@ std::optional<qint64> readNumber(QByteArrayView text, int maxDigits)
     return value;
 }
 
-QString readLine(QByteArrayView line, CacheEntry *entry)
+QString readLine(QByteArrayView line, int version, CacheEntry *entry)
 {
-    const QList<QByteArrayView> fields = [&] {
-        QList<QByteArrayView> parts;
-        qsizetype start = 0;
-        for (int i = 0; i < 3; ++i) {
-            const qsizetype tab = line.indexOf('\t', start);
-            if (tab < 0)
-                break;
-            parts.append(line.sliced(start, tab - start));
-            start = tab + 1;
-        }
-        parts.append(line.sliced(start));
-        return parts;
-    }();
-    if (fields.size() != 4)
-        return QStringLiteral("expected four fields separated by tabs");
+    const int count = version == 1 ? 4 : 6;
+    QList<QByteArrayView> fields;
+    qsizetype start = 0;
+    for (int i = 0; i < count - 1; ++i) {
+        const qsizetype tab = line.indexOf('\t', start);
+        if (tab < 0)
+            break;
+        fields.append(line.sliced(start, tab - start));
+        start = tab + 1;
+    }
+    fields.append(line.sliced(start));
+    if (fields.size() != count)
+        return version == 1 ? QStringLiteral("expected four fields separated by tabs")
+                            : QStringLiteral("expected six fields separated by tabs");
     if (fields[0] == "ok")
         entry->verdict = CacheEntry::Verdict::Ok;
     else if (fields[0] == "broken")
@@ -62,11 +67,29 @@ QString readLine(QByteArrayView line, CacheEntry *entry)
     const std::optional<qint64> seconds = readNumber(fields[2], 12);
     if (!seconds)
         return QStringLiteral("bad time");
-    if (!isCleanUrl(fields[3]))
+    const QByteArrayView url = fields[count - 1];
+    if (!isCleanUrl(url))
         return QStringLiteral("bad URL");
     entry->status = int(*status);
     entry->checkedAt = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
-    entry->url = QString::fromUtf8(fields[3]);
+    entry->url = QString::fromUtf8(url);
+    const bool broken = entry->verdict == CacheEntry::Verdict::Broken;
+    if (version == 1) {
+        // Failing since then at least; how often it failed is not known.
+        if (broken)
+            entry->failingSince = entry->checkedAt;
+        return {};
+    }
+    const std::optional<qint64> failures = readNumber(fields[3], 4);
+    if (!failures || (!broken && *failures != 0))
+        return QStringLiteral("bad count of failures");
+    entry->transientFailures = int(*failures);
+    if (!broken)
+        return fields[4] == "-" ? QString() : QStringLiteral("a fine URL failing since a time");
+    const std::optional<qint64> since = readNumber(fields[4], 12);
+    if (!since || *since > *seconds)
+        return QStringLiteral("bad time of the first failure");
+    entry->failingSince = QDateTime::fromSecsSinceEpoch(*since, Qt::UTC);
     return {};
 }
 
@@ -82,14 +105,15 @@ CacheRead readCacheFile(QByteArrayView bytes)
     }
     const qsizetype firstEnd = bytes.indexOf('\n');
     const QByteArrayView first = firstEnd < 0 ? bytes : bytes.first(firstEnd);
-    if (!first.startsWith("korvel-check cache ")) {
+    if (!first.startsWith(magicStart)) {
         read.error = QStringLiteral("not a korvel-check cache file");
         return read;
     }
-    if (first != magicLine) {
+    if (first != magicLine && first != magicLineV1) {
         read.error = QStringLiteral("a korvel-check cache file of another version");
         return read;
     }
+    const int version = first == magicLine ? 2 : 1;
     if (!bytes.endsWith('\n')) {
         read.error = QStringLiteral("the cache file ends in the middle of a line");
         return read;
@@ -100,7 +124,7 @@ CacheRead readCacheFile(QByteArrayView bytes)
         ++lineNumber;
         const qsizetype end = bytes.indexOf('\n', start);
         CacheEntry entry;
-        const QString why = readLine(bytes.sliced(start, end - start), &entry);
+        const QString why = readLine(bytes.sliced(start, end - start), version, &entry);
         if (!why.isEmpty()) {
             read.entries.clear();
             read.error = QStringLiteral("damaged cache file, line %1: %2").arg(lineNumber).arg(why);
@@ -109,6 +133,7 @@ CacheRead readCacheFile(QByteArrayView bytes)
         read.entries.append(entry);
         start = end + 1;
     }
+    read.version = version;
     return read;
 }
 
@@ -120,11 +145,19 @@ QByteArray writeCacheFile(const QList<CacheEntry> &entries)
         if (!isCleanUrl(url) || !entry.checkedAt.isValid() || entry.status < 0 || entry.status > 999)
             continue;
         const qint64 seconds = entry.checkedAt.toSecsSinceEpoch();
-        if (seconds < 0 || seconds > 999999999999)
+        if (seconds < 0 || seconds > maxSeconds)
             continue;
-        out += entry.verdict == CacheEntry::Verdict::Ok ? "ok" : "broken";
+        const bool broken = entry.verdict == CacheEntry::Verdict::Broken;
+        out += broken ? "broken" : "ok";
         out += '\t' + QByteArray::number(entry.status) + '\t' + QByteArray::number(seconds) + '\t';
-        out += url + '\n';
+        if (broken) {
+            const qint64 since = entry.failingSince.isValid() ? entry.failingSince.toSecsSinceEpoch() : seconds;
+            out += QByteArray::number(std::clamp(entry.transientFailures, 0, cacheMaxFailures)) + '\t';
+            out += QByteArray::number(std::clamp<qint64>(since, 0, seconds));
+        } else {
+            out += "0\t-";
+        }
+        out += '\t' + url + '\n';
     }
     return out;
 }
@@ -135,4 +168,13 @@ bool cacheEntryReusable(const CacheEntry &entry, const QDateTime &now, qint64 ma
         return false;
     const qint64 age = entry.checkedAt.secsTo(now);
     return age >= 0 && age <= maxAgeSeconds;
+}
+
+bool cacheEntryKept(const CacheEntry &entry, const QDateTime &now, qint64 maxAgeSeconds)
+{
+    if (!entry.checkedAt.isValid())
+        return false;
+    const qint64 age = entry.checkedAt.secsTo(now);
+    const bool history = entry.verdict == CacheEntry::Verdict::Broken;
+    return age >= 0 && age <= std::max(maxAgeSeconds, history ? cacheHistorySeconds : 0);
 }

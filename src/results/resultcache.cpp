@@ -43,36 +43,65 @@ QString ResultCache::load()
 
 std::optional<CacheEntry> ResultCache::reusable(const QString &url, const AcceptCodes &accepted) const
 {
-    const auto found = m_entries.constFind(url);
+    // This run's verdict first: another way of writing a URL checked already.
+    const auto recorded = m_recorded.constFind(url);
+    const CacheEntry *found = nullptr;
+    if (recorded != m_recorded.cend())
+        found = &recorded->entry;
+    else if (const auto earlier = m_entries.constFind(url); earlier != m_entries.cend())
+        found = &*earlier;
     // The status is asked again: a run may accept less than the one that
     // wrote the verdict.
-    if (found == m_entries.cend() || !cacheEntryReusable(*found, m_now, m_maxAgeSeconds)
+    // This run's own are checked after its start; an earlier run's from
+    // after it is not trusted.
+    const QDateTime now = found && recorded != m_recorded.cend() ? std::max(m_now, found->checkedAt) : m_now;
+    if (!found || !cacheEntryReusable(*found, now, m_maxAgeSeconds)
         || !accepted.accepts(found->status))
         return std::nullopt;
     return *found;
 }
 
-void ResultCache::record(const QString &url, bool fine, int status, const QDateTime &checkedAt)
+CacheEntry ResultCache::record(const QString &url, const Checked &check, const QDateTime &checkedAt)
 {
     if (url.isEmpty())
-        return;
-    m_entries.insert(url, CacheEntry{url, fine ? CacheEntry::Verdict::Ok : CacheEntry::Verdict::Broken, status,
-                                     checkedAt.toUTC()});
+        return {};
+    std::optional<CacheEntry> earlier;
+    if (const auto recorded = m_recorded.constFind(url); recorded != m_recorded.cend())
+        earlier = recorded->earlier;
+    else if (const auto found = m_entries.constFind(url); found != m_entries.cend()) {
+        if (cacheEntryKept(*found, m_now, m_maxAgeSeconds))
+            earlier = *found;
+        m_entries.erase(found);
+    }
+    CacheEntry entry{url, check.fine ? CacheEntry::Verdict::Ok : CacheEntry::Verdict::Broken, check.status,
+                     checkedAt.toUTC()};
+    if (!check.fine) {
+        const bool failedBefore = earlier && earlier->verdict == CacheEntry::Verdict::Broken;
+        entry.failingSince = failedBefore && earlier->failingSince.isValid() ? earlier->failingSince : entry.checkedAt;
+        // A failure that is no accident (a 404) starts the count again.
+        entry.transientFailures =
+            check.transient ? std::min((failedBefore ? earlier->transientFailures : 0) + 1, cacheMaxFailures) : 0;
+    }
+    m_recorded.insert(url, Recorded{entry, earlier});
+    return entry;
 }
 
 QString ResultCache::save() const
 {
     if (m_foreign)
         return {};
-    // What is older than the maximum age would never be used again at it;
-    // dropping it keeps the file as large as the URLs lately checked.
+    // What is past its keeping would never be used again; dropping it
+    // keeps the file as large as the URLs lately checked.
     const QDateTime now = std::max(m_now, QDateTime::currentDateTimeUtc());
     QList<CacheEntry> kept;
-    kept.reserve(m_entries.size());
+    kept.reserve(m_entries.size() + m_recorded.size());
     for (const CacheEntry &entry : m_entries) {
-        const qint64 age = entry.checkedAt.secsTo(now);
-        if (age >= 0 && age <= m_maxAgeSeconds)
+        if (cacheEntryKept(entry, now, m_maxAgeSeconds))
             kept.append(entry);
+    }
+    for (const Recorded &recorded : m_recorded) {
+        if (cacheEntryKept(recorded.entry, now, m_maxAgeSeconds))
+            kept.append(recorded.entry);
     }
     // In URL order, so that the file of one run compares with the next.
     std::sort(kept.begin(), kept.end(), [](const CacheEntry &a, const CacheEntry &b) { return a.url < b.url; });

@@ -10,9 +10,11 @@
 #include <optional>
 
 // The verdicts of earlier runs (--cache FILE), by normalised URL: which URLs
-// need no new request in this run, and the file written back at its end with
-// what this run learnt. The file is outside input: it is trusted only whole,
-// and one that is not ours is never overwritten.
+// need no new request in this run, how long a URL has been failing, and the
+// file written back at its end with what this run learnt. The file is
+// outside input: it is trusted only whole, and one that is not ours is never
+// overwritten. A file of the version before is read, and written back in
+// this one.
 class ResultCache
 {
 public:
@@ -28,18 +30,37 @@ public:
     // fine one, young enough, whose status `accepted` still counts as fine.
     std::optional<CacheEntry> reusable(const QString &url, const AcceptCodes &accepted) const;
 
-    // What a check found now, replacing what the file said of the URL.
-    void record(const QString &url, bool fine, int status, const QDateTime &checkedAt);
+    // What a check of a URL came to.
+    struct Checked
+    {
+        bool fine = false;
+        bool transient = false; // a failure that may pass later (isTransientFailure())
+        int status = 0;         // 0 without an answer
+    };
+    // What a check found now, in place of what the file said of the URL;
+    // a failure carries on the URL's failures in earlier runs (if its
+    // history is young enough to be kept). Returns the URL's entry as it
+    // now stands.
+    CacheEntry record(const QString &url, const Checked &check, const QDateTime &checkedAt);
 
-    // Replaces the file in one step with every verdict no older than the
-    // maximum age (and none from the future), in URL order. Returns why it could not, else an empty
-    // string (the old file then stays as it was); writes nothing when the file was found to be foreign.
+    // Replaces the file in one step with every entry still worth keeping
+    // (cacheEntryKept()), in URL order. Returns why it could not, else an
+    // empty string (the old file then stays as it was); writes nothing when
+    // the file was found to be foreign.
     QString save() const;
 
 private:
     QString m_path;
     qint64 m_maxAgeSeconds;
     QDateTime m_now;
-    QHash<QString, CacheEntry> m_entries;
+    QHash<QString, CacheEntry> m_entries; // of earlier runs, less those checked in this one
+    // This run's, each with the history of earlier runs it carried on, so
+    // that a URL recorded twice (two ways of writing it) counts one run.
+    struct Recorded
+    {
+        CacheEntry entry;
+        std::optional<CacheEntry> earlier;
+    };
+    QHash<QString, Recorded> m_recorded;
     bool m_foreign = false;
 };

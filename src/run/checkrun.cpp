@@ -101,6 +101,7 @@ bool CheckRun::prepare(QString *error)
     web.checkFragments = m_options.checkFragments;
     web.offline = m_options.offline;
     web.gitHubApi = !m_options.githubToken.isEmpty();
+    web.failAfter = m_options.failAfter;
     m_checkers = std::make_unique<Checkers>(web, *m_scheduler, m_targets, m_entries, m_skips, m_cache.get(),
                                             m_localFiles);
     if (!m_scheduler->transport().prepare(error)
@@ -254,6 +255,7 @@ bool CheckRun::prepareScheduler(QString *error)
     CheckScheduler::Limits limits;
     limits.jobs = m_options.jobs;
     limits.retryWaitMs = m_options.retryWaitMs;
+    limits.recheckDelayMs = m_options.recheck ? m_options.recheckDelayMs : -1;
     m_scheduler = new CheckScheduler(limits, std::move(policy), settings, transport, this);
     return true;
 }

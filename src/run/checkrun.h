@@ -33,7 +33,9 @@ class LinkResolver;
 // it first appeared), as soon as it and all before it are done, with the
 // places the report needs. With --dump it lists the links instead and
 // checks none. --cache reuses fine verdicts of earlier runs and keeps this
-// run's; --shard leaves out the URLs of other machines' hosts. A run told to
+// run's, with each URL's history of failures (--fail-after); --shard leaves
+// out the URLs of other machines' hosts. A failure that may pass later gets
+// its second chance at the end, in the scheduler, before it is given out. A run told to
 // stop gives out what it knows by then, and leaves out the rest.
 class CheckRun : public QObject
 {

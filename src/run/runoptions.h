@@ -34,6 +34,11 @@ struct RunOptions
     int retries = 2;
     int retryWaitMs = 1000; // the first backoff; each further one doubles
     int maxRedirects = 20;
+    // The second chance: a URL that failed in a way that may pass later
+    // (a timeout, a connection failure, 5xx, 429) is asked once more at the
+    // end of the run, after this pause, before it is judged.
+    bool recheck = true;
+    int recheckDelayMs = 5000;
     double rateLimit = 0;   // requests a second to one host; 0: no limit
     QByteArray userAgent;   // empty: no User-Agent line is sent
     QByteArrayList headers; // "Name: value", sent with every request
@@ -80,6 +85,9 @@ struct RunOptions
     // Between runs and machines.
     QString cacheFile;           // verdicts kept between runs; empty: none
     std::optional<qint64> maxCacheAgeSeconds; // how old a reused verdict may be; none: the default
+    // With the cache: a URL failing in a way that may pass later is broken
+    // only once it has failed so in this many runs in a row, flaky before.
+    int failAfter = 1;
     std::optional<Shard> shard;  // only the URLs of this share of the hosts; none: all
     ResultNeeds needs;           // what the report needs of the results (its writer says)
 

@@ -1,5 +1,7 @@
 #include "schedule/checkscheduler.h"
 
+#include "schedule/transientfailure.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ CheckScheduler::~CheckScheduler()
     qDeleteAll(checks);
 }
 
-int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit, bool htmlOnly)
+int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit, bool htmlOnly, Chances chances)
 {
     const int number = int(m_jobs.size());
     Job job;
@@ -35,6 +37,7 @@ int CheckScheduler::add(const QUrl &url, qsizetype bodyLimit, bool htmlOnly)
     job.host = known.key();
     job.bodyLimit = bodyLimit;
     job.htmlOnly = htmlOnly;
+    job.oneChance = chances == Chances::One;
     m_jobs.push_back(std::move(job));
     Host &host = m_hosts[m_jobs.back().host];
     host.queue.push_back(number);
@@ -86,6 +89,8 @@ void CheckScheduler::launch(int number)
     UrlCheck::Settings settings = m_settings;
     settings.bodyLimit = job.bodyLimit;
     settings.htmlOnly = job.htmlOnly;
+    if (job.heldOnce)
+        m_recheckRunning.insert(number);
     auto *check = new UrlCheck(job.url, settings, m_policy, m_transport, &m_pacer, this);
     connect(check, &UrlCheck::finished, this, [this, number, check] { checkFinished(number, check); });
     check->start();
@@ -95,6 +100,7 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
 {
     Job &job = m_jobs[number];
     job.result->outcome = check->takeOutcome();
+    m_recheckRunning.erase(number);
     m_requests += 1 + job.result->outcome.redirects;
     // We are inside the check's own signal: it goes once the next check
     // ends, when nothing of it is under way any more (a check never ends
@@ -120,7 +126,18 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
         job.result->outcome.bodyHold.reset();
         host.pausedUntil = std::max(host.pausedUntil, m_pacer.now() + wait);
         host.queue.push_front(number); // it is older than anything still queued
+    } else if (holdsForRecheck(job)) {
+        job.heldOnce = true;
+        // Its time is the first attempt's until the second is made.
+        job.result->timeMs = m_pacer.now() - job.startedAt;
+        job.startedAt = -1;
+        job.result->outcome.body = QByteArray();
+        job.result->outcome.bodyHold.reset();
+        m_held.push_back(number);
+        ++m_rechecks;
     } else {
+        if (job.heldOnce)
+            --m_rechecks;
         // Whoever hears of it may add jobs and hosts: hold no reference
         // into them past this call.
         complete(number);
@@ -128,10 +145,66 @@ void CheckScheduler::checkFinished(int number, UrlCheck *check)
     refresh(hostName);
     m_finishing = false;
     pump();
+    startRechecksWhenDue();
     if (m_running == 0 && m_done == int(m_jobs.size()))
         emit idle();
     if (m_running == 0 && m_stopping)
         emit stopped();
+}
+
+bool CheckScheduler::holdsForRecheck(const Job &job) const
+{
+    if (m_limits.recheckDelayMs < 0 || m_stopping || job.heldOnce || job.oneChance)
+        return false;
+    const CheckOutcome &outcome = job.result->outcome;
+    return isTransientFailure(outcome)
+           && !m_policy.acceptFor(outcome.finalUrl).isFine(outcome.answered, !outcome.error.isEmpty(), outcome.status);
+}
+
+void CheckScheduler::startRechecksWhenDue()
+{
+    // Only once every other job has ended: a failure that passes later is
+    // given the time the rest took, and the pause is waited once for all.
+    if (m_held.empty() || m_recheckDue || m_stopping || m_running > 0
+        || m_done + int(m_held.size()) != int(m_jobs.size()))
+        return;
+    m_recheckDue = true;
+    QTimer::singleShot(m_limits.recheckDelayMs, Qt::PreciseTimer, this, [this] {
+        m_recheckDue = false;
+        if (m_stopping)
+            return; // stopStarting() has dealt with them
+        const std::vector<int> held = std::exchange(m_held, {});
+        for (const int number : held) {
+            Job &job = m_jobs[number];
+            job.result->rechecked = true;
+            m_hosts[job.host].queue.push_back(number);
+            refresh(job.host);
+        }
+        pump();
+    });
+}
+
+void CheckScheduler::completeRechecksNotAsked()
+{
+    std::vector<int> waiting = std::exchange(m_held, {});
+    // Queued again after the pause, but not started.
+    for (auto host = m_hosts.begin(); host != m_hosts.end(); ++host) {
+        std::deque<int> &queue = host->queue;
+        for (auto at = queue.begin(); at != queue.end();) {
+            if (m_jobs[*at].heldOnce && !m_jobs[*at].done) {
+                waiting.push_back(*at);
+                at = queue.erase(at);
+            } else {
+                ++at;
+            }
+        }
+    }
+    std::sort(waiting.begin(), waiting.end());
+    for (const int number : waiting) {
+        --m_rechecks;
+        m_jobs[number].result->rechecked = false; // its outcome is still the first's
+        complete(number);
+    }
 }
 
 void CheckScheduler::wakeAt(const QString &hostName, qint64 at)
@@ -173,7 +246,8 @@ void CheckScheduler::complete(int number)
     Job &job = m_jobs[number];
     job.done = true;
     job.url = QUrl(); // its result has its final address; a crawl makes millions of jobs
-    job.result->timeMs = m_pacer.now() - job.startedAt;
+    if (job.startedAt >= 0) // else a failure done without its second chance: its first's time
+        job.result->timeMs = m_pacer.now() - job.startedAt;
     if (job.bodyLimit == 0) {
         job.result->outcome.body = QByteArray();
         job.result->outcome.bodyHold.reset();
@@ -210,6 +284,10 @@ void CheckScheduler::stopStarting()
     if (m_stopping)
         return;
     m_stopping = true;
+    // A stopped run waits for no second chance: what failed is given out as
+    // it failed, from the event loop, as a check's end is.
+    if (m_rechecks > 0)
+        QTimer::singleShot(0, this, &CheckScheduler::completeRechecksNotAsked);
     if (m_running == 0)
         QTimer::singleShot(0, this, &CheckScheduler::stopped);
 }
@@ -226,4 +304,14 @@ void CheckScheduler::dropRunning()
     for (Host &host : m_hosts)
         host.running = 0;
     m_running = 0;
+    // A second chance cut short leaves the first outcome, which its result
+    // still holds: it is the failure as it was.
+    const std::set<int> cut = std::exchange(m_recheckRunning, {});
+    for (const int number : cut) {
+        Job &job = m_jobs[number];
+        job.startedAt = -1; // its time is the first attempt's
+        job.result->rechecked = false;
+        --m_rechecks;
+        complete(number);
+    }
 }

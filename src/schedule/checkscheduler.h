@@ -27,6 +27,13 @@
 // wait (else per second) for the rest of the run; a host's rate in its
 // settings spaces the requests to it. What applies to each host is the
 // HostPolicy's to say.
+//
+// With a second chance (Limits::recheckDelayMs), a check that failed in a
+// way that may pass later (isTransientFailure(), and not accepted by its
+// host) is not done yet: once every other job is, and after that pause, each
+// such job is asked once more, and what that gives is its result. When
+// nothing failed so, there is no pause. A run being stopped asks none again:
+// each is done with its first outcome.
 class CheckScheduler : public QObject
 {
     Q_OBJECT
@@ -39,12 +46,16 @@ public:
         int jobs = 32;
         int retryWaitMs = 1000;    // the first backoff; each further one doubles
         int maxRetryWaitMs = 60000; // no wait is longer, whatever Retry-After says
+        // The pause before the transient failures are asked again; < 0: they
+        // are not, and are done at once.
+        int recheckDelayMs = -1;
     };
 
     struct Result
     {
         CheckOutcome outcome;
         int retries = 0;   // retries made
+        bool rechecked = false; // failed, and was asked again at the end: its outcome is the second's
         qint64 timeMs = 0; // from the first request to the outcome
     };
 
@@ -56,7 +67,10 @@ public:
     // counted from 0. bodyLimit > 0 fetches the page with GET and keeps its
     // body. Checks start from the event loop.
     // htmlOnly: the body is kept only when the answer is HTML.
-    int add(const QUrl &url, qsizetype bodyLimit = 0, bool htmlOnly = false);
+    // Chances::One: a fetch the run waits on to know where to go next (a
+    // robots.txt, a sitemap), judged at once even with a second chance.
+    enum class Chances { Two, One };
+    int add(const QUrl &url, qsizetype bodyLimit = 0, bool htmlOnly = false, Chances chances = Chances::Two);
 
     bool isDone(int job) const { return m_jobs.at(job).done; }
     // A job not started yet, or whose result was released, has an empty one.
@@ -86,10 +100,15 @@ public:
     // from the event loop, when none is now).
     void stopStarting();
     // Ends the checks still under way, their requests and all: their jobs
-    // are never done, and checked() comes for none of them.
+    // are never done, and checked() comes for none of them, but for those
+    // asked again for their second chance: each is done at once with its
+    // first outcome.
     void dropRunning();
     // Checks under way.
     int runningCount() const { return m_running; }
+    // Jobs that failed and wait for their second chance, or are under way
+    // for it.
+    int recheckCount() const { return m_rechecks; }
 
 signals:
     void checked(int job);
@@ -107,6 +126,8 @@ private:
         bool htmlOnly = false;
         qint64 startedAt = -1;
         bool done = false;
+        bool heldOnce = false; // failed and was held for its second chance: never again
+        bool oneChance = false; // Chances::One
         // From its start until released: a run queues millions of jobs at
         // once, and reports most of them as soon as they are done.
         std::unique_ptr<Result> result;
@@ -127,6 +148,13 @@ private:
     void wakeAt(const QString &hostName, qint64 at);
     void refresh(const QString &hostName);
     void complete(int job);
+    // Whether the job's failure gets a second chance now, rather than be its result.
+    bool holdsForRecheck(const Job &job) const;
+    // Every job still under way is waiting for its second chance: after the
+    // pause, they are queued again.
+    void startRechecksWhenDue();
+    // A stopped run: the failures not asked again yet are done as they are.
+    void completeRechecksNotAsked();
 
     Limits m_limits;
     const HostPolicy m_policy;
@@ -141,6 +169,10 @@ private:
     int m_running = 0;
     int m_done = 0;
     qint64 m_requests = 0;
+    std::vector<int> m_held;    // jobs that failed and wait for the others to end
+    std::set<int> m_recheckRunning; // jobs under way for their second chance
+    int m_rechecks = 0;         // held, or queued or running for their second chance
+    bool m_recheckDue = false;  // the pause before the second chance is under way
     bool m_pumpQueued = false;
     bool m_finishing = false;            // inside checkFinished(): it pumps when done
     bool m_stopping = false;             // stopStarting(): nothing starts any more

@@ -121,7 +121,7 @@ void TstAcrossRuns::cacheSparesRequests()
     const Run first = runProgram(arguments);
     QCOMPARE(first.exitCode, 1);
     QCOMPARE(first.err, QByteArray());
-    QVERIFY(readTestFile(cache).startsWith("korvel-check cache 1\n"));
+    QVERIFY(readTestFile(cache).startsWith("korvel-check cache 2\n"));
     const Run second = runProgram(arguments);
     QCOMPARE(second.exitCode, 1);
     QCOMPARE(second.err, QByteArray());
@@ -198,7 +198,7 @@ void TstAcrossRuns::cacheEntries_data()
     QTest::newRow("cut in the middle of a line")
         << head + cacheLine("ok", 200, now.addSecs(-60), "URL").chopped(1) << none << url << true
         << QStringLiteral("ends in the middle of a line") << true;
-    QTest::newRow("another version") << "korvel-check cache 2\n" + cacheLine("ok", 200, now.addSecs(-60), "URL")
+    QTest::newRow("another version") << "korvel-check cache 3\n" + cacheLine("ok", 200, now.addSecs(-60), "URL")
                                      << none << url << true << QStringLiteral("another version") << true;
     QTest::newRow("not a cache: left as it is") << QByteArray("URL ok\n") << none << url << true
                                                 << QStringLiteral("is not a korvel-check cache file") << false;
@@ -244,19 +244,23 @@ void TstAcrossRuns::cacheEntries()
         QCOMPARE(after, file);
         return;
     }
-    QVERIFY2(after.startsWith("korvel-check cache 1\n"), after);
+    // A file of version 1 (as each row's is) is written back in version 2.
+    QVERIFY2(after.startsWith("korvel-check cache 2\n"), after);
     const QList<QByteArray> lines = after.split('\n');
     QCOMPARE(lines.size(), 3); // the first line, the URL's, and the end
     const QList<QByteArray> fields = lines[1].split('\t');
-    QCOMPARE(fields.size(), 4);
-    QCOMPARE(fields[3], url);
+    QCOMPARE(fields.size(), 6);
+    QCOMPARE(fields[5], url);
     if (asked) {
         QCOMPARE(fields[0], accepts403 ? QByteArray("ok") : QByteArray("broken"));
         QCOMPARE(fields[1], QByteArray("403"));
         QVERIFY(fields[2].toLongLong() >= before.toSecsSinceEpoch());
     } else {
-        // A verdict taken keeps its own time: it ages from its check.
-        QCOMPARE(lines[1] + '\n', file.mid(file.indexOf('\n') + 1, lines[1].size() + 1));
+        // A verdict taken keeps its own time: it ages from its check. It
+        // has no failures.
+        const QList<QByteArray> given = file.sliced(file.indexOf('\n') + 1).split('\n').first().split('\t');
+        QCOMPARE(fields.first(3), given.first(3));
+        QCOMPARE(fields[3] + '\t' + fields[4], QByteArray("0\t-"));
     }
 }
 
@@ -274,7 +278,7 @@ void TstAcrossRuns::cacheFileKeepsRecentVerdicts()
     QStringList urls;
     const QList<QByteArray> lines = readTestFile(cache).split('\n');
     for (const QByteArray &line : lines.mid(1, lines.size() - 2))
-        urls.append(QString::fromUtf8(line.split('\t').value(3)));
+        urls.append(QString::fromUtf8(line.split('\t').last()));
     QCOMPARE(urls, (QStringList{"http://127.0.0.2:" + QString::number(m_server->serverPort()) + "/x",
                                 "https://a.test/young", "https://z.test/young"}));
 }

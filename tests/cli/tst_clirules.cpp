@@ -479,7 +479,11 @@ void TstCliRules::optionRows()
         QStringList arguments{QStringLiteral("--") + name};
         if (!flag)
             arguments.append(value);
-        const QString refusal = parseCommandLine(arguments + QStringList{QStringLiteral("a.test")}).error;
+        const ParsedCommandLine parsed = parseCommandLine(arguments + QStringList{QStringLiteral("a.test")});
+        const QString refusal = parsed.error;
+        // Options at odds with each other are the whole run's, not one
+        // line's of the file: the message names no line.
+        const bool conflict = !refusal.isEmpty() && refusal == conflictingOptions(parsed.options);
 
         QList<QByteArray> forms{flag ? QByteArray("true") : '"' + value.toUtf8() + '"'};
         bool isNumber = false;
@@ -497,7 +501,7 @@ void TstCliRules::optionRows()
             const QString error = parseCommandLine({QStringLiteral("a.test")}, reading.settings, file).error;
             taken = taken || error.isEmpty();
             if (!error.isEmpty())
-                QCOMPARE(error, QStringLiteral("k.toml:1: key '%1': %2").arg(name, refusal));
+                QCOMPARE(error, conflict ? refusal : QStringLiteral("k.toml:1: key '%1': %2").arg(name, refusal));
         }
         QVERIFY2(taken == refusal.isEmpty(), qPrintable(QStringLiteral("'%1': %2").arg(value, refusal)));
     }

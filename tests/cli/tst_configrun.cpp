@@ -404,8 +404,9 @@ void TstConfigRun::hostTablesInARun()
                           "accept = \"200..299,403\"\n"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KORVEL_TEST_TOKEN"), QStringLiteral("t0ken"));
+    // --no-recheck: the slow URL's timeout is judged at once, asked once.
     QStringList arguments{"--config", "hosts.toml", "--no-progress", "--format", "json", "-j", "1", "--timeout", "10",
-                          "-H", "X-Team: run", "-H", "X-Run: 1", "-H", "Cookie: run=1"};
+                          "--no-recheck", "-H", "X-Team: run", "-H", "X-Run: 1", "-H", "Cookie: run=1"};
     const QByteArrayList paths{"a/in", "a/away", "b/to-a", "b/slow"};
     for (const QByteArray &path : paths)
         arguments.append(QString::fromLatin1((path.startsWith('a') ? a : b).url(path.mid(1))));

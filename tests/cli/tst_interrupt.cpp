@@ -93,7 +93,7 @@ Stopped runAndStop(const QStringList &arguments, const QString &workDir, const s
 }
 
 // /busy answers 503 with a Retry-After longer than any test, so its retry
-// waits queued; /stall never answers; /slow answers after 300 ms. /site/ is
+// waits queued; /failing answers 500; /stall never answers; /slow answers after 300 ms. /site/ is
 // a site of two pages whose third is busy.
 Reply answerOf(const Request &request)
 {
@@ -101,6 +101,8 @@ Reply answerOf(const Request &request)
     const QByteArray html = "Content-Type: text/html\r\n";
     if (path == "/missing")
         return {LoopbackServer::answer(404)};
+    if (path == "/failing")
+        return {LoopbackServer::answer(500)};
     if (path == "/busy" || path == "/site/busy.html")
         return {LoopbackServer::answer(503, "Retry-After: 60\r\n")};
     if (path == "/stall")
@@ -172,6 +174,8 @@ private slots:
     void requestsUnderWayGetTheGrace();
     void crawlStopped();
     void secondSigintEndsAtOnce();
+    void secondChanceNotWaitedFor();
+    void secondChanceCutShort();
 
 private:
     QString url(const QByteArray &path) const { return QString::fromLatin1(m_server->url(path)); }
@@ -294,6 +298,59 @@ void TstInterrupt::secondSigintEndsAtOnce()
     // Ended before it was written: the old report stands, and nothing else is left.
     QCOMPARE(readTestFile(output), QByteArray("the old report\n"));
     QCOMPARE(filesLeft(), QStringList{"report"});
+}
+
+void TstInterrupt::secondChanceNotWaitedFor()
+{
+    // Stopped while a failure waits for its second chance: the run ends at
+    // once, and reports the failure as it was.
+    QElapsedTimer sinceAsked;
+    const Stopped run = runAndStop({"--format", "jsonl", "--recheck-delay", "60", url("/failing"), url("/ok")},
+                                   m_dir->path(),
+                                   [&] {
+                                       if (!asked({"/failing", "/ok"}))
+                                           return false;
+                                       if (!sinceAsked.isValid())
+                                           sinceAsked.start();
+                                       return sinceAsked.elapsed() > 300; // the answers have arrived
+                                   },
+                                   {SIGINT});
+    QCOMPARE(run.exitCode, 130);
+    QVERIFY2(run.msAfterLastSignal < 1500, qPrintable(QString::number(run.msAfterLastSignal)));
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3); // in the order they were done, and the mark
+    QJsonObject failing;
+    for (const QByteArray &line : lines) {
+        if (QJsonDocument::fromJson(line).object().value(u"url").toString() == url("/failing"))
+            failing = QJsonDocument::fromJson(line).object();
+    }
+    QCOMPARE(failing.value(u"verdict").toString(), QStringLiteral("broken"));
+    QCOMPARE(failing.value(u"status").toInt(), 500);
+    QCOMPARE(m_server->requestCount("/failing"), 1);
+}
+
+void TstInterrupt::secondChanceCutShort()
+{
+    // Stopped while the second chance is under way, and never answered: once
+    // the grace is over, the failure is reported as it first was.
+    int asked = 0;
+    m_server->setHandler([&](const Request &request) {
+        if (request.path != "/flaky")
+            return answerOf(request);
+        return ++asked == 1 ? Reply{LoopbackServer::answer(503)} : Reply{QByteArray(), 0, true};
+    });
+    const Stopped run = runAndStop({"--format", "jsonl", "--retries", "0", "--recheck-delay", "0", url("/flaky"),
+                                    url("/ok")},
+                                   m_dir->path(), [&] { return asked == 2; }, {SIGINT});
+    QCOMPARE(run.exitCode, 130);
+    QJsonObject flaky;
+    for (const QByteArray &line : run.out.trimmed().split('\n')) {
+        if (QJsonDocument::fromJson(line).object().value(u"url").toString() == url("/flaky"))
+            flaky = QJsonDocument::fromJson(line).object();
+    }
+    QCOMPARE(flaky.value(u"verdict").toString(), QStringLiteral("broken"));
+    QCOMPARE(flaky.value(u"status").toInt(), 503);
+    QCOMPARE(asked, 2);
 }
 
 QTEST_GUILESS_MAIN(TstInterrupt)

@@ -658,6 +658,10 @@ CheckResult hostileResult(QRandomGenerator &random, int index)
     made.source = made.sources.isEmpty() ? QString() : made.sources.first().text();
     if (random.bounded(2))
         made.warnings.add(ResultWarnings::Kind::PermanentRedirect);
+    if (random.bounded(2))
+        made.warnings.add(ResultWarnings::Kind::Flaky);
+    if (random.bounded(2))
+        made.failingSince = QDateTime::fromSecsSinceEpoch(random.bounded(2000000000), Qt::UTC);
     return made;
 }
 

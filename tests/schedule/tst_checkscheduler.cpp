@@ -1,6 +1,7 @@
 // The scheduler and the single-URL check, driven directly against servers on
 // several loopback addresses: limits on requests in flight, the GET fallback,
-// retries, time limits, redirects and failures, and each host's own settings.
+// retries, time limits, redirects and failures, each host's own settings,
+// and the second chance of failures that may pass later.
 #include "schedule/checkscheduler.h"
 #include "closedport.h"
 #include "loopbackserver.h"
@@ -86,6 +87,10 @@ private slots:
     void pageBodyKept();
     void settingsFollowTheirHost_data();
     void settingsFollowTheirHost();
+    void secondChance_data();
+    void secondChance();
+    void secondChanceComesAfterTheRest();
+    void stoppedRunAsksNothingAgain();
 };
 
 void TstCheckScheduler::limitsHonoured_data()
@@ -616,6 +621,135 @@ void TstCheckScheduler::settingsFollowTheirHost()
         QCOMPARE(arrived, requests);
     if (!mostOpen.isEmpty())
         QCOMPARE((QList<int>{a.mostOpen(), b.mostOpen()}), mostOpen);
+}
+
+void TstCheckScheduler::secondChance_data()
+{
+    QTest::addColumn<QString>("where");          // "server", "refused" or "nohost"
+    QTest::addColumn<QByteArrayList>("answers"); // the server's, one per request, the last repeated; "" never answers
+    QTest::addColumn<int>("recheckDelayMs");
+    QTest::addColumn<bool>("rechecked");
+    QTest::addColumn<int>("requests"); // that reached the server
+    QTest::addColumn<int>("finalStatus");
+
+    const QByteArray ok = LoopbackServer::answer(200);
+    const QByteArray error = LoopbackServer::answer(500);
+    const QByteArrayList none;
+    QTest::newRow("500, then 200 at the end") << "server" << QByteArrayList{error, ok} << 50 << true << 2 << 200;
+    QTest::newRow("500 twice: the second stands") << "server" << QByteArrayList{error} << 50 << true << 2 << 500;
+    QTest::newRow("503 after its retry, then 200")
+        << "server" << QByteArrayList{LoopbackServer::answer(503, "Retry-After: 0\r\n"), LoopbackServer::answer(503), ok}
+        << 50 << true << 3 << 200;
+    QTest::newRow("429 after its retry, then 200")
+        << "server" << QByteArrayList{LoopbackServer::answer(429, "Retry-After: 0\r\n"), LoopbackServer::answer(429), ok}
+        << 50 << true << 3 << 200;
+    QTest::newRow("a timeout, then an answer") << "server" << QByteArrayList{QByteArray(), ok} << 50 << true << 2 << 200;
+    QTest::newRow("404: judged at once") << "server" << QByteArrayList{LoopbackServer::answer(404), ok} << 50 << false
+                                         << 1 << 404;
+    QTest::newRow("fine: nothing asked again") << "server" << QByteArrayList{ok} << 50 << false << 1 << 200;
+    QTest::newRow("no second chance asked for") << "server" << QByteArrayList{error, ok} << -1 << false << 1 << 500;
+    QTest::newRow("connection refused: asked again") << "refused" << none << 50 << true << 0 << 0;
+    QTest::newRow("a host that does not exist: not asked again") << "nohost" << none << 50 << false << 0 << 0;
+}
+
+void TstCheckScheduler::secondChance()
+{
+    QFETCH(QString, where);
+    QFETCH(QByteArrayList, answers);
+    QFETCH(int, recheckDelayMs);
+    QFETCH(bool, rechecked);
+    QFETCH(int, requests);
+    QFETCH(int, finalStatus);
+
+    LoopbackServer server;
+    QVERIFY(server.start(loopback(2)));
+    int arrived = 0;
+    server.setHandler([&](const Request &) {
+        const QByteArray &bytes = answers.at(std::min<qsizetype>(++arrived, answers.size()) - 1);
+        return Reply{bytes, 0, bytes.isEmpty()};
+    });
+    QByteArray url = server.url("/x");
+    if (where == u"refused")
+        url = "http://127.0.0.3:" + QByteArray::number(closedPort(loopback(3))) + "/";
+    const QByteArray label(60, 'a');
+    if (where == u"nohost") // longer than DNS allows: refused without a query
+        url = "http://" + label + '.' + label + '.' + label + '.' + label + '.' + label + ".invalid/";
+    HostSettings host = hostSettings(4, UrlCheck::Methods::HeadThenGet, 300);
+    host.retries = 1;
+    CheckScheduler::Limits limit = limits(4);
+    limit.retryWaitMs = 0;
+    limit.recheckDelayMs = recheckDelayMs;
+    CheckScheduler scheduler(limit, HostPolicy(host));
+    scheduler.add(QUrl(QString::fromLatin1(url)));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QCOMPARE(scheduler.result(0).rechecked, rechecked);
+    QCOMPARE(arrived, requests);
+    QCOMPARE(scheduler.result(0).outcome.status, finalStatus);
+    QCOMPARE(scheduler.recheckCount(), 0);
+}
+
+void TstCheckScheduler::secondChanceComesAfterTheRest()
+{
+    // A failure waits for every other check, slow ones too, and then for the
+    // pause, once for all of them.
+    LoopbackServer flaky;
+    LoopbackServer slow;
+    QVERIFY(flaky.start(loopback(2)));
+    QVERIFY(slow.start(loopback(3)));
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> flakyArrivals;
+    flaky.setHandler([&](const Request &) {
+        flakyArrivals += clock.elapsed();
+        return Reply{LoopbackServer::answer(flakyArrivals.size() <= 2 ? 502 : 200)};
+    });
+    qint64 slowAnswered = -1;
+    slow.setHandler([&](const Request &) {
+        QTimer::singleShot(400, [&] { slowAnswered = clock.elapsed(); });
+        return Reply{LoopbackServer::answer(200), 400};
+    });
+    CheckScheduler::Limits limit = limits(4);
+    limit.recheckDelayMs = 300;
+    CheckScheduler scheduler(limit, everyHost(4));
+    scheduler.add(QUrl(QString::fromLatin1(flaky.url("/a"))));
+    scheduler.add(QUrl(QString::fromLatin1(flaky.url("/b"))));
+    scheduler.add(QUrl(QString::fromLatin1(slow.url("/slow"))));
+    QVERIFY(runUntilDone(scheduler, 15000));
+
+    QCOMPARE(flakyArrivals.size(), 4);
+    QVERIFY(slowAnswered > 0);
+    QVERIFY2(flakyArrivals.at(2) >= slowAnswered + 250,
+             qPrintable(QStringLiteral("%1 after %2").arg(flakyArrivals.at(2)).arg(slowAnswered)));
+    // Both together, after one pause.
+    QVERIFY2(flakyArrivals.at(3) - flakyArrivals.at(2) < 250, qPrintable(QString::number(flakyArrivals.at(3))));
+    for (int job = 0; job < 3; ++job)
+        QCOMPARE(scheduler.result(job).outcome.status, 200);
+    QVERIFY(scheduler.result(0).rechecked && scheduler.result(1).rechecked && !scheduler.result(2).rechecked);
+}
+
+void TstCheckScheduler::stoppedRunAsksNothingAgain()
+{
+    // Stopped during the pause: the failure is done as it was, at once.
+    LoopbackServer server;
+    QVERIFY(server.start(loopback(2)));
+    server.setHandler([&](const Request &) { return Reply{LoopbackServer::answer(500)}; });
+    CheckScheduler::Limits limit = limits(4);
+    limit.recheckDelayMs = 60000;
+    CheckScheduler scheduler(limit, everyHost(4));
+    scheduler.add(QUrl(QString::fromLatin1(server.url("/x"))));
+    QTRY_COMPARE_WITH_TIMEOUT(scheduler.recheckCount(), 1, 5000);
+    QVERIFY(!scheduler.isDone(0));
+    bool stopped = false;
+    connect(&scheduler, &CheckScheduler::stopped, this, [&] {
+        stopped = true;
+        QVERIFY(scheduler.isDone(0)); // done before the run hears it has stopped
+    });
+    scheduler.stopStarting();
+    QTRY_VERIFY_WITH_TIMEOUT(stopped, 2000);
+    QCOMPARE(scheduler.result(0).outcome.status, 500);
+    QVERIFY(!scheduler.result(0).rechecked);
+    QCOMPARE(server.requestCount("/x"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstCheckScheduler)
