@@ -2,6 +2,7 @@
 
 #include "core/gitcommand.h"
 #include "core/messagetext.h"
+#include "core/repositoryroot.h"
 
 namespace {
 // Git names each ignored folder once, so its answer stays small even for a
@@ -14,6 +15,10 @@ constexpr int TimeoutMs = 30'000;
 GitIgnored GitIgnored::ask(const QString &folder, QString *warning)
 {
     GitIgnored ignored;
+    // Outside every work tree git has nothing to say, and starting it for
+    // each folder walked costs a process: the file system answers first.
+    if (workTreeRoot(folder).isEmpty())
+        return ignored;
     // Untracked paths the ignore rules match, a wholly ignored folder as
     // one "name/"; paths relative to `folder`. A tracked file is never
     // ignored, as git has it.
