@@ -1,6 +1,7 @@
 #include "core/outputfile.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -18,6 +19,7 @@ constexpr qsizetype BufferSize = 16 * 1024;
 OutputFile::OutputFile(const QString &path)
     : m_path(path)
     , m_file(path)
+    , m_direct(path)
 {
 }
 
@@ -30,6 +32,13 @@ bool OutputFile::open()
                                        QFileDevice::DontCloseHandle);
         // Someone at a terminal sees each result as it comes.
         m_passThrough = isatty(STDOUT_FILENO);
+    } else if (const QFileInfo existing(m_path); existing.exists() && !existing.isFile() && !existing.isDir()) {
+        // A device, a pipe or a socket (/dev/null, /dev/stderr, a named
+        // pipe a script reads): written to where it is. Replacing it would
+        // put a plain file in its place, and for /dev/null as root break
+        // every program on the machine.
+        m_device = &m_direct;
+        opened = m_direct.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     } else {
         m_device = &m_file;
         opened = m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -60,8 +69,8 @@ bool OutputFile::commit()
     if (m_failed || !m_device || !writeOut(m_buffer))
         return false;
     m_buffer.truncate(0);
-    if (m_device == &m_standardOutput)
-        return true;
+    if (m_device != &m_file)
+        return true; // nothing to replace; a device or pipe is not synced
     // Some file systems tell of a failed write only when the file is synced
     // (NFS, a disk whose space runs out as the cache is written back), and
     // QSaveFile's own sync goes unchecked. Special files that cannot be

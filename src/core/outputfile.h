@@ -9,7 +9,8 @@
 class QFileDevice;
 
 // Where korvel-check writes: a file (a report, the --dump listing, the cache,
-// the cookie jar) that replaces the old one in one step, or standard output.
+// the cookie jar) that replaces the old one in one step, or standard output,
+// or a device or pipe named by its path (/dev/null), written where it is.
 // Every write is checked, the last ones at commit() too: a file replaces the
 // old one only once all its bytes are written and synced; after any failure
 // the old file stays as it was, the new one is dropped at once, and nothing
@@ -54,6 +55,7 @@ private:
 
     QString m_path;
     QSaveFile m_file;
+    QFile m_direct; // a device or pipe at the path, written where it is
     QFile m_standardOutput;
     QFileDevice *m_device = nullptr;
     QByteArray m_buffer;
