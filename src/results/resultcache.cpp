@@ -73,8 +73,11 @@ CacheEntry ResultCache::record(const QString &url, const Checked &check, const Q
             earlier = *found;
         m_entries.erase(found);
     }
-    CacheEntry entry{url, check.fine ? CacheEntry::Verdict::Ok : CacheEntry::Verdict::Broken, check.status,
-                     checkedAt.toUTC()};
+    CacheEntry entry;
+    entry.url = url;
+    entry.verdict = check.fine ? CacheEntry::Verdict::Ok : CacheEntry::Verdict::Broken;
+    entry.status = check.status;
+    entry.checkedAt = checkedAt.toUTC();
     if (!check.fine) {
         const bool failedBefore = earlier && earlier->verdict == CacheEntry::Verdict::Broken;
         entry.failingSince = failedBefore && earlier->failingSince.isValid() ? earlier->failingSince : entry.checkedAt;
