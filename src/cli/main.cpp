@@ -11,10 +11,13 @@
 #include "cli/progressbar.h"
 #include "cli/stopsignals.h"
 #include "cli/tokenfile.h"
+#include "mend/linkmends.h"
+#include "mend/unifieddiff.h"
 #include "report/reportwriter.h"
 #include "report/textsummary.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -69,6 +72,43 @@ void tellUnwritten(const OutputFile &output)
 bool failed(const RunSummary &summary, const CommandLineOptions &options)
 {
     return summary.broken > 0 || (options.failOnBlocked && summary.blocked > 0);
+}
+
+// --fix: the links with a mend rewritten in their documents, or the diff of
+// that on standard output. False when the diff could not be written.
+bool mendLinks(const LinkMends &mends, CommandLineOptions::Fix fix)
+{
+    QStringList warnings;
+    const QList<LinkMends::MendedFile> files = mends.mend(warnings);
+    for (const QString &warning : warnings)
+        tell(QStringLiteral("warning: ") + warning);
+    if (fix == CommandLineOptions::Fix::Diff) {
+        OutputFile out;
+        bool written = out.open();
+        for (const LinkMends::MendedFile &file : files)
+            written = written && out.write(unifiedDiff(LinkMends::diffName(file), file.before, file.after));
+        if (written && out.commit())
+            return true;
+        tellUnwritten(out);
+        return false;
+    }
+    int links = 0;
+    int written = 0;
+    for (const LinkMends::MendedFile &file : files) {
+        if (const QString why = LinkMends::write(file); !why.isEmpty()) {
+            tell(QStringLiteral("warning: %1 not mended: %2").arg(escapedForMessage(file.name), why));
+            continue;
+        }
+        links += file.links;
+        ++written;
+    }
+    if (links > 0)
+        tell(QStringLiteral("mended %1 %2 in %3 %4")
+                 .arg(links)
+                 .arg(links == 1 ? QStringLiteral("link") : QStringLiteral("links"))
+                 .arg(written)
+                 .arg(written == 1 ? QStringLiteral("file") : QStringLiteral("files")));
+    return true;
 }
 
 // --help and --version: checked like a report.
@@ -156,6 +196,13 @@ int main(int argc, char *argv[])
     }
 
     options.needs = ReportWriter::needsOf(options.format);
+    // A document changed after this is not mended: the run reads it later.
+    const QDateTime runStart = QDateTime::currentDateTimeUtc();
+    std::optional<LinkMends> mends;
+    if (options.fix != CommandLineOptions::Fix::None && !options.dump) {
+        options.needs.everyPlace = true; // each place of a link is mended
+        mends.emplace(options.inputs, runStart);
+    }
     CheckRun run(options);
     QString error;
     if (!run.prepare(&error))
@@ -165,7 +212,11 @@ int main(int argc, char *argv[])
 
     // A report file, or a --dump listing, is replaced in one step when the run
     // ends; opening it now finds an unwritable place before any link is read.
-    OutputFile report(options.output);
+    // --fix=diff's diff is what standard output gets: the report goes to
+    // standard error then, unless it has a file of its own.
+    OutputFile report(options.output, options.fix == CommandLineOptions::Fix::Diff && !options.dump
+                                          ? OutputFile::Stream::Error
+                                          : OutputFile::Stream::Output);
     if (!report.open()) {
         tellUnwritten(report);
         return ExitUsage;
@@ -214,7 +265,9 @@ int main(int argc, char *argv[])
     }
 
     const QByteArray noColor = qgetenv("NO_COLOR");
-    const bool reportOnTerminal = options.output.isEmpty() && isatty(STDOUT_FILENO);
+    const bool reportOnTerminal =
+        options.output.isEmpty()
+        && isatty(options.fix == CommandLineOptions::Fix::Diff ? STDERR_FILENO : STDOUT_FILENO);
     ReportWriter writer(options.format, {.out = &report,
                                          .brokenOnly = options.brokenOnly,
                                          .allPlaces = options.allPlaces,
@@ -229,6 +282,8 @@ int main(int argc, char *argv[])
         if (progress)
             progress->clear();
         writer.add(result);
+        if (mends)
+            mends->add(result);
         if (report.failed())
             stopUnwritten();
     });
@@ -277,6 +332,9 @@ int main(int argc, char *argv[])
             std::fputs(textSummary(summary, style, crawl, {options.redirects, options.failOnBlocked}).constData(),
                        stderr);
         }
+        // A run stopped early knows too little to mend anything by.
+        if (mends && !run.wasInterrupted() && !mendLinks(*mends, options.fix))
+            allWritten = false;
         if (!options.changedSince.isEmpty())
             std::fputs(changedSinceSummary(run.unchangedLinks(), run.unchangedDocuments()).constData(), stderr);
         if (!allWritten)

@@ -15,8 +15,9 @@ constexpr qsizetype BufferSize = 16 * 1024;
 
 } // namespace
 
-OutputFile::OutputFile(const QString &path)
+OutputFile::OutputFile(const QString &path, Stream stream)
     : m_path(path)
+    , m_stream(stream == Stream::Error ? STDERR_FILENO : STDOUT_FILENO)
     , m_file(path)
 {
 }
@@ -26,10 +27,10 @@ bool OutputFile::open()
     bool opened = false;
     if (m_path.isEmpty()) {
         m_device = &m_standardOutput;
-        opened = m_standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+        opened = m_standardOutput.open(m_stream, QIODevice::WriteOnly | QIODevice::Unbuffered,
                                        QFileDevice::DontCloseHandle);
         // Someone at a terminal sees each result as it comes.
-        m_passThrough = isatty(STDOUT_FILENO);
+        m_passThrough = isatty(m_stream);
     } else {
         m_device = &m_file;
         opened = m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -78,7 +79,9 @@ bool OutputFile::commit()
 
 QString OutputFile::name() const
 {
-    return m_path.isEmpty() ? QStringLiteral("standard output") : m_path;
+    if (m_path.isEmpty())
+        return m_stream == STDERR_FILENO ? QStringLiteral("standard error") : QStringLiteral("standard output");
+    return m_path;
 }
 
 QString OutputFile::writeWhole(const QString &path, QByteArrayView bytes)

@@ -1,0 +1,164 @@
+#include "mend/writtenlink.h"
+
+#include "core/checkresult.h"
+#include "html/characterreference.h"
+
+#include <algorithm>
+
+namespace {
+
+bool continuesCharacter(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::optional<std::size_t> offsetOf(std::string_view text, int line, int column, bool skipByteOrderMark)
+{
+    if (line < 1 || column < 1)
+        return std::nullopt;
+    std::size_t at = skipByteOrderMark && text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (int current = 1; current < line; ++current) {
+        const std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    }
+    // Every byte but a UTF-8 continuation byte is a column further on.
+    int counted = 1;
+    for (; at < text.size() && text[at] != '\r' && text[at] != '\n'; ++at) {
+        if (continuesCharacter(text[at]))
+            continue;
+        if (counted == column)
+            return at;
+        ++counted;
+    }
+    return counted == column ? std::optional<std::size_t>(at) : std::nullopt;
+}
+
+std::optional<std::size_t> writtenLength(std::string_view text, std::size_t offset, std::string_view link,
+                                         bool characterReferences)
+{
+    if (offset > text.size() || link.empty())
+        return std::nullopt;
+    const std::string_view rest = text.substr(offset);
+    if (rest.starts_with(link))
+        return link.size();
+    if (!characterReferences)
+        return std::nullopt;
+    // Read reference by reference while what it reads is the link's start.
+    std::size_t read = 0;
+    std::size_t matched = 0;
+    while (matched < link.size() && read < rest.size()) {
+        std::string_view piece = rest.substr(read, 1);
+        std::size_t length = 1;
+        CharacterReference reference;
+        if (rest[read] == '&') {
+            reference = readCharacterReference(rest.substr(read + 1), true);
+            if (reference.length > 0) {
+                piece = reference.decoded();
+                length = 1 + reference.length;
+            }
+        }
+        if (link.substr(matched, piece.size()) != piece)
+            return std::nullopt;
+        matched += piece.size();
+        read += length;
+    }
+    if (matched != link.size())
+        return std::nullopt;
+    return read;
+}
+
+std::string encodedName(std::string_view name)
+{
+    constexpr std::string_view Encoded = " \"#%'()<>?[\\]^`{|}";
+    constexpr char Hex[] = "0123456789ABCDEF";
+    std::string written;
+    written.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || Encoded.find(c) != std::string_view::npos) {
+            written += '%';
+            written += Hex[byte >> 4];
+            written += Hex[byte & 0xF];
+        } else {
+            written += c;
+        }
+    }
+    return written;
+}
+
+std::string htmlEscaped(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+namespace {
+
+// Whether a Markdown destination ends where the text does: its
+// parentheses balanced, no blank, no angle bracket.
+bool fitsMarkdownDestination(std::string_view text)
+{
+    int depth = 0;
+    for (const char c : text) {
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth < 0)
+            return false;
+        else if (c == ' ' || c == '<' || c == '>' || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    }
+    return depth == 0;
+}
+
+} // namespace
+
+std::optional<std::string> mendedLink(std::string_view written, const LinkMend &mend, bool html)
+{
+    const QByteArray text = mend.text.toUtf8();
+    const std::string_view name(text.constData(), std::size_t(text.size()));
+    if (name.empty())
+        return std::nullopt;
+    switch (mend.kind) {
+    case LinkMend::Kind::None:
+        return std::nullopt;
+    case LinkMend::Kind::Fragment: {
+        const std::size_t hash = written.find('#');
+        if (hash == std::string_view::npos)
+            return std::nullopt;
+        return std::string(written.substr(0, hash + 1)) + encodedName(name);
+    }
+    case LinkMend::Kind::FileName: {
+        const std::size_t pathEnd = std::min(written.find_first_of("?#"), written.size());
+        const std::size_t slash = written.substr(0, pathEnd).rfind('/');
+        const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+        if (start >= pathEnd)
+            return std::nullopt;
+        return std::string(written.substr(0, start)) + encodedName(name) + std::string(written.substr(pathEnd));
+    }
+    case LinkMend::Kind::Address: {
+        if (!html && !fitsMarkdownDestination(name))
+            return std::nullopt;
+        std::string mended = html ? htmlEscaped(name) : std::string(name);
+        const std::size_t hash = written.find('#');
+        if (hash != std::string_view::npos && name.find('#') == std::string_view::npos)
+            mended += written.substr(hash);
+        return mended;
+    }
+    }
+    return std::nullopt;
+}

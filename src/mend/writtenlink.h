@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Where a link is written in a document's bytes, and what is written in its
+// place to mend it: the pieces --fix needs to change the link's bytes and no
+// others.
+
+// The byte offset of a line and column as the document readers count them
+// (both from 1, the column in characters: every byte but a UTF-8
+// continuation byte; CR LF, CR and LF each end a line), a UTF-8 byte order
+// mark left uncounted where `skipByteOrderMark` (as the Markdown reader
+// does). None when the text has no such place.
+std::optional<std::size_t> offsetOf(std::string_view text, int line, int column, bool skipByteOrderMark);
+
+// How long the link `link` (as the reader found it: character references
+// decoded) is as written at `offset`: taken as it is, or, where
+// `characterReferences` (HTML, an attribute's value), with references such
+// as &amp; read. None when the bytes there do not read as the link (a
+// Markdown destination with escapes, whose place is its link's "[").
+std::optional<std::size_t> writtenLength(std::string_view text, std::size_t offset, std::string_view link,
+                                         bool characterReferences);
+
+// A fragment's or a path segment's name (decoded UTF-8) as a link writes it:
+// what a URL may not hold as it is percent-encoded (spaces, quotes, '%',
+// '#', '?', brackets, parentheses); other UTF-8 left as it is.
+std::string encodedName(std::string_view name);
+
+// What is written for a link in HTML: &, quotes and < > as references.
+std::string htmlEscaped(std::string_view text);
+
+struct LinkMend;
+
+// The link written as `written` (its bytes in the document) mended as
+// `mend` says, in the bytes of the same document (`html`: an attribute's
+// value in HTML): only the fragment after its '#', the path's last segment
+// or, for an address, the whole link (its fragment kept when the address has
+// none). None when it cannot be written there safely (no '#' to find, no
+// segment, parentheses a Markdown destination would end at).
+std::optional<std::string> mendedLink(std::string_view written, const LinkMend &mend, bool html);
