@@ -75,7 +75,8 @@ bool failed(const RunSummary &summary, const CommandLineOptions &options)
 }
 
 // --fix: the links with a mend rewritten in their documents, or the diff of
-// that on standard output. False when the diff could not be written.
+// that on standard output. False when the diff, or a mended file, could not
+// be written.
 bool mendLinks(const LinkMends &mends, CommandLineOptions::Fix fix)
 {
     QStringList warnings;
@@ -94,9 +95,16 @@ bool mendLinks(const LinkMends &mends, CommandLineOptions::Fix fix)
     }
     int links = 0;
     int written = 0;
+    bool allWritten = true;
     for (const LinkMends::MendedFile &file : files) {
-        if (const QString why = LinkMends::write(file); !why.isEmpty()) {
-            tell(QStringLiteral("warning: %1 not mended: %2").arg(escapedForMessage(file.name), why));
+        if (!LinkMends::unchangedSinceRead(file)) {
+            tell(QStringLiteral("warning: %1 not mended: it changed while it was mended").arg(escapedForMessage(file.name)));
+            continue;
+        }
+        // In one step, with the file's permissions (QSaveFile keeps them).
+        if (const QString why = OutputFile::writeWhole(file.path, file.after); !why.isEmpty()) {
+            tell(QStringLiteral("cannot write %1: %2").arg(escapedForMessage(file.name), why));
+            allWritten = false;
             continue;
         }
         links += file.links;
@@ -108,7 +116,7 @@ bool mendLinks(const LinkMends &mends, CommandLineOptions::Fix fix)
                  .arg(links == 1 ? QStringLiteral("link") : QStringLiteral("links"))
                  .arg(written)
                  .arg(written == 1 ? QStringLiteral("file") : QStringLiteral("files")));
-    return true;
+    return allWritten;
 }
 
 // --help and --version: checked like a report.

@@ -1,7 +1,6 @@
 #include "mend/linkmends.h"
 
 #include "core/messagetext.h"
-#include "core/outputfile.h"
 #include "inputs/documentkind.h"
 #include "inputs/documentreader.h"
 #include "mend/writtenlink.h"
@@ -28,6 +27,11 @@ QString globFolder(const QString &pattern)
         return pattern;
     const qsizetype slash = pattern.lastIndexOf(u'/', wildcard);
     return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : pattern.left(slash);
+}
+
+quint64 placeKey(int line, int column)
+{
+    return (quint64(quint32(line)) << 32) | quint32(column);
 }
 
 bool isUnder(const QString &path, const QString &root)
@@ -62,7 +66,8 @@ void LinkMends::add(const CheckResult &result)
     if (result.mend.kind == LinkMend::Kind::None)
         return;
     for (const LinkSource &source : result.sources) {
-        if (source.line <= 0 || source.column <= 0)
+        // A place in a document has a column; a web page's is no file.
+        if (source.line <= 0 || source.column <= 0 || source.name.contains(u"://"))
             continue;
         auto places = m_places.find(source.name);
         if (places == m_places.end()) {
@@ -122,6 +127,9 @@ QList<LinkMends::MendedFile> LinkMends::mend(QStringList &warnings) const
         if (kind == DocumentKind::Text)
             continue; // plain text, a list of URLs: no document --fix rewrites
         const DocumentLinks links = readDocument(kind, text);
+        QHash<quint64, const FoundLink *> linkAt;
+        for (const FoundLink &link : links.links)
+            linkAt.insert(placeKey(link.line, link.column), &link);
 
         // Each place's link span and its new bytes, from the last to the
         // first so that earlier offsets hold.
@@ -133,12 +141,10 @@ QList<LinkMends::MendedFile> LinkMends::mend(QStringList &warnings) const
         };
         std::vector<Change> changes;
         for (const Place &place : m_places.value(name)) {
-            const auto found = std::find_if(links.links.begin(), links.links.end(), [&](const FoundLink &link) {
-                return link.line == place.line && link.column == place.column;
-            });
+            const FoundLink *found = linkAt.value(placeKey(place.line, place.column));
             std::optional<std::size_t> offset;
             std::optional<std::size_t> length;
-            if (found != links.links.end()) {
+            if (found) {
                 for (const bool skipMark : {kind == DocumentKind::Markdown, kind != DocumentKind::Markdown}) {
                     offset = offsetOf(text, place.line, place.column, skipMark);
                     if (offset && (length = writtenLength(text, *offset, found->url, true)))
@@ -181,14 +187,10 @@ QList<LinkMends::MendedFile> LinkMends::mend(QStringList &warnings) const
     return mended;
 }
 
-QString LinkMends::write(const MendedFile &file)
+bool LinkMends::unchangedSinceRead(const MendedFile &file)
 {
-    // What was read is what is there still: nothing has come in between.
     QFile now(file.path);
-    if (!now.open(QIODevice::ReadOnly) || now.size() != file.before.size() || now.readAll() != file.before)
-        return QStringLiteral("it changed while it was mended");
-    now.close();
-    return OutputFile::writeWhole(file.path, file.after);
+    return now.open(QIODevice::ReadOnly) && now.size() == file.before.size() && now.readAll() == file.before;
 }
 
 QString LinkMends::diffName(const MendedFile &file)

@@ -41,10 +41,9 @@ public:
     // mended, and why, goes to `warnings`.
     QList<MendedFile> mend(QStringList &warnings) const;
 
-    // Replaces the file with its mended bytes in one step, keeping its
-    // permissions, unless it changed since it was read. Returns why it
-    // was not written; empty when it was.
-    static QString write(const MendedFile &file);
+    // Whether the file holds still what was read of it: nothing came in
+    // between, and it may be replaced with its mended bytes.
+    static bool unchangedSinceRead(const MendedFile &file);
 
     // The document's name for a diff: from the current folder.
     static QString diffName(const MendedFile &file);

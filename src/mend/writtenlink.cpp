@@ -125,6 +125,17 @@ bool fitsMarkdownDestination(std::string_view text)
     return depth == 0;
 }
 
+// Where the link's fragment starts as written: its first '#', but in HTML
+// none that starts a numeric reference ("&#35;").
+std::size_t fragmentStart(std::string_view written, bool html)
+{
+    for (std::size_t at = written.find('#'); at != std::string_view::npos; at = written.find('#', at + 1)) {
+        if (!html || at == 0 || written[at - 1] != '&')
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 std::optional<std::string> mendedLink(std::string_view written, const LinkMend &mend, bool html)
@@ -137,13 +148,15 @@ std::optional<std::string> mendedLink(std::string_view written, const LinkMend &
     case LinkMend::Kind::None:
         return std::nullopt;
     case LinkMend::Kind::Fragment: {
-        const std::size_t hash = written.find('#');
+        const std::size_t hash = fragmentStart(written, html);
         if (hash == std::string_view::npos)
             return std::nullopt;
-        return std::string(written.substr(0, hash + 1)) + encodedName(name);
+        // A fragment directive (":~:text=...") is the browser's, kept.
+        const std::size_t directive = std::min(written.find(":~:", hash), written.size());
+        return std::string(written.substr(0, hash + 1)) + encodedName(name) + std::string(written.substr(directive));
     }
     case LinkMend::Kind::FileName: {
-        const std::size_t pathEnd = std::min(written.find_first_of("?#"), written.size());
+        const std::size_t pathEnd = std::min({written.find('?'), fragmentStart(written, html), written.size()});
         const std::size_t slash = written.substr(0, pathEnd).rfind('/');
         const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
         if (start >= pathEnd)
@@ -154,7 +167,7 @@ std::optional<std::string> mendedLink(std::string_view written, const LinkMend &
         if (!html && !fitsMarkdownDestination(name))
             return std::nullopt;
         std::string mended = html ? htmlEscaped(name) : std::string(name);
-        const std::size_t hash = written.find('#');
+        const std::size_t hash = fragmentStart(written, html);
         if (hash != std::string_view::npos && name.find('#') == std::string_view::npos)
             mended += written.substr(hash);
         return mended;
