@@ -150,6 +150,11 @@ QList<LinkMends::MendedFile> LinkMends::mend(QStringList &warnings) const
                     if (offset && (length = writtenLength(text, *offset, found->url, true)))
                         break;
                 }
+                // A reference link: its address is where it is defined.
+                if (!length && kind == DocumentKind::Markdown && offset && text.substr(*offset, 1) == "[") {
+                    if ((offset = definitionOffset(text, found->url)))
+                        length = found->url.size();
+                }
             }
             if (!length) {
                 warnings.append(QStringLiteral("%1: link not mended: it is not written there as it reads")

@@ -71,6 +71,39 @@ std::optional<std::size_t> writtenLength(std::string_view text, std::size_t offs
     return read;
 }
 
+std::optional<std::size_t> definitionOffset(std::string_view text, std::string_view link)
+{
+    if (link.empty())
+        return std::nullopt;
+    for (std::size_t at = text.find(link); at != std::string_view::npos; at = text.find(link, at + 1)) {
+        // What follows: the line's end, a blank (a title), or '>' after '<'.
+        std::size_t before = at;
+        const bool angled = before > 0 && text[before - 1] == '<';
+        if (angled)
+            --before;
+        const std::size_t end = at + link.size();
+        const bool ends = angled ? end < text.size() && text[end] == '>'
+                                 : end == text.size() || std::string_view(" \t\r\n").find(text[end]) != std::string_view::npos;
+        if (!ends)
+            continue;
+        // What comes before: blanks, "]:", a label, and at most three blanks
+        // from the line's start.
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+            --before;
+        if (before < 2 || text.substr(before - 2, 2) != "]:")
+            continue;
+        const std::size_t lineStart = [&] {
+            const std::size_t lineEnd = text.find_last_of("\r\n", before - 2);
+            return lineEnd == std::string_view::npos ? std::size_t(0) : lineEnd + 1;
+        }();
+        const std::size_t open = text.find_first_not_of(' ', lineStart);
+        if (open == std::string_view::npos || open - lineStart > 3 || text[open] != '[' || open >= before - 2)
+            continue;
+        return at;
+    }
+    return std::nullopt;
+}
+
 std::string encodedName(std::string_view name)
 {
     constexpr std::string_view Encoded = " \"#%'()<>?[\\]^`{|}";

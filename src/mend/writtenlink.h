@@ -24,6 +24,12 @@ std::optional<std::size_t> offsetOf(std::string_view text, int line, int column,
 std::optional<std::size_t> writtenLength(std::string_view text, std::size_t offset, std::string_view link,
                                          bool characterReferences);
 
+// Where a Markdown reference definition ("[label]: URL", "[label]: <URL>")
+// writes `link` as it reads, its destination's offset: a reference link is
+// placed at its own "[", and its address is written there. None when no
+// definition writes it so.
+std::optional<std::size_t> definitionOffset(std::string_view text, std::string_view link);
+
 // A fragment's or a path segment's name (decoded UTF-8) as a link writes it:
 // what a URL may not hold as it is percent-encoded (spaces, quotes, '%',
 // '#', '?', brackets, parentheses); other UTF-8 left as it is.

@@ -66,7 +66,8 @@ Reply redirects(const Request &request, const QByteArray &base)
 
 // The documents of the fixture, and what --fix makes of them: CRLF lines,
 // UTF-8 and a byte order mark, a fragment and a path that are one edit from
-// a name, and web links whose redirects mend them or not.
+// a name, and web links (inline, by reference, in HTML with references)
+// whose redirects mend them or not.
 struct Fixture
 {
     QByteArray markdown;
@@ -82,12 +83,12 @@ Fixture fixtureFor(const QByteArray &base)
                  "Caf\xC3\xA9 [moved](" + base + "/old#part) [chain](" + base + "/chain) \xE2\x80\x94 "
                  "[home](" + base + "/gone) [temp](" + base + "/temporary) [mixed](" + base + "/mixed)\r\n"
                  "[typo](#instalation) [file](gide.md) *kept*   \r\n"
-                 "[same](" + base + "/old)\r\n";
+                 "[same](" + base + "/old) [by reference][r]\r\n\r\n[r]: " + base + "/chain\r\n";
     f.markdownFixed = "\xEF\xBB\xBF# \xC3\x9C" "bersicht\r\n\r\n## Installation\r\n\r\n"
                       "Caf\xC3\xA9 [moved](" + base + "/new#part) [chain](" + base + "/final?x=1&y=2) \xE2\x80\x94 "
                       "[home](" + base + "/gone) [temp](" + base + "/temporary) [mixed](" + base + "/mixed)\r\n"
                       "[typo](#installation) [file](guide.md) *kept*   \r\n"
-                      "[same](" + base + "/new)\r\n";
+                      "[same](" + base + "/new) [by reference][r]\r\n\r\n[r]: " + base + "/final?x=1&y=2\r\n";
     f.html = "<p id=\"intro\">\xC3\xA9t\xC3\xA9</p>\n<a href=\"" + base + "/chain\">c</a>\n"
              "<a href='#intr'>i</a> <img src=\"gide.md\"> <a href=\"" + base + "/old?a=1&amp;b=2\">e</a>";
     f.htmlFixed = "<p id=\"intro\">\xC3\xA9t\xC3\xA9</p>\n<a href=\"" + base + "/final?x=1&amp;y=2\">c</a>\n"
@@ -155,7 +156,7 @@ void TstFix::fixRewritesOnlyTheLinks()
     const Run run = runProgram({"--check-fragments", "--fix", "--format", "json", "docs"}, {}, m_dir->path());
     QCOMPARE(run.exitCode, 1); // the typos, as found
     QVERIFY2(run.out.contains("did you mean `#installation`?"), run.out.constData());
-    QVERIFY2(run.err.contains("korvel-check: mended 9 links in 2 files"), run.err.constData());
+    QVERIFY2(run.err.contains("korvel-check: mended 10 links in 2 files"), run.err.constData());
     QCOMPARE(readTestFile(markdown), fixture.markdownFixed);
     QCOMPARE(readTestFile(html), fixture.htmlFixed);
     QCOMPARE(QFileInfo(html).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),

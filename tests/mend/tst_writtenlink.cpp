@@ -16,6 +16,8 @@ private slots:
     void offsets();
     void writtenLengths_data();
     void writtenLengths();
+    void definitions_data();
+    void definitions();
     void mendedLinks_data();
     void mendedLinks();
     void diffs_data();
@@ -79,6 +81,28 @@ void TstWrittenLink::writtenLengths()
     QFETCH(int, length);
     const auto found = writtenLength(text.toStdString(), 0, link.toStdString(), references);
     QCOMPARE(found ? int(*found) : -1, length);
+}
+
+void TstWrittenLink::definitions_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("offset"); // of http://a/b; -1: none
+
+    QTest::newRow("a definition") << QByteArray("[x][r]\n\n[r]: http://a/b\n") << 13;
+    QTest::newRow("in angle brackets") << QByteArray("[r]:<http://a/b>") << 5;
+    QTest::newRow("with a title") << QByteArray("  [r]:  http://a/b \"T\"") << 8;
+    QTest::newRow("text, not a definition") << QByteArray("see http://a/b\n") << -1;
+    QTest::newRow("a longer address") << QByteArray("[r]: http://a/bc\n") << -1;
+    QTest::newRow("indented as code") << QByteArray("    [r]: http://a/b\n") << -1;
+    QTest::newRow("the second is one") << QByteArray("x http://a/b\n[r]: http://a/b") << 18;
+}
+
+void TstWrittenLink::definitions()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, offset);
+    const auto found = definitionOffset(text.toStdString(), "http://a/b");
+    QCOMPARE(found ? int(*found) : -1, offset);
 }
 
 void TstWrittenLink::mendedLinks_data()
