@@ -2,8 +2,8 @@
 
 #include "check/responsecategory.h"
 #include "checkers/skiprules.h"
-#include "inputs/targettable.h"
 #include "fragment/fragmentmatch.h"
+#include "inputs/targettable.h"
 #include "mend/closematch.h"
 #include "results/verdicts.h"
 
