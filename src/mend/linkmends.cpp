@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -127,6 +128,9 @@ QList<LinkMends::MendedFile> LinkMends::mend(QStringList &warnings) const
         if (kind == DocumentKind::Text)
             continue; // plain text, a list of URLs: no document --fix rewrites
         const DocumentLinks links = readDocument(kind, text);
+        const LineOffsets asMarkdown(text, true);
+        const LineOffsets asHtml(text, false);
+        std::unordered_map<std::string, std::optional<std::size_t>> definitions;
         QHash<quint64, const FoundLink *> linkAt;
         for (const FoundLink &link : links.links)
             linkAt.insert(placeKey(link.line, link.column), &link);
@@ -145,14 +149,20 @@ QList<LinkMends::MendedFile> LinkMends::mend(QStringList &warnings) const
             std::optional<std::size_t> offset;
             std::optional<std::size_t> length;
             if (found) {
-                for (const bool skipMark : {kind == DocumentKind::Markdown, kind != DocumentKind::Markdown}) {
-                    offset = offsetOf(text, place.line, place.column, skipMark);
+                // The byte order mark as the reader counted it, else the other way.
+                const bool markdown = kind == DocumentKind::Markdown;
+                for (const LineOffsets *lines : {markdown ? &asMarkdown : &asHtml, markdown ? &asHtml : &asMarkdown}) {
+                    offset = lines->offsetOf(place.line, place.column);
                     if (offset && (length = writtenLength(text, *offset, found->url, true)))
                         break;
                 }
-                // A reference link: its address is where it is defined.
+                // A reference link: its address is where it is defined
+                // (looked for once for all the links to it).
                 if (!length && kind == DocumentKind::Markdown && offset && text.substr(*offset, 1) == "[") {
-                    if ((offset = definitionOffset(text, found->url)))
+                    auto defined = definitions.find(found->url);
+                    if (defined == definitions.end())
+                        defined = definitions.emplace(found->url, definitionOffset(text, found->url)).first;
+                    if ((offset = defined->second))
                         length = found->url.size();
                 }
             }

@@ -14,21 +14,26 @@ bool continuesCharacter(char byte)
 
 } // namespace
 
-std::optional<std::size_t> offsetOf(std::string_view text, int line, int column, bool skipByteOrderMark)
+LineOffsets::LineOffsets(std::string_view text, bool skipByteOrderMark)
+    : m_text(text)
 {
-    if (line < 1 || column < 1)
-        return std::nullopt;
     std::size_t at = skipByteOrderMark && text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    for (int current = 1; current < line; ++current) {
-        const std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos)
-            return std::nullopt;
-        at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    m_starts.push_back(at);
+    for (at = text.find_first_of("\r\n", at); at != std::string_view::npos; at = text.find_first_of("\r\n", at)) {
+        at += text.substr(at, 2) == "\r\n" ? 2 : 1;
+        m_starts.push_back(at);
     }
+}
+
+std::optional<std::size_t> LineOffsets::offsetOf(int line, int column) const
+{
+    if (line < 1 || column < 1 || std::size_t(line) > m_starts.size())
+        return std::nullopt;
     // Every byte but a UTF-8 continuation byte is a column further on.
     int counted = 1;
-    for (; at < text.size() && text[at] != '\r' && text[at] != '\n'; ++at) {
-        if (continuesCharacter(text[at]))
+    std::size_t at = m_starts[std::size_t(line - 1)];
+    for (; at < m_text.size() && m_text[at] != '\r' && m_text[at] != '\n'; ++at) {
+        if (continuesCharacter(m_text[at]))
             continue;
         if (counted == column)
             return at;

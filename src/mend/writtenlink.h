@@ -4,17 +4,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where a link is written in a document's bytes, and what is written in its
 // place to mend it: the pieces --fix needs to change the link's bytes and no
 // others.
 
-// The byte offset of a line and column as the document readers count them
+// The byte offsets of lines and columns as the document readers count them
 // (both from 1, the column in characters: every byte but a UTF-8
 // continuation byte; CR LF, CR and LF each end a line), a UTF-8 byte order
 // mark left uncounted where `skipByteOrderMark` (as the Markdown reader
-// does). None when the text has no such place.
-std::optional<std::size_t> offsetOf(std::string_view text, int line, int column, bool skipByteOrderMark);
+// does). The text is read once for its lines; a place costs the length of
+// its line up to it.
+class LineOffsets
+{
+public:
+    LineOffsets(std::string_view text, bool skipByteOrderMark);
+
+    // None when the text has no such place.
+    std::optional<std::size_t> offsetOf(int line, int column) const;
+
+private:
+    std::string_view m_text;
+    std::vector<std::size_t> m_starts; // of each line
+};
 
 // How long the link `link` (as the reader found it: character references
 // decoded) is as written at `offset`: taken as it is, or, where

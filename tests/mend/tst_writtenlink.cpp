@@ -52,7 +52,8 @@ void TstWrittenLink::offsets()
     QFETCH(int, column);
     QFETCH(bool, skipMark);
     QFETCH(int, offset);
-    const auto found = offsetOf(text.toStdString(), line, column, skipMark);
+    const std::string bytes = text.toStdString();
+    const auto found = LineOffsets(bytes, skipMark).offsetOf(line, column);
     QCOMPARE(found ? int(*found) : -1, offset);
 }
 
