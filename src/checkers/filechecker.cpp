@@ -26,13 +26,19 @@ std::vector<std::string> folderNames(const QString &folder)
     return names;
 }
 
-// The one close match of a fragment's name (decoded) among a document's.
-std::optional<std::string> closeFragment(const QString &fragment, const std::vector<std::string> &names)
+// The mend of a fragment (as written) by the one close match of its name,
+// decoded, among a document's names; none without one.
+LinkMend closeFragment(const QString &fragment, const std::vector<std::string> &names)
 {
     const QByteArray written = fragment.toUtf8();
     const std::string_view name = fragmentName(std::string_view(written.constData(), std::size_t(written.size())));
     const std::optional<std::string> decoded = decodeFragment(name);
-    return closeMatch(decoded ? std::string_view(*decoded) : name, names);
+    const std::string_view looked = decoded ? std::string_view(*decoded) : name;
+    const std::optional<std::string> match = closeMatch(looked, names);
+    if (!match)
+        return {};
+    return {LinkMend::Kind::Fragment, QString::fromStdString(*match),
+            QString::fromUtf8(looked.data(), qsizetype(looked.size()))};
 }
 
 } // namespace
@@ -103,8 +109,10 @@ void FileChecker::findCloseNames(const std::vector<int> &addresses, const QStrin
         auto names = listed.find(folder);
         if (names == listed.end())
             names = listed.insert(folder, folderNames(folder));
-        if (const auto match = closeMatch(missing.fileName().toStdString(), *names))
+        if (const auto match = closeMatch(missing.fileName().toStdString(), *names)) {
+            answer.missingName = missing.fileName();
             answer.closeName = QString::fromStdString(*match);
+        }
     }
 }
 
@@ -127,13 +135,12 @@ CheckResult FileChecker::resultOf(int entry) const
     } else if (answer.file.isEmpty()) {
         result.category = categoryText(ResponseCategory::NotFound);
         if (!answer.closeName.isEmpty())
-            result.mend = {LinkMend::Kind::FileName, answer.closeName};
+            result.mend = {LinkMend::Kind::FileName, answer.closeName, answer.missingName};
         result.detail = result.mend.suggestedIn(QStringLiteral("no such file"));
     } else if (m_targets.linkKey().keepsFragment(target) && answer.places
                && !LocalFiles::hasPlace(*answer.places, target.fragment)) {
         result.category = categoryText(ResponseCategory::NotFound);
-        if (const auto match = closeFragment(target.fragment, answer.places->names))
-            result.mend = {LinkMend::Kind::Fragment, QString::fromStdString(*match)};
+        result.mend = closeFragment(target.fragment, answer.places->names);
         result.detail = result.mend.suggestedIn(fragmentNotFound(target.fragment));
     } else {
         result.verdict = CheckResult::Verdict::Ok;

@@ -41,7 +41,8 @@ private:
         QString skipped;          // why it is not looked at (--exclude); empty when it is
         QString file;             // LocalFiles::find(); empty: none
         bool folder = false;      // a folder, with or without its index.html
-        QString closeName;        // without a file: the one close match of its name in its folder
+        QString missingName;      // without a file: its name...
+        QString closeName;        // ...and the one close match of it in its folder
         bool listed = false;      // among the files read for their fragment names
         const LocalFiles::Places *places = nullptr; // LocalFiles::placesOf()
     };

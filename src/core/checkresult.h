@@ -43,6 +43,10 @@ struct LinkMend
     };
     Kind kind = Kind::None;
     QString text;
+    // Fragment and FileName: the name found in the link, decoded, which the
+    // link as written must name for the mend to apply (a --remap may have
+    // made the file's name another than the link's).
+    QString replaces = {};
 
     // "did you mean `#installation`?" for a close match; empty otherwise.
     QString suggestion() const;

@@ -1,6 +1,7 @@
 #include "mend/writtenlink.h"
 
 #include "core/checkresult.h"
+#include "fragment/fragmentmatch.h"
 #include "html/characterreference.h"
 
 #include <algorithm>
@@ -165,6 +166,15 @@ bool fitsMarkdownDestination(std::string_view text)
 
 // Where the link's fragment starts as written: its first '#', but in HTML
 // none that starts a numeric reference ("&#35;").
+// Whether a piece of a link as written, its %XX decoded, is `name`.
+bool names(std::string_view piece, std::string_view name)
+{
+    if (name.empty())
+        return true; // nothing to compare with
+    const std::optional<std::string> decoded = decodeFragment(piece);
+    return decoded && *decoded == name;
+}
+
 std::size_t fragmentStart(std::string_view written, bool html)
 {
     for (std::size_t at = written.find('#'); at != std::string_view::npos; at = written.find('#', at + 1)) {
@@ -180,6 +190,8 @@ std::optional<std::string> mendedLink(std::string_view written, const LinkMend &
 {
     const QByteArray text = mend.text.toUtf8();
     const std::string_view name(text.constData(), std::size_t(text.size()));
+    const QByteArray replaced = mend.replaces.toUtf8();
+    const std::string_view from(replaced.constData(), std::size_t(replaced.size()));
     if (name.empty())
         return std::nullopt;
     switch (mend.kind) {
@@ -191,13 +203,15 @@ std::optional<std::string> mendedLink(std::string_view written, const LinkMend &
             return std::nullopt;
         // A fragment directive (":~:text=...") is the browser's, kept.
         const std::size_t directive = std::min(written.find(":~:", hash), written.size());
+        if (!names(written.substr(hash + 1, directive - hash - 1), from))
+            return std::nullopt;
         return std::string(written.substr(0, hash + 1)) + encodedName(name) + std::string(written.substr(directive));
     }
     case LinkMend::Kind::FileName: {
         const std::size_t pathEnd = std::min({written.find('?'), fragmentStart(written, html), written.size()});
         const std::size_t slash = written.substr(0, pathEnd).rfind('/');
         const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-        if (start >= pathEnd)
+        if (start >= pathEnd || !names(written.substr(start, pathEnd - start), from))
             return std::nullopt;
         return std::string(written.substr(0, start)) + encodedName(name) + std::string(written.substr(pathEnd));
     }

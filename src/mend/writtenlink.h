@@ -57,6 +57,7 @@ struct LinkMend;
 // `mend` says, in the bytes of the same document (`html`: an attribute's
 // value in HTML): only the fragment after its '#', the path's last segment
 // or, for an address, the whole link (its fragment kept when the address has
-// none). None when it cannot be written there safely (no '#' to find, no
+// none). None when it cannot be written there safely, or the piece written
+// (its %XX decoded) is not the name the mend replaces (no '#' to find, no
 // segment, parentheses a Markdown destination would end at).
 std::optional<std::string> mendedLink(std::string_view written, const LinkMend &mend, bool html);

@@ -20,6 +20,8 @@ private slots:
     void definitions();
     void mendedLinks_data();
     void mendedLinks();
+    void mendNeedsTheNameItReplaces_data();
+    void mendNeedsTheNameItReplaces();
     void diffs_data();
     void diffs();
 };
@@ -155,6 +157,37 @@ void TstWrittenLink::mendedLinks()
     QFETCH(bool, html);
     QFETCH(QByteArray, mended);
     const auto found = mendedLink(written.toStdString(), LinkMend{LinkMend::Kind(kind), text}, html);
+    QCOMPARE(found.has_value(), !mended.isEmpty());
+    if (found)
+        QCOMPARE(QByteArray::fromStdString(*found), mended);
+}
+
+void TstWrittenLink::mendNeedsTheNameItReplaces_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("replaces");
+    QTest::addColumn<QByteArray>("mended"); // empty: none
+
+    const int fragment = int(LinkMend::Kind::Fragment);
+    const int file = int(LinkMend::Kind::FileName);
+    QTest::newRow("the fragment named") << QByteArray("a.md#instal") << fragment << "instal"
+                                        << QByteArray("a.md#install");
+    QTest::newRow("the fragment named, encoded") << QByteArray("#inst%61l") << fragment << "instal"
+                                                 << QByteArray("#install");
+    QTest::newRow("another fragment") << QByteArray("#other") << fragment << "instal" << QByteArray();
+    QTest::newRow("the file named") << QByteArray("d/instal?x") << file << "instal" << QByteArray("d/install?x");
+    // --remap made the file's name another than the link's.
+    QTest::newRow("another file") << QByteArray("https://h/instal") << file << "instal.html" << QByteArray();
+}
+
+void TstWrittenLink::mendNeedsTheNameItReplaces()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(int, kind);
+    QFETCH(QString, replaces);
+    QFETCH(QByteArray, mended);
+    const auto found = mendedLink(written.toStdString(), LinkMend{LinkMend::Kind(kind), "install", replaces}, false);
     QCOMPARE(found.has_value(), !mended.isEmpty());
     if (found)
         QCOMPARE(QByteArray::fromStdString(*found), mended);
