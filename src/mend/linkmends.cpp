@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <unordered_map>
@@ -102,6 +103,7 @@ QString LinkMends::refusal(const QString &name, QString *real) const
 QList<LinkMends::MendedFile> LinkMends::mend(QStringList &warnings) const
 {
     QList<MendedFile> mended;
+    QSet<QString> realPaths;
     for (const QString &name : m_order) {
         const auto notMended = [&](const QString &why) {
             warnings.append(QStringLiteral("%1 not mended: %2").arg(escapedForMessage(name), why));
@@ -111,6 +113,10 @@ QList<LinkMends::MendedFile> LinkMends::mend(QStringList &warnings) const
             notMended(why);
             continue;
         }
+        // One file under two names (two inputs) holds the same links: once.
+        if (realPaths.contains(file.path))
+            continue;
+        realPaths.insert(file.path);
         const QFileInfo info(file.path);
         if (info.lastModified() > m_runStart || info.metadataChangeTime() > m_runStart) {
             notMended(QStringLiteral("it changed during the run"));
