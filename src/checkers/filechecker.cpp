@@ -14,14 +14,14 @@
 namespace {
 
 // The most names of one folder that are looked at for a close match: a
-// folder of a million files costs no more than this.
-constexpr int FolderNamesLooked = 10000;
+// folder of a million files costs no more than this (and has none then).
+constexpr std::size_t FolderNamesLooked = MaxCandidates + 1;
 
 std::vector<std::string> folderNames(const QString &folder)
 {
     std::vector<std::string> names;
     QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (entries.hasNext() && int(names.size()) < FolderNamesLooked)
+    while (entries.hasNext() && names.size() < FolderNamesLooked)
         names.push_back(entries.nextFileInfo().fileName().toStdString());
     return names;
 }

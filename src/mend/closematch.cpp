@@ -86,6 +86,8 @@ bool isCloseMatch(std::string_view written, std::string_view candidate)
 
 std::optional<std::string> closeMatch(std::string_view written, const std::vector<std::string> &candidates)
 {
+    if (written.size() > MaxMatchedLength || candidates.size() > MaxCandidates)
+        return std::nullopt;
     std::optional<std::string> found;
     const std::u32string writtenPoints = codePoints(written);
     for (const std::string &candidate : candidates) {

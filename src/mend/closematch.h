@@ -14,6 +14,11 @@
 // name, since two that fit (whether as near or not) leave a guess. Names are
 // UTF-8 and compared by code point (other bytes count one each), case and all.
 inline constexpr int MaxEdits = 2;
+// The bounds of the work one look takes on names from outside: a name
+// longer than this (in bytes) has no close match, and neither has one
+// among more candidates than this.
+inline constexpr std::size_t MaxMatchedLength = 256;
+inline constexpr std::size_t MaxCandidates = 10000;
 
 // The edits between a and b when they are at most `limit`; else limit + 1.
 // Its work is bounded by the shorter length times (2 * limit + 1).
@@ -24,5 +29,6 @@ int editDistanceWithin(std::string_view a, std::string_view b, int limit);
 bool isCloseMatch(std::string_view written, std::string_view candidate);
 
 // The one close match of `written` among `candidates`; none when there is
-// none or more than one. The same name given twice counts once.
+// none or more than one, or beyond the bounds above. The same name given
+// twice counts once.
 std::optional<std::string> closeMatch(std::string_view written, const std::vector<std::string> &candidates);

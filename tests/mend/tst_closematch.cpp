@@ -80,6 +80,17 @@ void TstCloseMatch::closeMatch_data()
     QTest::newRow("UTF-8 names") << QByteArray("\xc3\xbc" "bersicht") << QByteArrayList{"\xc3\xbc" "bersichten", "index"}
                                  << QByteArray("\xc3\xbc" "bersichten");
     QTest::newRow("a far longer name") << QByteArray("ab") << QByteArrayList{QByteArray(5000, 'a')} << QByteArray();
+    // Bounded work on names from outside.
+    QTest::newRow("a long name") << QByteArray(256, 'a') + "b" << QByteArrayList{QByteArray(256, 'a')}
+                                 << QByteArray();
+    QTest::newRow("the longest name") << QByteArray(255, 'a') + "b" << QByteArrayList{QByteArray(256, 'a')}
+                                      << QByteArray(256, 'a');
+    QByteArrayList many{"installation"};
+    for (int i = 0; many.size() < 10001; ++i)
+        many.append("n" + QByteArray::number(i));
+    QTest::newRow("too many names") << QByteArray("instalation") << many << QByteArray();
+    many.removeLast();
+    QTest::newRow("as many names as looked at") << QByteArray("instalation") << many << QByteArray("installation");
 }
 
 void TstCloseMatch::closeMatch()
