@@ -11,8 +11,7 @@
 #include "cli/progressbar.h"
 #include "cli/stopsignals.h"
 #include "cli/tokenfile.h"
-#include "mend/linkmends.h"
-#include "mend/unifieddiff.h"
+#include "cli/linkfixes.h"
 #include "report/reportwriter.h"
 #include "report/textsummary.h"
 
@@ -72,51 +71,6 @@ void tellUnwritten(const OutputFile &output)
 bool failed(const RunSummary &summary, const CommandLineOptions &options)
 {
     return summary.broken > 0 || (options.failOnBlocked && summary.blocked > 0);
-}
-
-// --fix: the links with a mend rewritten in their documents, or the diff of
-// that on standard output. False when the diff, or a mended file, could not
-// be written.
-bool mendLinks(const LinkMends &mends, CommandLineOptions::Fix fix)
-{
-    QStringList warnings;
-    const QList<LinkMends::MendedFile> files = mends.mend(warnings);
-    for (const QString &warning : warnings)
-        tell(QStringLiteral("warning: ") + warning);
-    if (fix == CommandLineOptions::Fix::Diff) {
-        OutputFile out;
-        bool written = out.open();
-        for (const LinkMends::MendedFile &file : files)
-            written = written && out.write(unifiedDiff(LinkMends::diffName(file), file.before, file.after));
-        if (written && out.commit())
-            return true;
-        tellUnwritten(out);
-        return false;
-    }
-    int links = 0;
-    int written = 0;
-    bool allWritten = true;
-    for (const LinkMends::MendedFile &file : files) {
-        if (!LinkMends::unchangedSinceRead(file)) {
-            tell(QStringLiteral("warning: %1 not mended: it changed while it was mended").arg(escapedForMessage(file.name)));
-            continue;
-        }
-        // In one step, with the file's permissions (QSaveFile keeps them).
-        if (const QString why = OutputFile::writeWhole(file.path, file.after); !why.isEmpty()) {
-            tell(QStringLiteral("cannot write %1: %2").arg(escapedForMessage(file.name), why));
-            allWritten = false;
-            continue;
-        }
-        links += file.links;
-        ++written;
-    }
-    if (links > 0)
-        tell(QStringLiteral("mended %1 %2 in %3 %4")
-                 .arg(links)
-                 .arg(links == 1 ? QStringLiteral("link") : QStringLiteral("links"))
-                 .arg(written)
-                 .arg(written == 1 ? QStringLiteral("file") : QStringLiteral("files")));
-    return allWritten;
 }
 
 // --help and --version: checked like a report.
@@ -341,7 +295,7 @@ int main(int argc, char *argv[])
                        stderr);
         }
         // A run stopped early knows too little to mend anything by.
-        if (mends && !run.wasInterrupted() && !mendLinks(*mends, options.fix))
+        if (mends && !run.wasInterrupted() && !fixLinks(*mends, options.fix == CommandLineOptions::Fix::Diff))
             allWritten = false;
         if (!options.changedSince.isEmpty())
             std::fputs(changedSinceSummary(run.unchangedLinks(), run.unchangedDocuments()).constData(), stderr);
