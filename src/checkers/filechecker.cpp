@@ -2,8 +2,46 @@
 
 #include "check/responsecategory.h"
 #include "checkers/skiprules.h"
+#include "fragment/fragmentmatch.h"
 #include "inputs/targettable.h"
+#include "mend/closematch.h"
 #include "results/verdicts.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+// The most names of one folder that are looked at for a close match: a
+// folder of a million files costs no more than this (and has none then).
+constexpr std::size_t FolderNamesLooked = MaxCandidates + 1;
+
+std::vector<std::string> folderNames(const QString &folder)
+{
+    std::vector<std::string> names;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (entries.hasNext() && names.size() < FolderNamesLooked)
+        names.push_back(entries.nextFileInfo().fileName().toStdString());
+    return names;
+}
+
+// The mend of a fragment (as written) by the one close match of its name,
+// decoded, among a document's names; none without one.
+LinkMend closeFragment(const QString &fragment, const std::vector<std::string> &names)
+{
+    const QByteArray written = fragment.toUtf8();
+    const std::string_view name = fragmentName(std::string_view(written.constData(), std::size_t(written.size())));
+    const std::optional<std::string> decoded = decodeFragment(name);
+    const std::string_view looked = decoded ? std::string_view(*decoded) : name;
+    const std::optional<std::string> match = closeMatch(looked, names);
+    if (!match)
+        return {};
+    return {LinkMend::Kind::Fragment, QString::fromStdString(*match),
+            QString::fromUtf8(looked.data(), qsizetype(looked.size()))};
+}
+
+} // namespace
 
 FileChecker::FileChecker(const TargetTable &targets, const QList<RunEntry> &entries, SkipRules &skips, LocalFiles &files)
     : m_targets(targets)
@@ -39,6 +77,7 @@ void FileChecker::prepare(const std::vector<int> &entries)
         answer.file = found.at(i).file;
         answer.folder = found.at(i).folder;
     }
+    findCloseNames(addresses, paths);
 
     QStringList fragmentFiles;
     for (const int entry : entries) {
@@ -53,6 +92,27 @@ void FileChecker::prepare(const std::vector<int> &entries)
     for (Answer &answer : m_answers) {
         if (answer.listed)
             answer.places = m_localFiles.placesOf(answer.file);
+    }
+}
+
+void FileChecker::findCloseNames(const std::vector<int> &addresses, const QStringList &paths)
+{
+    QHash<QString, std::vector<std::string>> listed;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        Answer &answer = m_answers[std::size_t(addresses[i])];
+        if (!answer.file.isEmpty() || answer.folder)
+            continue;
+        const QFileInfo missing(paths.at(qsizetype(i)));
+        if (missing.fileName().isEmpty())
+            continue;
+        const QString folder = missing.absolutePath();
+        auto names = listed.find(folder);
+        if (names == listed.end())
+            names = listed.insert(folder, folderNames(folder));
+        if (const auto match = closeMatch(missing.fileName().toStdString(), *names)) {
+            answer.missingName = missing.fileName();
+            answer.closeName = QString::fromStdString(*match);
+        }
     }
 }
 
@@ -74,11 +134,14 @@ CheckResult FileChecker::resultOf(int entry) const
         result.category = categoryText(ResponseCategory::Ok);
     } else if (answer.file.isEmpty()) {
         result.category = categoryText(ResponseCategory::NotFound);
-        result.detail = QStringLiteral("no such file");
+        if (!answer.closeName.isEmpty())
+            result.mend = {LinkMend::Kind::FileName, answer.closeName, answer.missingName};
+        result.detail = result.mend.suggestedIn(QStringLiteral("no such file"));
     } else if (m_targets.linkKey().keepsFragment(target) && answer.places
                && !LocalFiles::hasPlace(*answer.places, target.fragment)) {
         result.category = categoryText(ResponseCategory::NotFound);
-        result.detail = fragmentNotFound(target.fragment);
+        result.mend = closeFragment(target.fragment, answer.places->names);
+        result.detail = result.mend.suggestedIn(fragmentNotFound(target.fragment));
     } else {
         result.verdict = CheckResult::Verdict::Ok;
         result.category = categoryText(ResponseCategory::Ok);

@@ -41,9 +41,14 @@ private:
         QString skipped;          // why it is not looked at (--exclude); empty when it is
         QString file;             // LocalFiles::find(); empty: none
         bool folder = false;      // a folder, with or without its index.html
+        QString missingName;      // without a file: its name...
+        QString closeName;        // ...and the one close match of it in its folder
         bool listed = false;      // among the files read for their fragment names
         const LocalFiles::Places *places = nullptr; // LocalFiles::placesOf()
     };
+
+    // The close matches of the names of files not found, each folder listed once.
+    void findCloseNames(const std::vector<int> &addresses, const QStringList &paths);
 
     const TargetTable &m_targets;
     const QList<RunEntry> &m_entries;

@@ -345,9 +345,11 @@ void WebChecker::explainGitHub(int job, const LinkTarget &target, CheckResult &r
 {
     const auto gitHub = m_gitHubJobs.constFind(job);
     if (gitHub != m_gitHubJobs.cend()) {
-        // The API answered for the link itself: no redirect to show.
+        // The API answered for the link itself: no redirect to show, and
+        // none of the API's own to mend the link by.
         if (result.finalUrl == gitHub->asked)
             result.finalUrl = target.text;
+        result.mend = {};
         if (result.verdict == CheckResult::Verdict::Broken && result.status == 401 && result.detail.isEmpty())
             result.detail = GitHubApi::refusedHint();
         return;

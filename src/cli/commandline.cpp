@@ -85,6 +85,8 @@ Tokens tokenize(const QStringList &arguments)
                 tokens.error = QStringLiteral("option '%1' takes no value").arg(shown);
                 return tokens;
             }
+        } else if (!value && row->optionalValue) {
+            value = QString();
         } else if (!value) {
             if (i + 1 >= arguments.size()) {
                 tokens.error = QStringLiteral("option '%1' needs a value").arg(shown);

@@ -20,6 +20,8 @@ struct CommandLineOptions : RunOptions
     ColourChoice colour = ColourChoice::Auto;
     bool allPlaces = false; // every place of a URL broken on many pages
     bool failOnBlocked = false; // --fail-on blocked: a blocked URL fails the run too
+    enum class Fix { None, Write, Diff };
+    Fix fix = Fix::None;    // --fix: mend the links in their documents, or print the diff
     bool progress = true;   // drawn only when standard error is a terminal
     std::optional<QString> configFile; // --config: a file that must be there (even when named '')
     bool noConfig = false;

@@ -264,7 +264,9 @@ QString optionEntry(const OptionRow &row)
                                               : QStringLiteral("      "))
         + QStringLiteral("--") + QLatin1StringView(row.longName);
     QStringList terms;
-    if (row.valueName) {
+    if (row.optionalValue) {
+        terms = {names, names + QString::fromUtf8(row.valueName)};
+    } else if (row.valueName) {
         for (const QString &valueName : QString::fromUtf8(row.valueName).split(u'\n'))
             terms.append(names + u' ' + valueName);
     } else {

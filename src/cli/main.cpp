@@ -11,10 +11,12 @@
 #include "cli/progressbar.h"
 #include "cli/stopsignals.h"
 #include "cli/tokenfile.h"
+#include "cli/linkfixes.h"
 #include "report/reportwriter.h"
 #include "report/textsummary.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -156,6 +158,13 @@ int main(int argc, char *argv[])
     }
 
     options.needs = ReportWriter::needsOf(options.format);
+    // A document changed after this is not mended: the run reads it later.
+    const QDateTime runStart = QDateTime::currentDateTimeUtc();
+    std::optional<LinkMends> mends;
+    if (options.fix != CommandLineOptions::Fix::None && !options.dump) {
+        options.needs.everyPlace = true; // each place of a link is mended
+        mends.emplace(options.inputs, runStart);
+    }
     CheckRun run(options);
     QString error;
     if (!run.prepare(&error))
@@ -165,7 +174,11 @@ int main(int argc, char *argv[])
 
     // A report file, or a --dump listing, is replaced in one step when the run
     // ends; opening it now finds an unwritable place before any link is read.
-    OutputFile report(options.output);
+    // --fix=diff's diff is what standard output gets: the report goes to
+    // standard error then, unless it has a file of its own.
+    OutputFile report(options.output, options.fix == CommandLineOptions::Fix::Diff && !options.dump
+                                          ? OutputFile::Stream::Error
+                                          : OutputFile::Stream::Output);
     if (!report.open()) {
         tellUnwritten(report);
         return ExitUsage;
@@ -214,7 +227,9 @@ int main(int argc, char *argv[])
     }
 
     const QByteArray noColor = qgetenv("NO_COLOR");
-    const bool reportOnTerminal = options.output.isEmpty() && isatty(STDOUT_FILENO);
+    const bool reportOnTerminal =
+        options.output.isEmpty()
+        && isatty(options.fix == CommandLineOptions::Fix::Diff ? STDERR_FILENO : STDOUT_FILENO);
     ReportWriter writer(options.format, {.out = &report,
                                          .brokenOnly = options.brokenOnly,
                                          .allPlaces = options.allPlaces,
@@ -229,6 +244,8 @@ int main(int argc, char *argv[])
         if (progress)
             progress->clear();
         writer.add(result);
+        if (mends)
+            mends->add(result);
         if (report.failed())
             stopUnwritten();
     });
@@ -277,6 +294,9 @@ int main(int argc, char *argv[])
             std::fputs(textSummary(summary, style, crawl, {options.redirects, options.failOnBlocked}).constData(),
                        stderr);
         }
+        // A run stopped early knows too little to mend anything by.
+        if (mends && !run.wasInterrupted() && !fixLinks(*mends, options.fix == CommandLineOptions::Fix::Diff))
+            allWritten = false;
         if (!options.changedSince.isEmpty())
             std::fputs(changedSinceSummary(run.unchangedLinks(), run.unchangedDocuments()).constData(), stderr);
         if (!allWritten)

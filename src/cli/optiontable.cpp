@@ -247,6 +247,22 @@ constexpr OptionRow Rows[] = {
      .help = "write the report (or the --dump listing) to FILE, replaced in one step when the run ends (standard "
              "output by default)",
      .store = [](Options &o, const Given &v) { return readFileName(v, o.output); }},
+    {.longName = "fix", .kind = Type::Text, .valueName = "=diff", .optionalValue = true,
+     .use = Use::CommandLineOnly, .section = Section::Output,
+     .help = "mend the links in the Markdown and HTML files of the inputs that hold them: a link every redirect "
+             "moved for good (301, 308) to an address beyond a site's root is rewritten to that address, a missing "
+             "fragment or file with one close match (at most two edits, and a third of its name, away) to that "
+             "name; only the link's bytes change, each file replaced in one step with its mode, never one reached "
+             "through a symbolic link or outside the inputs, nor one changed during the run. --fix=diff changes "
+             "nothing and prints the unified diff on standard output (for git apply or patch -p1), the report then "
+             "going to standard error unless --output names a file. The report and the exit status are those of "
+             "the links as they were found",
+     .store = [](Options &o, const Given &v) {
+         if (!v.text.isEmpty() && v.text != u"diff")
+             return v.refuse(QStringLiteral("nothing (--fix) or diff (--fix=diff)"));
+         o.fix = v.text.isEmpty() ? Options::Fix::Write : Options::Fix::Diff;
+         return QString();
+     }},
     {.longName = "broken-only", .section = Section::Output,
      .help = "list only broken URLs (the summary counts all); the text report lists no other anyway, but the "
              "blocked ones, the permanent redirects with --redirects warn, and every URL with --verbose",

@@ -50,6 +50,10 @@ struct OptionRow
     // value written several ways has one a line. The completion offers
     // files after one that names a FILE, folders after a DIR.
     const char *valueName = nullptr;
+    // A Text option whose value may be left out: "--name" alone (its store
+    // gets an empty value), or "--name=VALUE"; never "--name VALUE", which
+    // would take the next argument. Its valueName is written "=VALUE".
+    bool optionalValue = false;
     OptionUse use = OptionUse::Once;
     // What a configuration file found in the current folder may set with
     // the option's key (foundConfigRefusal()).

@@ -55,7 +55,8 @@ QString firstWords(const QString &detail)
 
 QString brokenReason(const CheckResult &result)
 {
-    const QString &detail = result.detail;
+    // A close match suggested after the detail says nothing of the fault.
+    const QString detail = LinkMend::withoutSuggestion(result.detail).toString();
     if (detail.startsWith(u"fragment #") && detail.endsWith(u" not found"))
         return QStringLiteral("fragment not found");
     for (const KnownStart &known : Starts) {

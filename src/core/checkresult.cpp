@@ -38,6 +38,32 @@ QString LinkSource::text() const
     return shown;
 }
 
+QString LinkMend::suggestion() const
+{
+    switch (kind) {
+    case Kind::Fragment: return QStringLiteral("did you mean `#%1`?").arg(text);
+    case Kind::FileName: return QStringLiteral("did you mean `%1`?").arg(text);
+    case Kind::None:
+    case Kind::Address: break;
+    }
+    return QString();
+}
+
+namespace {
+constexpr QStringView SuggestionStart = u"; did you mean `";
+}
+
+QString LinkMend::suggestedIn(const QString &detail) const
+{
+    const QString suggested = suggestion();
+    return suggested.isEmpty() ? detail : detail + QStringLiteral("; ") + suggested;
+}
+
+QStringView LinkMend::withoutSuggestion(QStringView detail)
+{
+    const qsizetype at = detail.lastIndexOf(SuggestionStart);
+    return at < 0 || !detail.endsWith(u"`?") ? detail : detail.first(at);
+}
 
 QString verdictName(CheckResult::Verdict verdict)
 {

@@ -29,6 +29,34 @@ struct LinkSource
 // line, no column without both.
 void appendPlace(QString &out, int line, int column);
 
+// What would mend a link, where one thing surely does: the final address of
+// a permanent redirect, or the one close match of a fragment or a file's
+// name that is not there (closeMatch()). --fix writes it in place of the
+// link as written; the reports show a close match in the detail.
+struct LinkMend
+{
+    enum class Kind {
+        None,
+        Address,  // text: the address to link to instead (the fragment kept)
+        Fragment, // text: the name the fragment should have, decoded
+        FileName, // text: the name the last segment of the path should have, decoded
+    };
+    Kind kind = Kind::None;
+    QString text;
+    // Fragment and FileName: the name found in the link, decoded, which the
+    // link as written must name for the mend to apply (a --remap may have
+    // made the file's name another than the link's).
+    QString replaces = {};
+
+    // "did you mean `#installation`?" for a close match; empty otherwise.
+    QString suggestion() const;
+    // A broken result's detail with the suggestion after it, where there is
+    // one: "fragment #instalation not found; did you mean `#installation`?".
+    QString suggestedIn(const QString &detail) const;
+    // The detail without the suggestion suggestedIn() put in it.
+    static QStringView withoutSuggestion(QStringView detail);
+};
+
 // One line of the report: a URL and what became of it.
 struct CheckResult
 {
@@ -50,6 +78,7 @@ struct CheckResult
     QString source;       // where it was first found: LinkSource::text()
     QList<LinkSource> sources; // every place it was found, the first first (the
                                // first alone unless the report is JSON)
+    LinkMend mend;        // none unless one thing surely mends the link
     int index = -1;       // its place among the run's distinct URLs in input
                           // order, from 0, counted before --shard leaves any out
     // With --cache, for a URL that failed in earlier runs too: the time of

@@ -16,8 +16,9 @@ constexpr qsizetype BufferSize = 16 * 1024;
 
 } // namespace
 
-OutputFile::OutputFile(const QString &path)
+OutputFile::OutputFile(const QString &path, Stream stream)
     : m_path(path)
+    , m_stream(stream == Stream::Error ? STDERR_FILENO : STDOUT_FILENO)
     , m_file(path)
     , m_direct(path)
 {
@@ -28,10 +29,10 @@ bool OutputFile::open()
     bool opened = false;
     if (m_path.isEmpty()) {
         m_device = &m_standardOutput;
-        opened = m_standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+        opened = m_standardOutput.open(m_stream, QIODevice::WriteOnly | QIODevice::Unbuffered,
                                        QFileDevice::DontCloseHandle);
         // Someone at a terminal sees each result as it comes.
-        m_passThrough = isatty(STDOUT_FILENO);
+        m_passThrough = isatty(m_stream);
     } else if (const QFileInfo existing(m_path); existing.exists() && !existing.isFile() && !existing.isDir()) {
         // A device, a pipe or a socket (/dev/null, /dev/stderr, a named
         // pipe a script reads): written to where it is. Replacing it would
@@ -87,7 +88,9 @@ bool OutputFile::commit()
 
 QString OutputFile::name() const
 {
-    return m_path.isEmpty() ? QStringLiteral("standard output") : m_path;
+    if (m_path.isEmpty())
+        return m_stream == STDERR_FILENO ? QStringLiteral("standard error") : QStringLiteral("standard output");
+    return m_path;
 }
 
 QString OutputFile::writeWhole(const QString &path, QByteArrayView bytes)

@@ -24,8 +24,11 @@ class QFileDevice;
 class OutputFile
 {
 public:
-    // An empty path is standard output.
-    explicit OutputFile(const QString &path = {});
+    // Which stream an empty path stands for.
+    enum class Stream { Output, Error };
+
+    // An empty path is standard output (or standard error).
+    explicit OutputFile(const QString &path = {}, Stream stream = Stream::Output);
 
     // Opens a temporary file beside the path, or standard output. False, with
     // reason(), when it cannot.
@@ -54,6 +57,7 @@ private:
     bool fail(const QString &reason);
 
     QString m_path;
+    int m_stream; // the descriptor an empty path stands for
     QSaveFile m_file;
     QFile m_direct; // a device or pipe at the path, written where it is
     QFile m_standardOutput;

@@ -27,6 +27,21 @@ QString blockedWhy(const DoneCheck &check, const QList<int> &hostBlocked)
     return QString();
 }
 
+namespace {
+
+// Where a link may point instead: the address every redirect said it moved
+// to for good, unless that is a site's home (or a login page at its root),
+// where a site sends what it no longer has.
+bool isLastingAddress(const DoneCheck &check)
+{
+    if (!check.permanentRedirect || !check.answered || !check.error.isEmpty())
+        return false;
+    const QString path = QUrl(check.finalUrl).path();
+    return !path.isEmpty() && path != u"/";
+}
+
+} // namespace
+
 CheckResult resultOfCheck(const DoneCheck &check, const HostSettings &judge)
 {
     CheckResult result;
@@ -49,6 +64,8 @@ CheckResult resultOfCheck(const DoneCheck &check, const HostSettings &judge)
     result.status = check.status;
     if (judge.accept.isFine(check.answered, !check.error.isEmpty(), check.status)) {
         result.verdict = CheckResult::Verdict::Ok;
+        if (isLastingAddress(check))
+            result.mend = {LinkMend::Kind::Address, check.finalUrl};
     } else if (QString why = blockedWhy(check, judge.blocked); !why.isEmpty()) {
         result.verdict = CheckResult::Verdict::Blocked;
         result.detail = std::move(why);

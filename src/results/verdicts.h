@@ -18,7 +18,8 @@
 // skipped when a redirect led where the run may not go, blocked when the
 // answer is a wall against robots (blockedWhy()), else broken with why.
 // Warned of a permanent redirect when every redirect followed was one and
-// they ended in an answer.
+// they ended in an answer; a fine one is mended by that final address too
+// (--fix), unless it is a site's root.
 CheckResult resultOfCheck(const DoneCheck &check, const HostSettings &judge);
 
 // Why an answer that is not fine says a robot was kept out rather than that

@@ -529,7 +529,7 @@ void TstKorvelCheck::localPageLinks()
     QCOMPARE(records[1].mid(0, 4), (QStringList{docs + "there.html", "ok", "0", "OK"}));
     QCOMPARE(records[2].mid(0, 4), (QStringList{site + "top.html", "ok", "0", "OK"}));
     QCOMPARE(records[3].mid(0, 4), (QStringList{docs + "nothere.html", "broken", "0", "not found"}));
-    QCOMPARE(records[3][6], QStringLiteral("no such file"));
+    QCOMPARE(records[3][6], QStringLiteral("no such file; did you mean `there.html`?")); // two edits away
     QCOMPARE(records[4].mid(0, 4), (QStringList{QString::fromLatin1(m_server->url("/ok")), "ok", "200", "OK"}));
     QCOMPARE(records[5].mid(0, 2), (QStringList{"#frag", "skipped"}));
     QCOMPARE(records[5][7], QStringLiteral("site/docs/page.html:1:140"));

@@ -29,6 +29,10 @@ void TstBrokenReason::reasons_data()
     QTest::newRow("a missing fragment on a fine page") << 200 << "fragment #intro not found" << "fragment not found";
     QTest::newRow("a missing fragment of a local file") << 0 << "fragment #caf\u00e9 not found" << "fragment not found";
     QTest::newRow("no such file") << 0 << "no such file" << "no such file";
+    QTest::newRow("a missing fragment with a close match") << 0
+        << "fragment #instalation not found; did you mean `#installation`?" << "fragment not found";
+    QTest::newRow("no such file with a close match") << 0 << "no such file; did you mean `guide.md`?"
+                                                     << "no such file";
     QTest::newRow("no such host") << 0 << "Could not resolve host: -nohost.invalid" << "could not resolve host";
     QTest::newRow("no such proxy") << 0 << "Could not resolve proxy: -proxy.invalid" << "could not resolve proxy";
     QTest::newRow("a timeout, ours") << 0 << "timed out after 20 s connecting" << "timeout";

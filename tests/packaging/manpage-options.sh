@@ -12,7 +12,8 @@ documented=$(LC_ALL=C.UTF-8 MANWIDTH=250 man -l -E ascii "$page" 2>/dev/null | c
   /^[A-Z]/ { section = $0 }
   (section == "INPUTS" || section == "OPTIONS") && /^       -/ {
     n = split($0, words, /[ ,]+/)
-    for (i = 1; i <= n; i++) if (words[i] ~ /^--?[A-Za-z0-9]/) print words[i]
+    # "--fix=diff" is --fix with its value
+    for (i = 1; i <= n; i++) if (words[i] ~ /^--?[A-Za-z0-9]/) { sub(/=.*/, "", words[i]); print words[i] }
   }' | sort -u)
 listed=$(help_options "$program")
 
