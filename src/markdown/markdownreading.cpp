@@ -390,7 +390,10 @@ MarkdownReading readMarkdown(std::string_view text)
             HtmlPiece::LineStart start{std::min(line + 1, original.lineCount()), 1};
             if (place.offset) {
                 const SourceText::Position at = original.positionOf(*place.offset);
-                start = {at.line, at.column - place.lead};
+                // Never past its line's end: an offset found at a line break
+                // (the LF of a CRLF) stands for the end of the line before.
+                const int lineEnd = original.positionOf(original.lineEnd(at.line)).column;
+                start = {at.line, std::min(at.column, lineEnd) - place.lead};
             }
             line = start.line;
             shown.lines.push_back(start);
