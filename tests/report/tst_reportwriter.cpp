@@ -735,6 +735,9 @@ private:
     void checkCodeclimate(const QByteArray &bytes, const QList<CheckResult> &shown);
     // A report written in the format from the current folder.
     QByteArray written(ReportFormat format, const QList<CheckResult> &results, bool brokenOnly = false);
+    // The report `format` writes of `results` with `settings` (its .out
+    // set here), read back from its file; empty when it could not be written.
+    QByteArray written(ReportFormat format, const QList<CheckResult> &results, FormatWriter::Settings settings);
     // Broken links of every kind of place, and a fine and a skipped one.
     QList<CheckResult> ciFixture() const;
 
@@ -764,12 +767,19 @@ void TstReportWriter::cleanupTestCase()
 
 QByteArray TstReportWriter::written(ReportFormat format, const QList<CheckResult> &results, bool brokenOnly)
 {
+    return written(format, results, {.brokenOnly = brokenOnly, .toolVersion = QStringLiteral("9.8.7")});
+}
+
+QByteArray TstReportWriter::written(ReportFormat format, const QList<CheckResult> &results,
+                                    FormatWriter::Settings settings)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report"));
     OutputFile out(path);
     if (!out.open())
         return {};
-    ReportWriter writer(format, {.out = &out, .brokenOnly = brokenOnly, .toolVersion = QStringLiteral("9.8.7")});
+    settings.out = &out;
+    ReportWriter writer(format, settings);
     for (const CheckResult &each : results)
         writer.add(each);
     writer.finish(1.5);
@@ -1507,18 +1517,8 @@ void TstReportWriter::markdownEntries()
     QFETCH(QStringList, rows);
     QFETCH(QString, leftOut);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report.md"));
-    OutputFile out(path);
-    QVERIFY2(out.open(), qPrintable(out.reason()));
-    ReportWriter writer(ReportFormat::Markdown, {.out = &out, .allPlaces = allPlaces});
-    for (const CheckResult &each : results)
-        writer.add(each);
-    writer.finish(1.5);
-    QVERIFY2(out.commit(), qPrintable(out.reason()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = written(ReportFormat::Markdown, results, {.allPlaces = allPlaces});
+    QVERIFY(!bytes.isEmpty());
     QVERIFY2(bytes.size() < 1024 * 1024, qPrintable(QString::number(bytes.size())));
     const MarkdownReading read = readMarkdown(bytes);
     QCOMPARE(read.cellContent, QSet<QString>());
@@ -1613,18 +1613,8 @@ void TstReportWriter::htmlEntries()
     QFETCH(bool, allPlaces);
     QFETCH(QStringList, rows);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report.html"));
-    OutputFile out(path);
-    QVERIFY2(out.open(), qPrintable(out.reason()));
-    ReportWriter writer(ReportFormat::Html, {.out = &out, .allPlaces = allPlaces});
-    for (const CheckResult &each : results)
-        writer.add(each);
-    writer.finish(1.5);
-    QVERIFY2(out.commit(), qPrintable(out.reason()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = written(ReportFormat::Html, results, {.allPlaces = allPlaces});
+    QVERIFY(!bytes.isEmpty());
     HtmlReading page;
     HtmlTokenizer tokenizer(page);
     tokenizer.run(std::string_view(bytes.constData(), std::size_t(bytes.size())));
